@@ -1,0 +1,52 @@
+# Two commands for a newcomer: `make play` and `make test`. Everything else is here for developers.
+PRESET_DEBUG   := debug
+PRESET_RELEASE := release
+JOBS           ?= $(shell nproc)
+SUDO           := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# Debian packages the build, the tests and the window need.
+PACKAGES := build-essential cmake ninja-build ccache pkgconf \
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libglm-dev libimgui-dev libstb-dev libepoxy-dev \
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth
+
+.PHONY: play test build release asan bench deps clean
+
+play: deps release
+	./build/bin/breakstack play $(ARGS)
+
+test: deps
+	cmake --preset $(PRESET_DEBUG)
+	cmake --build --preset $(PRESET_DEBUG) -j $(JOBS)
+	mkdir -p build/bin && ln -sf ../$(PRESET_DEBUG)/bin/breakstack build/bin/breakstack
+	ctest --preset $(PRESET_DEBUG) -j $(JOBS)
+
+build: deps
+	cmake --preset $(PRESET_DEBUG)
+	cmake --build --preset $(PRESET_DEBUG) -j $(JOBS)
+	mkdir -p build/bin && ln -sf ../$(PRESET_DEBUG)/bin/breakstack build/bin/breakstack
+
+release: deps
+	cmake --preset $(PRESET_RELEASE)
+	cmake --build --preset $(PRESET_RELEASE) -j $(JOBS)
+	mkdir -p build/bin && ln -sf ../$(PRESET_RELEASE)/bin/breakstack build/bin/breakstack
+
+asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench: release
+	for b in build/$(PRESET_RELEASE)/bin/bench_*; do $$b; done
+
+# Installs only what is missing, so a ready machine skips apt entirely.
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing missing packages:" $$missing; \
+	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
+	fi
+
+clean:
+	rm -rf build

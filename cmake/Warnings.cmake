@@ -1,0 +1,6 @@
+# Our own targets build with warnings as errors; third-party headers come in as SYSTEM includes.
+function(breakstack_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+endfunction()

@@ -1,0 +1,41 @@
+#include "engine/core/Debug.h"
+
+#include <spdlog/spdlog.h>
+
+namespace engine::Debug {
+
+namespace {
+Capture* innermost = nullptr;
+
+spdlog::level::level_enum ToSpd(Level level) {
+    switch (level) {
+        case Level::Info: return spdlog::level::info;
+        case Level::Warning: return spdlog::level::warn;
+        case Level::Error: return spdlog::level::err;
+    }
+    return spdlog::level::info;
+}
+}  // namespace
+
+void Write(Level level, std::string_view message) {
+    if (innermost) innermost->lines.push_back({level, std::string(message)});
+    spdlog::log(ToSpd(level), "{}", message);
+}
+
+void SetConsoleLevel(Level level) { spdlog::set_level(ToSpd(level)); }
+
+Capture::Capture() : outer(innermost) { innermost = this; }
+
+Capture::~Capture() { innermost = outer; }
+
+int Capture::Count(std::string_view part, Level level) const {
+    int count = 0;
+    for (const Line& line : lines) {
+        if (static_cast<int>(line.level) >= static_cast<int>(level) &&
+            line.text.find(part) != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace engine::Debug

@@ -1,0 +1,47 @@
+#include "engine/core/Math.h"
+
+#include <cmath>
+
+namespace engine {
+
+Color Lerp(const Color& from, const Color& to, float t) {
+    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
+            from.a + (to.a - from.a) * t};
+}
+
+Quaternion QuaternionFromEuler(const Vector3& eulerDegrees) {
+    const Vector3 r = eulerDegrees * kDeg2Rad;
+    const Quaternion qx = glm::angleAxis(r.x, Vector3(1, 0, 0));
+    const Quaternion qy = glm::angleAxis(r.y, Vector3(0, 1, 0));
+    const Quaternion qz = glm::angleAxis(r.z, Vector3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+namespace {
+float Wrap360(float degrees) {
+    float d = std::fmod(degrees, 360.0f);
+    if (d < 0) d += 360.0f;
+    // Angles a hair below 360 read as 0 so that round trips of whole angles stay whole.
+    if (d >= 359.9995f) d = 0;
+    return d;
+}
+}  // namespace
+
+Vector3 EulerFromQuaternion(const Quaternion& rotation) {
+    // Inverse of qy * qx * qz: read X from the rotated forward axis, then Y and Z from the matrix entries.
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
+    const float sinX = -m[2][1];
+    float x, y, z;
+    if (std::fabs(sinX) > 0.99999f) {
+        x = std::copysign(1.5707964f, sinX);
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0;
+    } else {
+        x = std::asin(sinX);
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    }
+    return {Wrap360(x * kRad2Deg), Wrap360(y * kRad2Deg), Wrap360(z * kRad2Deg)};
+}
+
+}  // namespace engine

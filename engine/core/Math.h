@@ -1,0 +1,36 @@
+#pragma once
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace engine {
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Vector4 = glm::vec4;
+using Quaternion = glm::quat;
+using Matrix4 = glm::mat4;
+
+// RGBA in 0..1.
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    friend bool operator==(const Color&, const Color&) = default;
+    static constexpr Color White() { return {1, 1, 1, 1}; }
+    static constexpr Color Black() { return {0, 0, 0, 1}; }
+    static constexpr Color Clear() { return {0, 0, 0, 0}; }
+};
+
+Color Lerp(const Color& from, const Color& to, float t);
+
+// Euler angles are in degrees and applied Z first, then X, then Y (the order scene files are authored in).
+Quaternion QuaternionFromEuler(const Vector3& eulerDegrees);
+// Each angle in [0, 360).
+Vector3 EulerFromQuaternion(const Quaternion& rotation);
+
+constexpr float kDeg2Rad = 0.017453292f;
+constexpr float kRad2Deg = 57.29578f;
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+
+namespace engine {
+
+class Node;
+class World;
+struct ComponentType;
+
+// Behaviour attached to a node. The world calls the hooks:
+//   Awake     once, the first time the node is active in the hierarchy (singletons store themselves here);
+//   OnEnable  each time the component becomes active and enabled; OnDisable when it stops being so;
+//   Start     once, in the first update phase after it became active and enabled;
+//   Update, LateUpdate once per frame while active and enabled; OnDestroy when its node is destroyed.
+// Components of nodes that were never active (templates) receive no hooks.
+class Component {
+public:
+    virtual ~Component();
+
+    Node* node() const { return owner; }
+    World* world() const;
+    const ComponentType& type() const { return *componentType; }
+
+    bool enabled() const { return enabledSelf; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const { return enableCalled; }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDestroy() {}
+
+protected:
+    Component() = default;
+    // A copy starts with no node and no lifecycle history; only the enabled flag is an authored value.
+    Component(const Component& other) : enabledSelf(other.enabledSelf) {}
+    Component& operator=(const Component&) = delete;
+
+private:
+    friend class Node;
+    friend class World;
+
+    Node* owner = nullptr;
+    const ComponentType* componentType = nullptr;
+    bool enabledSelf = true;
+    bool awoken = false;
+    bool started = false;
+    bool enableCalled = false;
+    bool destroyed = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/scene/Fields.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+
+namespace engine {
+
+// What the engine knows about one component type: how to make, copy, load and remap it, and the named
+// operations that interface controls and animation events may call on it.
+struct ComponentType {
+    std::string name;
+    std::unique_ptr<Component> (*create)() = nullptr;
+    std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
+    void (*read)(Component&, JsonFieldReader&) = nullptr;
+    void (*remap)(Component&, RefRemapper&) = nullptr;
+    std::unordered_map<std::string, std::function<void(Component&)>> methods;
+
+    // Makes `operation` callable by name from the assets ("GameManager.StartGame").
+    template <class T>
+    ComponentType& Method(const std::string& operation, void (T::*member)()) {
+        methods[operation] = [member](Component& c) { (static_cast<T&>(c).*member)(); };
+        return *this;
+    }
+    bool Invoke(Component& target, std::string_view operation) const;
+};
+
+// The program's component types by name and by C++ type. Filled at start-up by explicit registration
+// functions (RegisterEngineComponents, and the game's own); types added with Node::AddComponent that were never
+// registered get an entry under their C++ name so that they can still be copied.
+class ComponentRegistry {
+public:
+    static ComponentRegistry& Instance();
+
+    template <class T>
+    ComponentType& Register(const std::string& name);
+
+    const ComponentType* Find(std::string_view name) const;
+    const ComponentType& ForType(const std::type_info& info, std::unique_ptr<Component> (*clone)(const Component&));
+
+private:
+    ComponentType& Entry(const std::type_info& info);
+
+    std::unordered_map<std::type_index, std::unique_ptr<ComponentType>> byType;
+    std::unordered_map<std::string, ComponentType*> byName;
+};
+
+template <class T>
+ComponentType& ComponentRegistry::Register(const std::string& name) {
+    ComponentType& type = Entry(typeid(T));
+    if (!type.name.empty()) byName.erase(type.name);
+    type.name = name;
+    byName[name] = &type;
+    if constexpr (std::is_default_constructible_v<T>) {
+        type.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    }
+    type.clone = &CloneAs<T>;
+    if constexpr (HasFields<T, JsonFieldReader>) {
+        type.read = [](Component& c, JsonFieldReader& reader) { static_cast<T&>(c).Fields(reader); };
+    }
+    if constexpr (HasFields<T, RefRemapper>) {
+        type.remap = [](Component& c, RefRemapper& remapper) { static_cast<T&>(c).Fields(remapper); };
+    }
+    return type;
+}
+
+}  // namespace engine

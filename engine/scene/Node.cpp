@@ -1,0 +1,237 @@
+#include "engine/scene/Node.h"
+
+#include "engine/core/Debug.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/World.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+namespace {
+int nextInstanceId = 1;
+}
+
+Node::Node(World* world, std::string name)
+    : owningWorld(world), nodeName(std::move(name)), instanceId(nextInstanceId++) {}
+
+Node::~Node() {
+    // Children go first, last child first, so that a component never outlives the nodes under it.
+    while (!childNodes.empty()) childNodes.pop_back();
+    while (!componentList.empty()) componentList.pop_back();
+}
+
+// Activation.
+
+void Node::SetActive(bool value) {
+    if (active == value) return;
+    active = value;
+    RefreshActiveInTree();
+}
+
+void Node::RefreshActiveInTree() {
+    std::vector<Node*> changed;
+    CollectActivationChanges(changed);
+    // Flags first, hooks second: a hook sees the whole subtree in its new state.
+    // Hooks are idempotent, so a node that an earlier hook flipped again is simply brought up to date.
+    for (Node* node : changed) node->RunActivationHooks(node->activeInTree);
+}
+
+void Node::CollectActivationChanges(std::vector<Node*>& changed) {
+    const bool parentActive = parentNode ? parentNode->activeInTree : owningWorld->IsActiveRoot(*this);
+    const bool now = active && parentActive;
+    if (now != activeInTree) {
+        activeInTree = now;
+        changed.push_back(this);
+    }
+    for (auto& child : childNodes) child->CollectActivationChanges(changed);
+}
+
+void Node::RunActivationHooks(bool nowActive) {
+    // Index walk: a hook may add components to this node.
+    for (std::size_t i = 0; i < componentList.size(); ++i) {
+        Component& component = *componentList[i];
+        if (component.destroyed) continue;
+        if (nowActive) {
+            if (!activeInTree) return;  // an earlier hook switched the node off again
+            owningWorld->Activate(component);
+        } else if (component.enableCalled) {
+            component.enableCalled = false;
+            component.OnDisable();
+        }
+    }
+}
+
+// Hierarchy.
+
+std::unique_ptr<Node> Node::DetachFromParent() {
+    assert(parentNode);
+    auto& siblings = parentNode->childNodes;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    siblings.erase(it);
+    parentNode = nullptr;
+    return self;
+}
+
+void Node::SetParent(Node* newParent, bool worldPositionStays) {
+    if (!parentNode) {
+        Debug::LogError("SetParent: \"{}\" is a root of its world and cannot move", nodeName);
+        return;
+    }
+    if (!newParent) newParent = owningWorld->root();
+    if (newParent == parentNode) return;
+    if (newParent == this || newParent->IsChildOf(*this)) {
+        Debug::LogError("SetParent: \"{}\" cannot become a child of its own descendant \"{}\"", nodeName,
+                        newParent->name());
+        return;
+    }
+    const Vector3 worldPos = position();
+    const Quaternion worldRot = rotation();
+    const Vector3 worldScale = lossyScale();
+
+    std::unique_ptr<Node> self = DetachFromParent();
+    parentNode = newParent;
+    newParent->childNodes.push_back(std::move(self));
+
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        const Vector3 parentScale = newParent->lossyScale();
+        auto safeDivide = [](float a, float b) { return b == 0 ? a : a / b; };
+        localScl = {safeDivide(worldScale.x, parentScale.x), safeDivide(worldScale.y, parentScale.y),
+                    safeDivide(worldScale.z, parentScale.z)};
+    }
+    RefreshActiveInTree();
+}
+
+Node* Node::CreateChild(std::string childName) { return owningWorld->CreateNode(std::move(childName), this); }
+
+Node* Node::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return childNodes[static_cast<std::size_t>(index)].get();
+}
+
+Node* Node::Find(std::string_view path) const {
+    const Node* current = this;
+    while (!path.empty() && current) {
+        const std::size_t slash = path.find('/');
+        const std::string_view step = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (step.empty() || step == ".") continue;
+        const Node* next = nullptr;
+        if (step == "..") {
+            next = current->parentNode;
+        } else {
+            for (const auto& child : current->childNodes) {
+                if (child->nodeName == step) {
+                    next = child.get();
+                    break;
+                }
+            }
+        }
+        current = next;
+    }
+    return const_cast<Node*>(current);
+}
+
+bool Node::IsChildOf(const Node& ancestor) const {
+    for (const Node* n = parentNode; n; n = n->parentNode) {
+        if (n == &ancestor) return true;
+    }
+    return false;
+}
+
+int Node::GetSiblingIndex() const {
+    if (!parentNode) return 0;
+    const auto& siblings = parentNode->childNodes;
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == this) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+void Node::SetSiblingIndex(int index) {
+    if (!parentNode) return;
+    auto& siblings = parentNode->childNodes;
+    const int from = GetSiblingIndex();
+    const int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+    if (from == to) return;
+    std::unique_ptr<Node> self = std::move(siblings[static_cast<std::size_t>(from)]);
+    siblings.erase(siblings.begin() + from);
+    siblings.insert(siblings.begin() + to, std::move(self));
+}
+
+void Node::SetAsLastSibling() { SetSiblingIndex(parentNode ? parentNode->childCount() - 1 : 0); }
+
+// Transform.
+
+Vector3 Node::localEulerAngles() const { return EulerFromQuaternion(localRot); }
+
+void Node::SetLocalEulerAngles(const Vector3& degrees) { localRot = QuaternionFromEuler(degrees); }
+
+Matrix4 Node::localToWorldMatrix() const {
+    Matrix4 local = glm::translate(Matrix4(1.0f), localPos) * glm::toMat4(localRot) * glm::scale(Matrix4(1.0f), localScl);
+    return parentNode ? parentNode->localToWorldMatrix() * local : local;
+}
+
+Matrix4 Node::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vector3 Node::position() const {
+    return parentNode ? parentNode->TransformPoint(localPos) : localPos;
+}
+
+void Node::SetPosition(const Vector3& worldPosition) {
+    localPos = parentNode ? parentNode->InverseTransformPoint(worldPosition) : worldPosition;
+}
+
+Quaternion Node::rotation() const { return parentNode ? parentNode->rotation() * localRot : localRot; }
+
+void Node::SetRotation(const Quaternion& worldRotation) {
+    localRot = parentNode ? glm::inverse(parentNode->rotation()) * worldRotation : worldRotation;
+}
+
+Vector3 Node::eulerAngles() const { return EulerFromQuaternion(rotation()); }
+
+void Node::SetEulerAngles(const Vector3& degrees) { SetRotation(QuaternionFromEuler(degrees)); }
+
+Vector3 Node::lossyScale() const { return parentNode ? parentNode->lossyScale() * localScl : localScl; }
+
+Vector3 Node::TransformPoint(const Vector3& local) const {
+    return Vector3(localToWorldMatrix() * Vector4(local, 1.0f));
+}
+
+Vector3 Node::InverseTransformPoint(const Vector3& world) const {
+    return Vector3(worldToLocalMatrix() * Vector4(world, 1.0f));
+}
+
+Vector3 Node::TransformDirection(const Vector3& local) const { return rotation() * local; }
+
+Vector3 Node::forward() const { return rotation() * Vector3(0, 0, 1); }
+Vector3 Node::up() const { return rotation() * Vector3(0, 1, 0); }
+Vector3 Node::right() const { return rotation() * Vector3(1, 0, 0); }
+
+void Node::Rotate(const Vector3& localEulerDegrees) { localRot = localRot * QuaternionFromEuler(localEulerDegrees); }
+
+void Node::LookAt(const Vector3& target, const Vector3& worldUp) {
+    const Vector3 direction = target - position();
+    if (glm::dot(direction, direction) < 1e-12f) return;
+    SetRotation(glm::quatLookAtLH(glm::normalize(direction), worldUp));
+}
+
+// Components.
+
+Component* Node::AddComponent(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    if (!raw->componentType) raw->componentType = &RegisterLazily(typeid(*raw), nullptr);
+    raw->owner = this;
+    componentList.push_back(std::move(component));
+    if (activeInTree && !destroyPending) owningWorld->Activate(*raw);
+    return raw;
+}
+
+}  // namespace engine

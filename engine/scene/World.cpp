@@ -1,0 +1,222 @@
+#include "engine/scene/World.h"
+
+#include "engine/core/Debug.h"
+#include "engine/scene/ComponentRegistry.h"
+
+#include <algorithm>
+
+namespace engine {
+
+World::World() {
+    sceneRoot.reset(new Node(this, "Scene"));
+    sceneRoot->activeInTree = true;
+    templateRoot.reset(new Node(this, "Templates"));
+    templateRoot->active = false;
+}
+
+World::~World() {
+    // Components see OnDisable and OnDestroy before anything is freed, so singletons can let go of themselves.
+    while (sceneRoot->childCount() > 0) DestroyNow(*sceneRoot->GetChild(sceneRoot->childCount() - 1));
+    while (templateRoot->childCount() > 0) DestroyNow(*templateRoot->GetChild(templateRoot->childCount() - 1));
+}
+
+Node* World::CreateNode(std::string name, Node* parent) {
+    if (!parent) parent = sceneRoot.get();
+    auto node = std::unique_ptr<Node>(new Node(this, std::move(name)));
+    Node* raw = node.get();
+    raw->parentNode = parent;
+    parent->childNodes.push_back(std::move(node));
+    raw->activeInTree = parent->activeInTree;
+    return raw;
+}
+
+void Component::SetEnabled(bool value) {
+    if (enabledSelf == value) return;
+    enabledSelf = value;
+    if (!owner || !owner->activeInHierarchy() || destroyed) return;
+    if (value) {
+        owner->world()->Activate(*this);
+    } else if (enableCalled) {
+        enableCalled = false;
+        OnDisable();
+    }
+}
+
+World* Component::world() const { return owner ? owner->world() : nullptr; }
+
+Component::~Component() = default;
+
+void World::Activate(Component& component) {
+    if (!component.awoken) {
+        component.awoken = true;
+        behaviours.push_back(&component);
+        component.Awake();
+    }
+    if (component.enabledSelf && !component.enableCalled && !component.destroyed && component.owner->activeInTree) {
+        component.enableCalled = true;
+        component.OnEnable();
+    }
+}
+
+// Instantiation.
+
+Node* World::CopyTree(const Node& source, Node& parent, std::unordered_map<const void*, void*>& copies,
+                      std::vector<Component*>& copiedComponents) {
+    Node* copy = CreateNode(source.nodeName, &parent);
+    copy->nodeTag = source.nodeTag;
+    copy->nodeLayer = source.nodeLayer;
+    copy->active = source.active;
+    copy->localPos = source.localPos;
+    copy->localRot = source.localRot;
+    copy->localScl = source.localScl;
+    copies[&source] = copy;
+    for (const auto& component : source.componentList) {
+        if (component->destroyed) continue;
+        const ComponentType& type = component->type();
+        if (!type.clone) {
+            Debug::LogError("Instantiate: {} on \"{}\" cannot be copied", type.name, source.nodeName);
+            continue;
+        }
+        std::unique_ptr<Component> clone = type.clone(*component);
+        clone->componentType = &type;
+        clone->owner = copy;
+        copies[component.get()] = clone.get();
+        copiedComponents.push_back(clone.get());
+        copy->componentList.push_back(std::move(clone));
+    }
+    for (const auto& child : source.childNodes) {
+        if (!child->destroyPending) CopyTree(*child, *copy, copies, copiedComponents);
+    }
+    return copy;
+}
+
+Node* World::Instantiate(const Node& original, Node* parent) {
+    std::unordered_map<const void*, void*> copies;
+    std::vector<Component*> copiedComponents;
+    // Built under the inactive template root so that no hook runs on a half-copied tree.
+    Node* copy = CopyTree(original, *templateRoot, copies, copiedComponents);
+    copy->activeInTree = false;
+    RefRemapper remapper(copies);
+    for (Component* component : copiedComponents) {
+        if (component->type().remap) component->type().remap(*component, remapper);
+    }
+    copy->SetParent(parent ? parent : sceneRoot.get(), false);
+    return copy;
+}
+
+Node* World::Instantiate(const Node& original, const Vector3& position, const Quaternion& rotation, Node* parent) {
+    std::unordered_map<const void*, void*> copies;
+    std::vector<Component*> copiedComponents;
+    Node* copy = CopyTree(original, *templateRoot, copies, copiedComponents);
+    RefRemapper remapper(copies);
+    for (Component* component : copiedComponents) {
+        if (component->type().remap) component->type().remap(*component, remapper);
+    }
+    // Placed before it joins the scene so that OnEnable already sees its final placement.
+    Node* target = parent ? parent : sceneRoot.get();
+    copy->localPos = target->InverseTransformPoint(position);
+    copy->localRot = glm::inverse(target->rotation()) * rotation;
+    copy->SetParent(target, false);
+    return copy;
+}
+
+// Destruction.
+
+void World::Destroy(Node* node) {
+    if (!node || node->destroyPending || node == sceneRoot.get() || node == templateRoot.get()) return;
+    if (!frameRunning) {
+        DestroyNow(*node);
+        return;
+    }
+    node->ForEachInTree([](Node& n) { n.destroyPending = true; });
+    pendingDestroy.push_back(node);
+}
+
+void World::DestroyNow(Node& node) {
+    // Switch the subtree off first so OnDisable runs as it would for a deactivation.
+    node.ForEachInTree([](Node& n) { n.destroyPending = true; });
+    std::vector<Component*> dying;
+    node.ForEachInTree([&](Node& n) {
+        for (auto& component : n.componentList) dying.push_back(component.get());
+    });
+    for (Component* component : dying) {
+        if (component->enableCalled) {
+            component->enableCalled = false;
+            component->OnDisable();
+        }
+    }
+    for (Component* component : dying) {
+        if (component->awoken && !component->destroyed) {
+            component->destroyed = true;
+            component->OnDestroy();
+        }
+        component->destroyed = true;
+    }
+    behaviours.erase(std::remove_if(behaviours.begin(), behaviours.end(),
+                                    [](Component* c) { return c->destroyed; }),
+                     behaviours.end());
+    if (node.parentNode) node.DetachFromParent();  // the returned owner frees the subtree here
+}
+
+void World::FlushDestroyed() {
+    // A destroyed node's OnDestroy may destroy more nodes; keep going until none is left.
+    while (!pendingDestroy.empty()) {
+        std::vector<Node*> batch;
+        batch.swap(pendingDestroy);
+        // Nodes under another node of the batch go with it.
+        std::vector<Node*> tops;
+        for (Node* node : batch) {
+            bool underAnother = false;
+            for (Node* other : batch) underAnother = underAnother || (other != node && node->IsChildOf(*other));
+            if (!underAnother && std::find(tops.begin(), tops.end(), node) == tops.end()) tops.push_back(node);
+        }
+        for (Node* node : tops) DestroyNow(*node);
+    }
+}
+
+// Frame loop.
+
+void World::RunUpdatePhase() {
+    // Components that wake during the phase wait for the next frame.
+    const std::size_t count = behaviours.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = behaviours[i];
+        if (!component->enableCalled || component->destroyed) continue;
+        if (!component->started) {
+            component->started = true;
+            component->Start();
+            if (!component->enableCalled || component->destroyed) continue;
+        }
+        component->Update();
+    }
+}
+
+void World::RunLateUpdatePhase() {
+    const std::size_t count = behaviours.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = behaviours[i];
+        if (component->enableCalled && component->started && !component->destroyed) component->LateUpdate();
+    }
+}
+
+void World::Step(float unscaledDeltaTime) {
+    if (unscaledDeltaTime < 0) unscaledDeltaTime = 0;
+    frameRunning = true;
+    clocks.unscaledDeltaTime = unscaledDeltaTime;
+    clocks.deltaTime = std::min(unscaledDeltaTime, clocks.maximumDeltaTime) * clocks.timeScale;
+    clocks.unscaledTime += unscaledDeltaTime;
+    clocks.time += clocks.deltaTime;
+    ++clocks.frameCount;
+
+    if (frameHooks.readInput) frameHooks.readInput();
+    if (frameHooks.physicsStep) frameHooks.physicsStep(clocks.deltaTime);
+    RunUpdatePhase();
+    if (frameHooks.taskPhase) frameHooks.taskPhase();
+    RunLateUpdatePhase();
+    if (frameHooks.render) frameHooks.render();
+
+    frameRunning = false;
+    FlushDestroyed();
+}
+
+}  // namespace engine

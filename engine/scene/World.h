@@ -1,0 +1,91 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Node.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+// Work that back ends and engine systems plug into the frame, in this order:
+// read input → physics → Update of every component → tasks → LateUpdate → render → deferred destruction.
+struct FrameHooks {
+    std::function<void()> readInput;
+    std::function<void(float deltaTime)> physicsStep;
+    std::function<void()> taskPhase;
+    std::function<void()> render;
+};
+
+// Owns a scene: its nodes, the components' lifecycle and update order, the clocks and the frame loop.
+// A world has two roots: the scene root (active; everything in play lives under it) and the template root
+// (inactive; loaded prefabs and other templates wait there and never receive lifecycle hooks).
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Node* root() const { return sceneRoot.get(); }
+    Node* templates() const { return templateRoot.get(); }
+
+    // A new node under `parent` (nullptr: the scene root), active, at the parent's origin.
+    Node* CreateNode(std::string name, Node* parent = nullptr);
+    // A deep copy of `original` and its components under `parent` (nullptr: the scene root), keeping the
+    // original's local transform. References held by copied components that point into the original subtree
+    // point into the copy; other references are kept. Hooks run once the copy is complete.
+    Node* Instantiate(const Node& original, Node* parent = nullptr);
+    Node* Instantiate(const Node& original, const Vector3& position, const Quaternion& rotation, Node* parent);
+    // Destroys the node and its subtree at the end of the frame (at once when no frame is running).
+    void Destroy(Node* node);
+
+    // Runs one frame of `unscaledDeltaTime` real seconds.
+    void Step(float unscaledDeltaTime);
+    bool inFrame() const { return frameRunning; }
+
+    Time& time() { return clocks; }
+    const Time& time() const { return clocks; }
+    void SetTimeScale(float scale) { clocks.timeScale = scale < 0 ? 0 : scale; }
+    void SetTargetFrameRate(int fps) { clocks.targetFrameRate = fps; }
+    FrameHooks& hooks() { return frameHooks; }
+
+    // Services of the back end (input, audio, store, ...), looked up by type; nullptr when none is set.
+    template <class T>
+    void SetService(T* service) { services[std::type_index(typeid(T))] = service; }
+    template <class T>
+    T* GetService() const {
+        auto it = services.find(std::type_index(typeid(T)));
+        return it == services.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+private:
+    friend class Node;
+    friend class Component;
+
+    bool IsActiveRoot(const Node& node) const { return &node == sceneRoot.get(); }
+    void Activate(Component& component);
+    void RunUpdatePhase();
+    void RunLateUpdatePhase();
+    void FlushDestroyed();
+    void DestroyNow(Node& node);
+    Node* CopyTree(const Node& source, Node& parent, std::unordered_map<const void*, void*>& copies,
+                   std::vector<Component*>& copiedComponents);
+
+    std::unique_ptr<Node> sceneRoot;
+    std::unique_ptr<Node> templateRoot;
+    Time clocks;
+    FrameHooks frameHooks;
+    bool frameRunning = false;
+    // Every awoken component in the order it woke; destroyed ones are dropped at the end of the frame.
+    std::vector<Component*> behaviours;
+    std::vector<Node*> pendingDestroy;
+    std::unordered_map<std::type_index, void*> services;
+};
+
+}  // namespace engine
