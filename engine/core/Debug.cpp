@@ -1,11 +1,22 @@
 #include "engine/core/Debug.h"
 
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 namespace engine::Debug {
 
 namespace {
 Capture* innermost = nullptr;
+
+// The log goes to standard error so that standard output stays free for what a command prints.
+spdlog::logger& Logger() {
+    static std::shared_ptr<spdlog::logger> logger = [] {
+        auto made = spdlog::stderr_color_st("breakstack");
+        made->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+        return made;
+    }();
+    return *logger;
+}
 
 spdlog::level::level_enum ToSpd(Level level) {
     switch (level) {
@@ -19,10 +30,10 @@ spdlog::level::level_enum ToSpd(Level level) {
 
 void Write(Level level, std::string_view message) {
     if (innermost) innermost->lines.push_back({level, std::string(message)});
-    spdlog::log(ToSpd(level), "{}", message);
+    Logger().log(ToSpd(level), "{}", message);
 }
 
-void SetConsoleLevel(Level level) { spdlog::set_level(ToSpd(level)); }
+void SetConsoleLevel(Level level) { Logger().set_level(ToSpd(level)); }
 
 Capture::Capture() : outer(innermost) { innermost = this; }
 

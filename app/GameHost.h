@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/scene/World.h"
+#include "engine/storage/KeyValueStore.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+// Builds one running game: the save store, the world with the game's components, and the start-up.
+// The window and the headless simulator both run the game through a host.
+class GameHost {
+public:
+    struct Options {
+        std::filesystem::path dataDir;
+        std::uint64_t seed = 1;
+    };
+
+    explicit GameHost(Options options);
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    // Opens the store (falling back to memory with one clear line when the file cannot be used), creates the
+    // game's components and runs the start-up. False when the game cannot run at all.
+    bool StartUp();
+
+    engine::World& world() { return *gameWorld; }
+    engine::KeyValueStore& store() { return *saveStore; }
+    bool savesToDisk() const { return saveStore && saveStore->IsPersistent(); }
+    std::filesystem::path saveFile() const { return options.dataDir / "save.db"; }
+
+private:
+    void OpenStore();
+
+    Options options;
+    std::unique_ptr<engine::KeyValueStore> saveStore;
+    std::unique_ptr<engine::World> gameWorld;
+};
