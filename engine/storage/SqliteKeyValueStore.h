@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/storage/KeyValueStore.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// The save file: one SQLite database holding the table kv(key TEXT PRIMARY KEY, value TEXT NOT NULL).
+// Every SetString and DeleteKey is one committed transaction with full synchronisation, so a crash or a
+// power cut at any moment leaves either the old or the new value, never a mix. Keys and values only
+// ever travel as bound parameters. Two processes may share the file; a writer waits a few seconds for
+// the other before it gives up.
+class SqliteKeyValueStore final : public KeyValueStore {
+public:
+    struct OpenResult {
+        std::unique_ptr<KeyValueStore> store;  // Null when the file cannot be used.
+        std::string error;                     // One line naming the file and the reason; empty on success.
+    };
+
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
+    // Opens `file`, or creates it (with its folders) when it does not exist. A file that is not an
+    // SQLite database, cannot be read or cannot take the table is refused and left exactly as it was:
+    // nothing is written to it before its header and schema have been read. A change waits up to
+    // `busyTimeout` while another connection writes, then fails.
+    static OpenResult Open(const std::filesystem::path& file,
+                           std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
+
+    ~SqliteKeyValueStore() override;
+    SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;
+    SqliteKeyValueStore& operator=(const SqliteKeyValueStore&) = delete;
+
+    std::optional<std::string> GetString(std::string_view key) override;
+    bool SetString(std::string_view key, std::string_view value) override;
+    bool DeleteKey(std::string_view key) override;
+    bool HasKey(std::string_view key) override;
+    bool IsPersistent() const override { return true; }
+
+    const std::filesystem::path& File() const { return file; }
+
+private:
+    struct CloseDatabase {
+        void operator()(sqlite3* connection) const;
+    };
+    struct FinalizeStatement {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+    using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+    SqliteKeyValueStore(std::filesystem::path file, Database database);
+    // Empty on success, else SQLite's reason (a kv table of another layout fails here).
+    std::string PrepareStatements();
+    // Runs a prepared statement that changes the table; logs and returns false when it fails.
+    bool RunChange(sqlite3_stmt* statement, std::string_view action, std::string_view key);
+    void LogFailure(std::string_view action, std::string_view key) const;
+
+    std::filesystem::path file;
+    // Declared before the statements so that they are finalised before the database closes.
+    Database database;
+    Statement selectValue;
+    Statement selectPresence;
+    Statement upsertValue;
+    Statement deleteValue;
+};
+
+}  // namespace engine

@@ -1,0 +1,390 @@
+#include "engine/storage/KeyValueStore.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/storage/MemoryKeyValueStore.h"
+#include "engine/storage/SqliteKeyValueStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::KeyValueStore;
+using engine::SqliteKeyValueStore;
+using engine::Debug::Capture;
+using engine::Debug::Level;
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A scratch folder per test, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+        : path(fs::temp_directory_path() /
+               ("breakstack-kv-" + std::to_string(getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ScratchFolder() { fs::remove_all(path); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path path;
+};
+
+std::unique_ptr<KeyValueStore> OpenOrFail(const fs::path& file) {
+    SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file);
+    EXPECT_TRUE(opened.store) << opened.error;
+    EXPECT_EQ(opened.error, "");
+    return std::move(opened.store);
+}
+
+// ---- Behaviour shared by both stores -------------------------------------------------------------
+
+enum class Kind { Memory, Sqlite };
+
+class EveryStore : public testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override { store = Reopen(); }
+
+    // The memory store cannot be reopened; it hands back the same store.
+    std::unique_ptr<KeyValueStore> Reopen() {
+        if (GetParam() == Kind::Memory)
+            return store ? std::move(store) : std::make_unique<engine::MemoryKeyValueStore>();
+        store.reset();
+        return OpenOrFail(scratch.path / "save.db");
+    }
+
+    ScratchFolder scratch;
+    std::unique_ptr<KeyValueStore> store;
+};
+
+struct Entry {
+    std::string key;
+    std::string value;
+};
+
+// Keys that look like SQL or LIKE patterns must be nothing but keys.
+const std::vector<Entry> kEntries = {
+    {"userData", R"({"money":50,"diamond":0,"haveVoice":true})"},
+    {"empty", ""},
+    {"玩家 ไทย", "中文 ภาษาไทย ✓ \xF0\x9F\x98\x80"},
+    {"nul", std::string("a\0b", 3)},
+    {"'; DROP TABLE kv; --", "x"},
+    {"\" OR 1=1 --", "' OR '1'='1"},
+    {"%", "percent"},
+    {"_", "underscore"},
+    {"", "empty key"},
+};
+
+TEST_P(EveryStore, StoredValuesComeBackExactlyAfterReopening) {
+    for (const Entry& entry : kEntries) ASSERT_TRUE(store->SetString(entry.key, entry.value)) << entry.key;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Entry& entry : kEntries) {
+            EXPECT_TRUE(store->HasKey(entry.key)) << entry.key;
+            EXPECT_EQ(store->GetString(entry.key), entry.value) << entry.key;
+        }
+        store = Reopen();
+    }
+    EXPECT_FALSE(store->HasKey("userdata"));
+    EXPECT_EQ(store->GetString("user%"), std::nullopt);
+}
+
+TEST_P(EveryStore, SetReplacesTheWholeValue) {
+    ASSERT_TRUE(store->SetString("userData", std::string(5000, 'x')));
+    ASSERT_TRUE(store->SetString("userData", "short"));
+    EXPECT_EQ(store->GetString("userData"), "short");
+    store = Reopen();
+    EXPECT_EQ(store->GetString("userData"), "short");
+}
+
+TEST_P(EveryStore, DeleteRemovesOnlyThatKey) {
+    ASSERT_TRUE(store->SetString("userData", "profile"));
+    ASSERT_TRUE(store->SetString("other", "kept"));
+    EXPECT_TRUE(store->DeleteKey("userData"));
+    EXPECT_FALSE(store->HasKey("userData"));
+    EXPECT_EQ(store->GetString("userData"), std::nullopt);
+    EXPECT_TRUE(store->DeleteKey("never stored"));
+    store = Reopen();
+    EXPECT_FALSE(store->HasKey("userData"));
+    EXPECT_EQ(store->GetString("other"), "kept");
+}
+
+TEST_P(EveryStore, TenMegabyteValuesSurvive) {
+    std::string big(10u * 1024u * 1024u, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7u) % 26u);
+    ASSERT_TRUE(store->SetString("big", big));
+    store = Reopen();
+    EXPECT_EQ(store->GetString("big"), big);
+}
+
+TEST_P(EveryStore, ReportsWhetherItOutlivesTheProcess) {
+    EXPECT_EQ(store->IsPersistent(), GetParam() == Kind::Sqlite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, EveryStore, testing::Values(Kind::Memory, Kind::Sqlite),
+                         [](const testing::TestParamInfo<Kind>& param) {
+                             return param.param == Kind::Memory ? "Memory" : "Sqlite";
+                         });
+
+// ---- Opening the save file -----------------------------------------------------------------------
+
+TEST(SqliteKeyValueStoreOpen, CreatesMissingFoldersAndTheFile) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "a" / "b" / "save.db";
+    std::unique_ptr<KeyValueStore> store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->SetString("userData", "{}"));
+    EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+TEST(SqliteKeyValueStoreOpen, AnEmptyFileIsANewDatabase) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "save.db";
+    WriteBytes(file, "");
+    std::unique_ptr<KeyValueStore> store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->SetString("userData", "{}"));
+    EXPECT_EQ(store->GetString("userData"), "{}");
+}
+
+std::string SqliteHeaderThenGarbage() {
+    std::string bytes("SQLite format 3\0", 16);
+    for (int i = 0; i < 4080; ++i) bytes += static_cast<char>(0xA5 ^ i);
+    return bytes;
+}
+
+// A file that is not ours is refused with a line naming it, and stays exactly as it was with nothing
+// created beside it.
+TEST(SqliteKeyValueStoreOpen, RefusesFilesThatAreNotDatabasesAndLeavesThemUntouched) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"text", "hello, this is not a database\n", "not an SQLite database"},
+        {"profile", R"({"money":50,"diamond":0})", "not an SQLite database"},
+        {"short", "SQLite f", "not an SQLite database"},
+        {"header then garbage", SqliteHeaderThenGarbage(), "not a usable SQLite database"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        const fs::path file = scratch.path / "save.db";
+        WriteBytes(file, c.bytes);
+
+        const SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file);
+        EXPECT_FALSE(opened.store) << c.name;
+        EXPECT_NE(opened.error.find(file.string()), std::string::npos) << opened.error;
+        EXPECT_NE(opened.error.find(c.reason), std::string::npos) << opened.error;
+        EXPECT_EQ(opened.error.find('\n'), std::string::npos) << opened.error;
+        EXPECT_EQ(ReadBytes(file), c.bytes) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path), fs::directory_iterator()), 1) << c.name;
+    }
+}
+
+TEST(SqliteKeyValueStoreOpen, RefusesAFolderAndAPathThroughAFile) {
+    ScratchFolder scratch;
+    const SqliteKeyValueStore::OpenResult folder = SqliteKeyValueStore::Open(scratch.path);
+    EXPECT_FALSE(folder.store);
+    EXPECT_NE(folder.error.find(scratch.path.string()), std::string::npos) << folder.error;
+    EXPECT_NE(folder.error.find("folder"), std::string::npos) << folder.error;
+    EXPECT_TRUE(fs::is_empty(scratch.path));
+
+    const fs::path blocker = scratch.path / "blocker";
+    WriteBytes(blocker, "a file where a folder should be");
+    const SqliteKeyValueStore::OpenResult through = SqliteKeyValueStore::Open(blocker / "save.db");
+    EXPECT_FALSE(through.store);
+    EXPECT_NE(through.error.find("folder cannot be created"), std::string::npos) << through.error;
+    EXPECT_EQ(ReadBytes(blocker), "a file where a folder should be");
+}
+
+// Runs SQL on a second, raw connection to the same file.
+class RawConnection {
+public:
+    explicit RawConnection(const fs::path& file) { sqlite3_open(file.c_str(), &database); }
+    ~RawConnection() { sqlite3_close(database); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool Run(const char* sql) { return sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    sqlite3* database = nullptr;
+};
+
+TEST(SqliteKeyValueStoreOpen, RefusesAForeignKvTableAndLeavesTheFileUntouched) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "other.db";
+    {
+        RawConnection raw(file);
+        ASSERT_TRUE(raw.Run("CREATE TABLE kv(key TEXT PRIMARY KEY, amount INTEGER)"));
+    }
+    const std::string before = ReadBytes(file);
+
+    const SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file);
+    EXPECT_FALSE(opened.store);
+    EXPECT_NE(opened.error.find("table kv"), std::string::npos) << opened.error;
+    EXPECT_EQ(ReadBytes(file), before);
+}
+
+// ---- Two connections and run-time failures -------------------------------------------------------
+
+TEST(SqliteKeyValueStoreBusy, AWriteWaitsForAnotherWriterToFinish) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "save.db";
+    std::unique_ptr<KeyValueStore> store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    RawConnection other(file);
+    ASSERT_TRUE(other.Run("BEGIN IMMEDIATE; INSERT INTO kv VALUES('other', 'x')"));
+    std::thread finisher([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        other.Run("COMMIT");
+    });
+    const bool stored = store->SetString("userData", "new");
+    finisher.join();
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(store->GetString("userData"), "new");
+    EXPECT_EQ(store->GetString("other"), "x");
+}
+
+TEST(SqliteKeyValueStoreBusy, AWriteBlockedTooLongFailsWithOneLogLineAndKeepsTheOldValue) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "save.db";
+    SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file, std::chrono::milliseconds(50));
+    ASSERT_TRUE(opened.store) << opened.error;
+    KeyValueStore& store = *opened.store;
+    ASSERT_TRUE(store.SetString("userData", "old"));
+
+    RawConnection other(file);
+    ASSERT_TRUE(other.Run("BEGIN IMMEDIATE"));
+    {
+        Capture capture;
+        EXPECT_FALSE(store.SetString("userData", "new"));
+        EXPECT_FALSE(store.DeleteKey("userData"));
+        EXPECT_EQ(capture.Count(file.string(), Level::Error), 2);
+        EXPECT_EQ(capture.Lines().size(), 2u);
+        // Readers are not blocked by the writer.
+        EXPECT_EQ(store.GetString("userData"), "old");
+    }
+    ASSERT_TRUE(other.Run("ROLLBACK"));
+    EXPECT_EQ(store.GetString("userData"), "old");
+    EXPECT_TRUE(store.SetString("userData", "new"));
+}
+
+// ---- Crash safety --------------------------------------------------------------------------------
+
+std::uint64_t Fnv1a(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// A JSON-like text of varying length (up to a few pages) that carries its sequence number and a
+// checksum of everything before the checksum.
+std::string SelfCheckingText(std::uint64_t sequence) {
+    std::string text = "{\"seq\":" + std::to_string(sequence) + ",\"pad\":\"";
+    const std::uint64_t padLength = (sequence * 7919u) % 30000u;
+    for (std::uint64_t i = 0; i < padLength; ++i) text += static_cast<char>('a' + (sequence + i) % 26u);
+    text += '"';
+    text += ",\"check\":" + std::to_string(Fnv1a(text)) + "}";
+    return text;
+}
+
+// The sequence number of a complete text; nullopt for anything torn or mixed.
+std::optional<std::uint64_t> CheckText(const std::string& text) {
+    const std::size_t checkAt = text.rfind(",\"check\":");
+    if (checkAt == std::string::npos || text.back() != '}' || text.rfind("{\"seq\":", 0) != 0) return std::nullopt;
+    const std::string_view body(text.data(), checkAt);
+    const std::string check = text.substr(checkAt + 9, text.size() - checkAt - 10);
+    if (check != std::to_string(Fnv1a(body))) return std::nullopt;
+    return std::stoull(text.substr(7));
+}
+
+// Writes saves in a loop until killed, reporting each sequence number once SetString has returned true.
+[[noreturn]] void RunSaver(const fs::path& file, int reportFd, std::uint64_t firstSequence,
+                           const std::function<bool(KeyValueStore&, std::uint64_t)>& save) {
+    SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file);
+    if (!opened.store) _exit(2);
+    for (std::uint64_t sequence = firstSequence;; ++sequence) {
+        if (!save(*opened.store, sequence)) _exit(3);
+        if (write(reportFd, &sequence, sizeof sequence) != sizeof sequence) _exit(4);
+    }
+}
+
+// SIGKILL at random moments while the profile is being saved: afterwards the store always holds one
+// complete text, and it is the last save that reported success or the one in flight after it.
+TEST(SqliteKeyValueStoreCrash, KillDuringSavesLeavesOneCompleteText) {
+    const auto save = [](KeyValueStore& store, std::uint64_t sequence) {
+        return store.SetString("userData", SelfCheckingText(sequence));
+    };
+
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "save.db";
+    std::uint64_t stored = 0;
+    ASSERT_TRUE(OpenOrFail(file)->SetString("userData", SelfCheckingText(stored)));
+
+    engine::Random random(99);
+    for (int round = 0; round < 200; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            RunSaver(file, pipeFds[1], stored + 1, save);
+        }
+        close(pipeFds[1]);
+
+        // Wait until the child is inside its save loop, then kill it a little later.
+        std::uint64_t reported = 0;
+        const bool started = read(pipeFds[0], &reported, sizeof reported) == sizeof reported;
+        if (started) std::this_thread::sleep_for(std::chrono::microseconds(random.Range(0, 4000)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        for (std::uint64_t next = 0; read(pipeFds[0], &next, sizeof next) == sizeof next;) reported = next;
+        close(pipeFds[0]);
+        ASSERT_TRUE(started) << "the saver stopped before its first save, status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saver exited by itself, status " << status;
+
+        std::unique_ptr<KeyValueStore> store = OpenOrFail(file);
+        ASSERT_TRUE(store);
+        const std::optional<std::string> text = store->GetString("userData");
+        ASSERT_TRUE(text.has_value()) << "after kill " << round;
+        const std::optional<std::uint64_t> sequence = CheckText(*text);
+        ASSERT_TRUE(sequence.has_value()) << "torn text after kill " << round;
+        EXPECT_TRUE(*sequence == reported || *sequence == reported + 1)
+            << "after kill " << round << ": stored " << *sequence << ", last reported " << reported;
+        stored = *sequence;
+    }
+}
+
+}  // namespace

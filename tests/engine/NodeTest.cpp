@@ -1,0 +1,184 @@
+#include "engine/scene/World.h"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/epsilon.hpp>
+
+#include <string>
+#include <vector>
+
+using engine::Node;
+using engine::Quaternion;
+using engine::Vector3;
+using engine::World;
+
+namespace {
+
+// Records every lifecycle hook it receives into a shared log.
+class Recorder : public engine::Component {
+public:
+    explicit Recorder(std::vector<std::string>* sink, std::string label = "r") : log(sink), name(std::move(label)) {}
+    void Awake() override { log->push_back(name + ".Awake"); }
+    void OnEnable() override { log->push_back(name + ".OnEnable"); }
+    void OnDisable() override { log->push_back(name + ".OnDisable"); }
+    void Start() override { log->push_back(name + ".Start"); }
+    void Update() override { log->push_back(name + ".Update"); }
+    void LateUpdate() override { log->push_back(name + ".LateUpdate"); }
+    void OnDestroy() override { log->push_back(name + ".OnDestroy"); }
+
+    std::vector<std::string>* log;
+    std::string name;
+};
+
+void ExpectNear(const Vector3& actual, const Vector3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+}  // namespace
+
+TEST(NodeActivation, HierarchyActivationFollowsEveryAncestor) {
+    World world;
+    Node* a = world.CreateNode("a");
+    Node* b = a->CreateChild("b");
+    Node* c = b->CreateChild("c");
+    EXPECT_TRUE(c->activeInHierarchy());
+
+    a->SetActive(false);
+    EXPECT_TRUE(c->activeSelf());
+    EXPECT_FALSE(c->activeInHierarchy());
+    EXPECT_FALSE(b->activeInHierarchy());
+
+    c->SetActive(false);
+    a->SetActive(true);
+    EXPECT_TRUE(b->activeInHierarchy());
+    EXPECT_FALSE(c->activeInHierarchy());
+}
+
+TEST(NodeActivation, HooksRunOnceAndInOrder) {
+    std::vector<std::string> log;  // outlives the world, whose teardown still reports
+    World world;
+    Node* parent = world.CreateNode("parent");
+    Node* child = parent->CreateChild("child");
+    child->AddComponent<Recorder>(&log);
+    EXPECT_EQ(log, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+
+    log.clear();
+    parent->SetActive(false);
+    parent->SetActive(false);
+    child->SetActive(false);  // already off through its parent: no second OnDisable
+    EXPECT_EQ(log, (std::vector<std::string>{"r.OnDisable"}));
+
+    log.clear();
+    child->SetActive(true);
+    parent->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"r.OnEnable"}));  // Awake only the first time
+}
+
+TEST(NodeActivation, ComponentsOnInactiveNodesWakeOnFirstActivation) {
+    std::vector<std::string> log;  // outlives the world, whose teardown still reports
+    World world;
+    Node* node = world.CreateNode("sleeper");
+    node->SetActive(false);
+    auto* recorder = node->AddComponent<Recorder>(&log);
+    EXPECT_TRUE(log.empty());
+    recorder->SetEnabled(false);
+    node->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"r.Awake"}));
+    recorder->SetEnabled(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+}
+
+TEST(NodeHierarchy, ReparentingKeepsOrResetsWorldPlacement) {
+    World world;
+    Node* left = world.CreateNode("left");
+    left->SetLocalPosition({10, 0, 0});
+    left->SetLocalScale({2, 2, 2});
+    Node* right = world.CreateNode("right");
+    right->SetLocalPosition({0, 5, 0});
+    right->SetLocalEulerAngles({0, 0, 90});
+
+    Node* item = left->CreateChild("item");
+    item->SetLocalPosition({1, 0, 0});
+    ExpectNear(item->position(), {12, 0, 0});
+
+    item->SetParent(right, true);
+    ExpectNear(item->position(), {12, 0, 0});
+    ExpectNear(item->lossyScale(), {2, 2, 2});
+
+    // Under `right` (turned 90° about z) the same world point is local (-5, -12, 0).
+    ExpectNear(item->localPosition(), {-5, -12, 0});
+
+    item->SetParent(left, false);
+    ExpectNear(item->localPosition(), {-5, -12, 0});
+    ExpectNear(item->position(), {0, -24, 0});
+}
+
+TEST(NodeHierarchy, CannotBecomeItsOwnDescendant) {
+    World world;
+    Node* a = world.CreateNode("a");
+    Node* b = a->CreateChild("b");
+    a->SetParent(b);
+    EXPECT_EQ(a->parent(), world.root());
+    EXPECT_EQ(b->parent(), a);
+}
+
+TEST(NodeHierarchy, FindWalksNamesAndSiblingOrderIsMutable) {
+    World world;
+    Node* root = world.CreateNode("root");
+    Node* first = root->CreateChild("Panel");
+    Node* second = root->CreateChild("Panel");
+    Node* deep = second->CreateChild("Button");
+    EXPECT_EQ(root->Find("Panel"), first);
+    EXPECT_EQ(root->Find("Panel/Button"), nullptr);  // first match per step
+    EXPECT_EQ(root->Find(""), root);
+    EXPECT_EQ(deep->Find("../.."), root);
+
+    second->SetAsFirstSibling();
+    EXPECT_EQ(root->Find("Panel/Button"), deep);
+    EXPECT_EQ(second->GetSiblingIndex(), 0);
+    EXPECT_EQ(first->GetSiblingIndex(), 1);
+}
+
+TEST(NodeTransform, EulerAnglesRoundTripInDegrees) {
+    struct Case {
+        Vector3 euler;
+    };
+    const Case cases[] = {{{0, 0, 0}}, {{0, 0, 90}}, {{30, 45, 60}}, {{0, 180, 0}}, {{350, 10, 270}}, {{89, 0, 0}}};
+    World world;
+    Node* node = world.CreateNode("n");
+    for (const Case& c : cases) {
+        node->SetLocalEulerAngles(c.euler);
+        const Quaternion expected = engine::QuaternionFromEuler(c.euler);
+        const Quaternion back = engine::QuaternionFromEuler(node->localEulerAngles());
+        EXPECT_NEAR(std::abs(glm::dot(expected, back)), 1.0f, 1e-5f) << c.euler.x << "," << c.euler.y << "," << c.euler.z;
+    }
+    node->SetLocalEulerAngles({0, 0, 90});
+    ExpectNear(node->localEulerAngles(), {0, 0, 90});
+    ExpectNear(node->TransformDirection({1, 0, 0}), {0, 1, 0});
+}
+
+TEST(NodeTransform, WorldSettersInvertTheParentTransform) {
+    World world;
+    Node* parent = world.CreateNode("parent");
+    parent->SetLocalPosition({1, 2, 3});
+    parent->SetLocalEulerAngles({0, 90, 0});
+    parent->SetLocalScale({2, 2, 2});
+    Node* child = parent->CreateChild("child");
+    child->SetPosition({5, 5, 5});
+    ExpectNear(child->position(), {5, 5, 5});
+    child->SetEulerAngles({0, 0, 45});
+    ExpectNear(child->eulerAngles(), {0, 0, 45});
+    ExpectNear(parent->InverseTransformPoint(parent->TransformPoint({0.3f, -1, 7})), {0.3f, -1, 7});
+}
+
+TEST(NodeIdentity, InstanceIdsAreUniqueAndStable) {
+    World world;
+    Node* a = world.CreateNode("a");
+    Node* b = world.CreateNode("b");
+    const int idA = a->InstanceId();
+    EXPECT_NE(idA, b->InstanceId());
+    b->SetParent(a);
+    a->SetName("renamed");
+    EXPECT_EQ(a->InstanceId(), idA);
+}
