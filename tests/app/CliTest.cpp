@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+const std::string kNewProfile =
+    R"({"money":50,"diamond":0,"experience":0,"userLevel":0,"helmetLevel":0,"gloveLevel":0,"unlockItemIndex":0,)"
+    R"("gameLevel":0,"cityLevel":0,"haveVoice":true,"haveShake":true,"alreadRate":false,"isDontBackToCity":false})";
+
+struct Result {
+    int exitCode;
+    std::string out;
+};
+
+// Runs the real executable with standard error discarded; returns its exit code and standard output.
+Result RunBreakstack(const std::string& arguments, const std::string& environment = "") {
+    const std::string command =
+        environment + " " + std::string(BREAKSTACK_TEST_BIN_DIR) + "/breakstack " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    return {WEXITSTATUS(status), out};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("breakstack-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string DataDir() const { return "--data-dir " + dir.string(); }
+
+    std::filesystem::path dir;
+};
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST_F(CliTest, FirstStartStoresTheNewProfileByteForByte) {
+    EXPECT_EQ(RunBreakstack(DataDir() + " sim --levels 0").exitCode, 0);
+    const Result profile = RunBreakstack(DataDir() + " profile");
+    EXPECT_EQ(profile.exitCode, 0);
+    EXPECT_EQ(profile.out, kNewProfile + "\n");
+}
+
+TEST_F(CliTest, ProfileWithoutASaveSaysSo) {
+    const Result profile = RunBreakstack(DataDir() + " profile");
+    EXPECT_EQ(profile.exitCode, 0);
+    EXPECT_NE(profile.out.find("No profile is stored"), std::string::npos);
+}
+
+TEST_F(CliTest, JsonSummaryIsOneObjectWithTheStoredProfile) {
+    const Result sim = RunBreakstack(DataDir() + " sim --levels 0 --json");
+    ASSERT_EQ(sim.exitCode, 0);
+    EXPECT_EQ(sim.out.front(), '{');
+    EXPECT_EQ(sim.out.find('\n'), sim.out.size() - 1);  // one line
+    EXPECT_NE(sim.out.find("\"profile\":" + kNewProfile), std::string::npos);
+    for (const char* key : {"\"levels\":", "\"won\":", "\"lost\":", "\"revived\":", "\"upgrades\":", "\"modes\":",
+                            "\"frames\":", "\"simSeconds\":", "\"wallSeconds\":"}) {
+        EXPECT_NE(sim.out.find(key), std::string::npos) << key;
+    }
+}
+
+TEST_F(CliTest, ASaveFileThatIsNotADatabaseIsLeftUntouched) {
+    const std::filesystem::path save = dir / "save.db";
+    std::ofstream(save, std::ios::binary) << "my notes, not a database";
+    const std::string before = ReadFile(save);
+    EXPECT_EQ(RunBreakstack(DataDir() + " sim --levels 0").exitCode, 0);  // the game still runs, in memory
+    EXPECT_EQ(ReadFile(save), before);
+    EXPECT_EQ(RunBreakstack(DataDir() + " profile").exitCode, 1);
+}
+
+TEST_F(CliTest, PlayWithoutADisplayRunsHeadless) {
+    const Result play = RunBreakstack(DataDir() + " play", "env -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_EQ(play.exitCode, 0);
+    EXPECT_NE(play.out.find("No display found: running the headless autoplay instead."), std::string::npos);
+}
+
+TEST_F(CliTest, BadArgumentsAreRefusedWithAnExitCode) {
+    EXPECT_NE(RunBreakstack(DataDir() + " sim --levels many").exitCode, 0);
+    EXPECT_NE(RunBreakstack(DataDir() + " sim --levels -1").exitCode, 0);
+    EXPECT_NE(RunBreakstack(DataDir() + " no-such-verb").exitCode, 0);
+    EXPECT_EQ(RunBreakstack("--help").exitCode, 0);
+    for (const char* verb : {"sim", "profile", "play"}) EXPECT_EQ(RunBreakstack(std::string(verb) + " --help").exitCode, 0) << verb;
+}
