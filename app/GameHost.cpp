@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
+#include "flow/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "player/User_Ctrl.h"
 
@@ -10,6 +11,7 @@ GameHost::GameHost(Options hostOptions) : options(std::move(hostOptions)) {}
 
 GameHost::~GameHost() {
     // The world goes first: components may still write to the store while they shut down.
+    physics.reset();
     gameWorld.reset();
     saveStore.reset();
 }
@@ -24,10 +26,17 @@ void GameHost::OpenStore() {
     saveStore = std::make_unique<engine::MemoryKeyValueStore>();
 }
 
-bool GameHost::StartUp() {
+void GameHost::Open() {
+    RegisterGameComponents();
     OpenStore();
     gameWorld = std::make_unique<engine::World>();
     gameWorld->SetService<engine::KeyValueStore>(saveStore.get());
+    random = std::make_unique<engine::Random>(options.seed);
+    gameWorld->SetService<engine::Random>(random.get());
+    physics = std::make_unique<engine::PhysicsWorld>(*gameWorld);
+}
+
+bool GameHost::StartUp() {
     gameWorld->SetTargetFrameRate(60);
 
     engine::Node* root = gameWorld->CreateNode("Game");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Random.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/World.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -22,8 +24,11 @@ public:
     GameHost(const GameHost&) = delete;
     GameHost& operator=(const GameHost&) = delete;
 
-    // Opens the store (falling back to memory with one clear line when the file cannot be used), creates the
-    // game's components and runs the start-up. False when the game cannot run at all.
+    // Opens the store (falling back to memory with one clear line when the file cannot be used) and makes the
+    // world with the services every back end shares (store, random numbers, physics). The back end then
+    // installs its own services (input, audio, haptics) before StartUp.
+    void Open();
+    // Creates the game's components and runs the start-up. False when the game cannot run at all.
     bool StartUp();
 
     engine::World& world() { return *gameWorld; }
@@ -37,4 +42,6 @@ private:
     Options options;
     std::unique_ptr<engine::KeyValueStore> saveStore;
     std::unique_ptr<engine::World> gameWorld;
+    std::unique_ptr<engine::Random> random;
+    std::unique_ptr<engine::PhysicsWorld> physics;
 };

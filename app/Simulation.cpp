@@ -1,6 +1,8 @@
 #include "app/Simulation.h"
 
 #include "app/GameHost.h"
+#include "platform/headless/HeadlessAudio.h"
+#include "platform/headless/HeadlessHaptics.h"
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -64,6 +66,9 @@ int RunSimulation(GameHost& host, const SimOptions& options) {
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
+    host.Open();
+    platform::HeadlessAudio audio(host.world());
+    platform::HeadlessHaptics haptics(host.world());
     if (!host.StartUp()) return 1;
     SimSummary summary;
     summary.frames = host.world().time().frameCount;

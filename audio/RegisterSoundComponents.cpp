@@ -1,0 +1,6 @@
+#include "audio/RegisterSoundComponents.h"
+
+#include "audio/AudioManager.h"
+#include "engine/scene/ComponentRegistry.h"
+
+void RegisterSoundComponents() { engine::ComponentRegistry::Instance().Register<AudioManager>("AudioManager"); }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+// A box of `size` around the collider's centre, in the node's local space.
+class BoxCollider : public Collider {
+public:
+    BoxCollider() = default;
+    BoxCollider(const BoxCollider& other) = default;
+
+    const Vector3& size() const { return boxSize; }
+    void SetSize(const Vector3& value) { boxSize = value; }
+
+    ColliderVolume Volume() const override;
+
+    template <class V>
+    void Fields(V& v) {
+        Collider::Fields(v);
+        v("size", boxSize);
+    }
+
+private:
+    Vector3 boxSize{1, 1, 1};
+};
+
+}  // namespace engine

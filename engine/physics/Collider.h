@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+#include <cstdint>
+
+namespace engine {
+
+class PhysicsWorld;
+class RigidBody;
+
+// An axis-aligned box in world space.
+struct Bounds {
+    Vector3 center{0, 0, 0};
+    Vector3 extents{0, 0, 0};  // half the size on each axis
+
+    Vector3 min() const { return center - extents; }
+    Vector3 max() const { return center + extents; }
+    // True when the boxes share volume; boxes that only touch do not overlap.
+    bool Overlaps(const Bounds& other) const;
+    Bounds Expanded(float margin) const { return {center, extents + Vector3(margin)}; }
+};
+
+// What a collider occupies in world space: a box given by its centre and three half-axes, or a sphere.
+struct ColliderVolume {
+    bool sphere = false;
+    Vector3 center{0, 0, 0};
+    Vector3 halfAxes[3] = {Vector3(0), Vector3(0), Vector3(0)};  // box only
+    float radius = 0;                                            // sphere only
+
+    Bounds AxisAligned() const;
+};
+
+// The shape of a node for contacts and triggers. A collider belongs to the nearest RigidBody on its node or
+// above; without one (or with a disabled one) it is static scenery. Only enabled colliders on active nodes
+// take part: disabling one, or its node, takes it out of the physics at once, and any trigger overlap or
+// contact it had ends silently, without an exit callback.
+// Contacts and triggers use the collider's bounding volume, never a mesh: meshes are render data.
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    bool isTrigger() const { return trigger; }
+    void SetTrigger(bool value) { trigger = value; }
+    // Centre of the volume in the node's local space.
+    const Vector3& center() const { return localCenter; }
+    void SetCenter(const Vector3& value) { localCenter = value; }
+
+    // The volume under the node's current world transform (scale included).
+    virtual ColliderVolume Volume() const = 0;
+    Bounds bounds() const { return Volume().AxisAligned(); }
+    // The body that moves this collider; nullptr when it is static.
+    RigidBody* attachedRigidbody() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    template <class V>
+    void Fields(V& v) {
+        v("isTrigger", trigger);
+        v("center", localCenter);
+    }
+
+protected:
+    Collider() = default;
+    // A copy keeps the authored shape and starts outside any physics world.
+    Collider(const Collider& other) : Component(other), trigger(other.trigger), localCenter(other.localCenter) {}
+
+    // A box of `size` (local units) around the local centre.
+    ColliderVolume BoxVolume(const Vector3& size) const;
+
+private:
+    friend class PhysicsWorld;
+
+    bool trigger = false;
+    Vector3 localCenter{0, 0, 0};
+    PhysicsWorld* physics = nullptr;  // set while registered
+    std::uint32_t serial = 0;         // registration order, for a stable order of pairs
+};
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+#include "flow/GameManager.h"
+
+void GameManager::Awake() { instance = this; }
+
+void GameManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+std::string GameManager::JudgeSection(float value) const {
+    // Perfect is tested first, so where bands of both names overlap the tap counts as perfect.
+    for (std::string_view band : {"perfect", "good", "fail"}) {
+        if (progressGroup.JudgeInSection(value, band)) return std::string(band);
+    }
+    return "none";
+}

@@ -1,0 +1,11 @@
+#include "foundation/RegisterFoundationComponents.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "foundation/Public_Ctrl.h"
+#include "foundation/Touch_Ctrl.h"
+
+void RegisterFoundationComponents() {
+    auto& registry = engine::ComponentRegistry::Instance();
+    registry.Register<Public_Ctrl>("Public_Ctrl");
+    registry.Register<Touch_Ctrl>("Touch_Ctrl");
+}
