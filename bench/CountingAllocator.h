@@ -10,6 +10,8 @@
 // Memory comes from malloc and aligned_alloc; the count is atomic, so threads that the benchmark library
 // starts are counted too.
 
+#include "bench/AllocationCounter.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -17,21 +19,6 @@
 #include <new>
 
 namespace bench {
-
-inline std::atomic<std::int64_t> allocationCounter{0};
-
-// Allocations through operator new since the program started.
-inline std::int64_t AllocationCount() { return allocationCounter.load(std::memory_order_relaxed); }
-
-// Counts the allocations made between its construction and `Count()`.
-class AllocationScope {
-public:
-    AllocationScope() : start(AllocationCount()) {}
-    std::int64_t Count() const { return AllocationCount() - start; }
-
-private:
-    std::int64_t start;
-};
 
 namespace detail {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/scene/Component.h"
 #include "flow/GameState.h"
 #include "foundation/Events.h"
@@ -19,6 +20,7 @@
 namespace engine {
 class Node;
 }
+class Plate_Ctrl;
 
 // The hub of the running game. This part holds the state that the modes, actors, rewards and interface share
 // and the band test of the power meter. One per scene; reached through `instance`, which is set when the
@@ -83,6 +85,45 @@ public:
     // Toggle the options; bound to the option buttons.
     void ChangeVoice();
     void ChangeShake();
+
+    // Outfit.
+    // Put the model of that level on the fighter and return it, or nullptr when the catalogue has no template
+    // there. A level past the catalogue wears its last model. The body replaces the whole figure (and runs
+    // Unit_Ctrl::UnitInit); the helmet goes on the figure's forehead, the glove on its palm.
+    engine::Node* SetPlayerFigure(int index);
+    engine::Node* SetPlayerHelmet(int index);
+    engine::Node* SetPlayerGlove(int index);
+
+    // Coins, diamonds and box steps.
+    // Shared material of every coin / diamond; the melt effect works on a copy.
+    engine::MaterialRef coinMaterial;
+    engine::MaterialRef diamondMaterial;
+    // Lying in the scene, in creation order; the melting ones are always the first entries of their list.
+    std::vector<engine::Node*> coins;
+    std::vector<engine::Node*> meltCoins;
+    std::vector<engine::Node*> diamonds;
+    std::vector<engine::Node*> meltDiamonds;
+    // The box steps under the fighter, bottom first.
+    std::vector<Plate_Ctrl*> boxSteps;
+    // Diamonds dropped so far in the current level.
+    int diamondCount = 0;
+    // Parent of every spawned coin, diamond and effect.
+    engine::Node* things_Case = nullptr;
+    // Drop `value` coins at `pos`, flying up and out; each is appended to `coins`.
+    void CreateCoins(int value, engine::Vector3 pos, float sizeMultiple);
+    // Drop up to `value` diamonds at `pos`; with `isLimit` the level's diamond cap holds.
+    void CreateDiamonds(int value, engine::Vector3 pos, float sizeMultiple, bool isLimit);
+    // Collect every lying coin / diamond into its counter, holding the settlement lock "collectionCoin" /
+    // "collectionDiamond" meanwhile; the melting ones dissolve instead. Nothing lying: nothing happens.
+    void CollectionCoins();
+    void CollectionDiamond();
+    // Build or reuse box steps so that the fighter stands high enough for a plate top at world height
+    // `altitude`, and stand him on them.
+    void PlayerUpwardToBoxStep(float altitude);
+    // Break the box steps that stick out above `altitude` and lower the fighter onto the rest.
+    void BrokenBoxStepByAltitude(float altitude);
+    // How many steps the fighter would stand on for that altitude.
+    int GetStepCountByAltitude(float altitude) const;
 
     template <class V>
     void Fields(V& v) {

@@ -12,6 +12,7 @@
 
 namespace engine {
 class Node;
+class Text;
 }
 
 // The game's scheduler of timed tasks, its object pool and its small math helpers. One per scene; reached
@@ -71,6 +72,28 @@ public:
     template <class T>
     static std::vector<T> ArrayToList(const std::vector<T>& array) {
         return array;
+    }
+
+    // Scene and text helpers.
+    // The width in pixels of the text as one line: the advances, at its font size, of its characters outside
+    // rich-text tags (control characters take none). Allocates nothing for characters measured before.
+    static int GetTextWidth(const engine::Text& tex);
+    // The first node named `ChildName` among `GranFatherTransform` and all its descendants, active or not, depth
+    // first with the node itself first; with `FatherName`, the first such node that is itself named `FatherName`
+    // or has an ancestor of that name. nullptr when none qualifies or the node is null.
+    static engine::Node* GetChild(engine::Node* GranFatherTransform, std::string_view ChildName);
+    static engine::Node* GetChild(engine::Node* GranFatherTransform, std::string_view ChildName,
+                                  std::string_view FatherName);
+    // The same searches, giving the found node's component of kind T (GetChild<engine::Text>(...)), or nullptr.
+    template <class T, class N>
+    static T* GetChild(N* GranFatherTransform, std::string_view ChildName) {
+        auto* found = GetChild(GranFatherTransform, ChildName);
+        return found ? found->template GetComponent<T>() : nullptr;
+    }
+    template <class T, class N>
+    static T* GetChild(N* GranFatherTransform, std::string_view ChildName, std::string_view FatherName) {
+        auto* found = GetChild(GranFatherTransform, ChildName, FatherName);
+        return found ? found->template GetComponent<T>() : nullptr;
     }
 
 private:

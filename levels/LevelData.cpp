@@ -1,5 +1,7 @@
 #include "levels/LevelData.h"
 
+#include "actors/Plate_Ctrl.h"
+#include "engine/scene/Node.h"
 #include "foundation/WholePart.h"
 
 #include <cstdint>
@@ -10,7 +12,7 @@ namespace {
 // The stable bubble sort of the rounds: a plate moves before its neighbour only when it comes strictly first,
 // so plates that compare equal keep their order.
 template <class ComesFirst>
-void BubbleSort(std::vector<PlateRecord*>& plates, ComesFirst comesFirst) {
+void BubbleSort(std::vector<Plate_Ctrl*>& plates, ComesFirst comesFirst) {
     const int count = static_cast<int>(plates.size());
     for (int i = 0; i < count - 1; ++i) {
         for (int j = count - 1; j > i; --j) {
@@ -21,7 +23,12 @@ void BubbleSort(std::vector<PlateRecord*>& plates, ComesFirst comesFirst) {
     }
 }
 
-void RemoveInactive(std::vector<PlateRecord*>& plates) {
+// Rounds sort by the world position of `bottom`; a plate without one counts as standing at the origin.
+engine::Vector3 BottomPosition(const Plate_Ctrl& plate) {
+    return plate.bottom ? plate.bottom->position() : engine::Vector3(0, 0, 0);
+}
+
+void RemoveInactive(std::vector<Plate_Ctrl*>& plates) {
     for (int i = static_cast<int>(plates.size()) - 1; i >= 0; --i) {
         if (!plates[static_cast<std::size_t>(i)]->active) plates.erase(plates.begin() + i);
     }
@@ -29,22 +36,22 @@ void RemoveInactive(std::vector<PlateRecord*>& plates) {
 
 }  // namespace
 
-PlateRecord* RoundData::topPlate() const { return plate_Ctrls.empty() ? nullptr : plate_Ctrls.front(); }
+Plate_Ctrl* RoundData::topPlate() const { return plate_Ctrls.empty() ? nullptr : plate_Ctrls.front(); }
 
-PlateRecord* RoundData::topAlivePlate() const {
-    for (PlateRecord* plate : plate_Ctrls) {
+Plate_Ctrl* RoundData::topAlivePlate() const {
+    for (Plate_Ctrl* plate : plate_Ctrls) {
         if (plate->hp > 0) return plate;
     }
     return nullptr;
 }
 
-PlateRecord* RoundData::lastPlate() const { return plate_Ctrls.empty() ? nullptr : plate_Ctrls.back(); }
+Plate_Ctrl* RoundData::lastPlate() const { return plate_Ctrls.empty() ? nullptr : plate_Ctrls.back(); }
 
 int RoundData::plateCount() const { return static_cast<int>(plate_Ctrls.size()); }
 
 int RoundData::plateAliveCount() const {
     int alive = 0;
-    for (const PlateRecord* plate : plate_Ctrls) {
+    for (const Plate_Ctrl* plate : plate_Ctrls) {
         if (plate->hp > 0) ++alive;
     }
     return alive;
@@ -52,35 +59,35 @@ int RoundData::plateAliveCount() const {
 
 int RoundData::hpCount() const {
     std::int64_t sum = 0;
-    for (const PlateRecord* plate : plate_Ctrls) sum += plate->fullHp;
+    for (const Plate_Ctrl* plate : plate_Ctrls) sum += plate->fullHp;
     return SaturateToInt(sum);
 }
 
 int RoundData::aliveHpCount() const {
     std::int64_t sum = 0;
-    for (const PlateRecord* plate : plate_Ctrls) {
+    for (const Plate_Ctrl* plate : plate_Ctrls) {
         if (plate->hp > 0) sum += plate->hp;
     }
     return SaturateToInt(sum);
 }
 
 void RoundData::SetActive(bool isActive) {
-    for (PlateRecord* plate : plate_Ctrls) {
+    for (Plate_Ctrl* plate : plate_Ctrls) {
         if (plate) plate->active = isActive;
     }
 }
 
-std::vector<PlateRecord*>& RoundData::SortByY(bool inCludeUnActive) {
-    BubbleSort(plate_Ctrls, [](const PlateRecord& a, const PlateRecord& b) {
-        return a.BottomPosition().y > b.BottomPosition().y;
+std::vector<Plate_Ctrl*>& RoundData::SortByY(bool inCludeUnActive) {
+    BubbleSort(plate_Ctrls, [](const Plate_Ctrl& a, const Plate_Ctrl& b) {
+        return BottomPosition(a).y > BottomPosition(b).y;
     });
     if (!inCludeUnActive) RemoveInactive(plate_Ctrls);
     return plate_Ctrls;
 }
 
-std::vector<PlateRecord*>& RoundData::SortByX(bool inCludeUnActive) {
-    BubbleSort(plate_Ctrls, [](const PlateRecord& a, const PlateRecord& b) {
-        return a.BottomPosition().x < b.BottomPosition().x;
+std::vector<Plate_Ctrl*>& RoundData::SortByX(bool inCludeUnActive) {
+    BubbleSort(plate_Ctrls, [](const Plate_Ctrl& a, const Plate_Ctrl& b) {
+        return BottomPosition(a).x < BottomPosition(b).x;
     });
     if (!inCludeUnActive) RemoveInactive(plate_Ctrls);
     return plate_Ctrls;
@@ -88,7 +95,7 @@ std::vector<PlateRecord*>& RoundData::SortByX(bool inCludeUnActive) {
 
 int RoundData::JudgeAttackCount(int& damage) const {
     int reached = 0;
-    for (const PlateRecord* plate : plate_Ctrls) {
+    for (const Plate_Ctrl* plate : plate_Ctrls) {
         if (damage <= 0) break;
         // In 64 bits: a broken plate's hp may be negative, which gives the blow more to spend.
         damage = SaturateToInt(std::int64_t{damage} - plate->hp);
@@ -130,12 +137,12 @@ int LevelData::plateAliveHpCount() const {
     return SaturateToInt(sum);
 }
 
-PlateRecord* LevelData::topPlate() const { return roundPacks.empty() ? nullptr : roundPacks.back().topPlate(); }
+Plate_Ctrl* LevelData::topPlate() const { return roundPacks.empty() ? nullptr : roundPacks.back().topPlate(); }
 
-std::vector<PlateRecord*> LevelData::Sort(bool inCludeUnActive) {
-    std::vector<PlateRecord*> all;
+std::vector<Plate_Ctrl*> LevelData::Sort(bool inCludeUnActive) {
+    std::vector<Plate_Ctrl*> all;
     for (auto round = roundPacks.rbegin(); round != roundPacks.rend(); ++round) {
-        const std::vector<PlateRecord*>& sorted = round->SortByY(inCludeUnActive);
+        const std::vector<Plate_Ctrl*>& sorted = round->SortByY(inCludeUnActive);
         all.insert(all.end(), sorted.begin(), sorted.end());
     }
     return all;

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "levels/PlateRecord.h"
-
 #include <string>
 #include <vector>
+
+namespace engine {
+class Node;
+}
+class Plate_Ctrl;
 
 // One round of a level. In a row of the level table it holds the plate kind (`name`) and the number of plates
 // (`count`); in the live level the mode fills the platform, the plates and `roundHp` while it builds the round.
@@ -11,14 +14,14 @@ struct RoundData {
     std::string name;
     engine::Node* plateform = nullptr;
     // In creation order: the first plate is the top of the stack. Not owned: the plates are scene objects.
-    std::vector<PlateRecord*> plate_Ctrls;
+    std::vector<Plate_Ctrl*> plate_Ctrls;
     int roundHp = 0;
     int count = 0;
 
     // nullptr when there is no such plate.
-    PlateRecord* topPlate() const;
-    PlateRecord* topAlivePlate() const;
-    PlateRecord* lastPlate() const;
+    Plate_Ctrl* topPlate() const;
+    Plate_Ctrl* topAlivePlate() const;
+    Plate_Ctrl* lastPlate() const;
 
     int plateCount() const;
     // Plates with hp above 0.
@@ -34,8 +37,8 @@ struct RoundData {
     // Reorder the round's own list in place (stable bubble sort) and return it: SortByY puts the highest
     // `bottom` first, SortByX the smallest x first. Unless `inCludeUnActive`, the inactive plates are then
     // removed from the round's own list, not only from the result.
-    std::vector<PlateRecord*>& SortByY(bool inCludeUnActive);
-    std::vector<PlateRecord*>& SortByX(bool inCludeUnActive);
+    std::vector<Plate_Ctrl*>& SortByY(bool inCludeUnActive);
+    std::vector<Plate_Ctrl*>& SortByX(bool inCludeUnActive);
 
     // How many plates, from the first in the list, a blow of `damage` reaches: each counted plate subtracts its
     // current hp from `damage` while `damage` is above 0, so a plate already at 0 hp is counted for free.
@@ -67,11 +70,11 @@ struct LevelData {
     int plateAliveHpCount() const;
 
     // The topPlate of the last round; nullptr when there are no rounds.
-    PlateRecord* topPlate() const;
+    Plate_Ctrl* topPlate() const;
 
     // A new list of every round's SortByY result, from the last round to the first. Each round's own list is
     // reordered and, unless `inCludeUnActive`, pruned of inactive plates.
-    std::vector<PlateRecord*> Sort(bool inCludeUnActive);
+    std::vector<Plate_Ctrl*> Sort(bool inCludeUnActive);
 
     // Passes `value` through the rounds from the last to the first, each taking what the one before left, and
     // returns the summed counts.

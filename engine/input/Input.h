@@ -70,6 +70,12 @@ public:
     void SetScreenSize(int width, int height) {
         Feed({InputEvent::Kind::ScreenSize, 0, Vector2(static_cast<float>(width), static_cast<float>(height))});
     }
+    // Typed text, as UTF-8 bytes, for the focused input field: the back end appends what its text events carry,
+    // and the event system hands it on once per frame and empties it, so text typed with no field focused is lost.
+    void FeedText(const char* utf8) {
+        for (; utf8 && *utf8; ++utf8) typedText.push_back(*utf8);
+    }
+    std::vector<char> typedText;
 
     // Touches, in the order their fingers went down. A finger that ended or was cancelled stays listed, with
     // that phase, for the frame in which it happened.

@@ -9,11 +9,6 @@
 
 namespace engine {
 
-bool Bounds::Overlaps(const Bounds& other) const {
-    const Vector3 gap = glm::abs(center - other.center) - (extents + other.extents);
-    return gap.x < 0 && gap.y < 0 && gap.z < 0;
-}
-
 Bounds ColliderVolume::AxisAligned() const {
     if (sphere) return {center, Vector3(radius)};
     return {center, glm::abs(halfAxes[0]) + glm::abs(halfAxes[1]) + glm::abs(halfAxes[2])};

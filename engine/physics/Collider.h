@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -11,17 +12,6 @@ class PhysicsWorld;
 class RigidBody;
 
 // An axis-aligned box in world space.
-struct Bounds {
-    Vector3 center{0, 0, 0};
-    Vector3 extents{0, 0, 0};  // half the size on each axis
-
-    Vector3 min() const { return center - extents; }
-    Vector3 max() const { return center + extents; }
-    // True when the boxes share volume; boxes that only touch do not overlap.
-    bool Overlaps(const Bounds& other) const;
-    Bounds Expanded(float margin) const { return {center, extents + Vector3(margin)}; }
-};
-
 // What a collider occupies in world space: a box given by its centre and three half-axes, or a sphere.
 struct ColliderVolume {
     bool sphere = false;

@@ -2,6 +2,9 @@
 
 #include "engine/core/Debug.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine {
@@ -14,6 +17,47 @@ bool ComponentType::Invoke(Component& target, std::string_view operation) const 
     }
     it->second(target);
     return true;
+}
+
+bool ComponentType::Invoke(Component& target, std::string_view operation, std::string_view argument) const {
+    auto it = argumentMethods.find(std::string(operation));
+    if (it == argumentMethods.end()) {
+        Debug::LogWarning("{} has no operation \"{}\" that takes an argument", name, operation);
+        return false;
+    }
+    it->second(target, argument);
+    return true;
+}
+
+bool ComponentType::HasOperation(std::string_view operation, bool withArgument) const {
+    const std::string key(operation);
+    return withArgument ? argumentMethods.count(key) > 0 : methods.count(key) > 0;
+}
+
+template <>
+std::string ComponentType::ConvertArgument<std::string>(std::string_view text) {
+    return std::string(text);
+}
+
+template <>
+int ComponentType::ConvertArgument<int>(std::string_view text) {
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+template <>
+float ComponentType::ConvertArgument<float>(std::string_view text) {
+    // strtof needs a terminated string; arguments are short.
+    const std::string copy(text);
+    char* end = nullptr;
+    const float value = std::strtof(copy.c_str(), &end);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+template <>
+bool ComponentType::ConvertArgument<bool>(std::string_view text) {
+    return text == "true" || text == "1";
 }
 
 ComponentRegistry& ComponentRegistry::Instance() {

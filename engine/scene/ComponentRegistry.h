@@ -20,6 +20,8 @@ struct ComponentType {
     void (*read)(Component&, JsonFieldReader&) = nullptr;
     void (*remap)(Component&, RefRemapper&) = nullptr;
     std::unordered_map<std::string, std::function<void(Component&)>> methods;
+    // Operations that take one argument, written as text in the assets and converted to the parameter's type.
+    std::unordered_map<std::string, std::function<void(Component&, std::string_view)>> argumentMethods;
 
     // Makes `operation` callable by name from the assets ("GameManager.StartGame").
     template <class T>
@@ -27,8 +29,31 @@ struct ComponentType {
         methods[operation] = [member](Component& c) { (static_cast<T&>(c).*member)(); };
         return *this;
     }
+    // The same for an operation of one int, float, bool or string parameter ("UiManager.OpenPopup" with
+    // "Option_Case"). An argument that does not convert passes the type's zero value.
+    template <class T, class A>
+    ComponentType& Method(const std::string& operation, void (T::*member)(A)) {
+        argumentMethods[operation] = [member](Component& c, std::string_view text) {
+            (static_cast<T&>(c).*member)(ConvertArgument<std::decay_t<A>>(text));
+        };
+        return *this;
+    }
     bool Invoke(Component& target, std::string_view operation) const;
+    bool Invoke(Component& target, std::string_view operation, std::string_view argument) const;
+    bool HasOperation(std::string_view operation, bool withArgument) const;
+
+    template <class A>
+    static A ConvertArgument(std::string_view text);
 };
+
+template <>
+std::string ComponentType::ConvertArgument<std::string>(std::string_view text);
+template <>
+int ComponentType::ConvertArgument<int>(std::string_view text);
+template <>
+float ComponentType::ConvertArgument<float>(std::string_view text);
+template <>
+bool ComponentType::ConvertArgument<bool>(std::string_view text);
 
 // The program's component types by name and by C++ type. Filled at start-up by explicit registration
 // functions (RegisterEngineComponents, and the game's own); types added with Node::AddComponent that were never

@@ -1,3 +1,4 @@
+#include "bench/AllocationCounter.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/RegisterAnimComponents.h"
@@ -18,12 +19,8 @@
 #include <utility>
 #include <vector>
 
-// The allocation counter of bench/CountingAllocator.h. That header defines the global operators new and delete,
-// so only one source of this program includes it; this is the same inline variable, declared as it declares it.
-// When no file of the program wires the counter up, the allocation test skips instead of passing unmeasured.
-namespace bench {
-inline std::atomic<std::int64_t> allocationCounter{0};
-}  // namespace bench
+// When no file of this program installs the counting allocator, the allocation test skips instead of passing
+// unmeasured.
 
 using engine::Animator;
 using engine::AnimatorController;

@@ -1,10 +1,10 @@
 #include "levels/LevelData.h"
 
+#include "actors/Plate_Ctrl.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <vector>
 
 namespace {
@@ -12,20 +12,20 @@ namespace {
 // Plates standing at given bottom points, with hit points and activity set per test.
 class Plates {
 public:
-    PlateRecord* Add(int hp, engine::Vector3 bottom = {0, 0, 0}, bool active = true) {
-        engine::Node* point = world.CreateNode("Bottom");
+    Plate_Ctrl* Add(int hp, engine::Vector3 bottom = {0, 0, 0}, bool active = true) {
+        engine::Node* node = world.CreateNode("Plate");
+        engine::Node* point = node->CreateChild("Bottom");
         point->SetPosition(bottom);
-        PlateRecord& plate = plates.emplace_back();
-        plate.fullHp = hp > 0 ? hp : 10;
-        plate.hp = hp;
-        plate.active = active;
-        plate.bottom = point;
-        return &plate;
+        auto* plate = node->AddComponent<Plate_Ctrl>();
+        plate->fullHp = hp > 0 ? hp : 10;
+        plate->hp = hp;
+        plate->active = active;
+        plate->bottom = point;
+        return plate;
     }
 
 private:
     engine::World world;
-    std::deque<PlateRecord> plates;
 };
 
 TEST(RoundDataQueries, CountsAndPlatesOfARound) {
@@ -35,9 +35,9 @@ TEST(RoundDataQueries, CountsAndPlatesOfARound) {
     EXPECT_EQ(round.topAlivePlate(), nullptr);
     EXPECT_EQ(round.lastPlate(), nullptr);
 
-    PlateRecord* broken = made.Add(0);
-    PlateRecord* alive = made.Add(7);
-    PlateRecord* last = made.Add(-3);
+    Plate_Ctrl* broken = made.Add(0);
+    Plate_Ctrl* alive = made.Add(7);
+    Plate_Ctrl* last = made.Add(-3);
     round.plate_Ctrls = {broken, alive, last};
     EXPECT_EQ(round.topPlate(), broken);
     EXPECT_EQ(round.topAlivePlate(), alive);
@@ -53,46 +53,46 @@ TEST(RoundDataQueries, CountsAndPlatesOfARound) {
 
 TEST(RoundDataSort, SortByYPutsTheHighestFirstAndPrunesInactivePlatesFromTheRound) {
     Plates made;
-    PlateRecord* moved = made.Add(5, {0, 9, 0}, false);
-    PlateRecord* low = made.Add(5, {0, 1, 0});
-    PlateRecord* high = made.Add(5, {0, 3, 0});
-    PlateRecord* sameAsHigh = made.Add(5, {0, 3, 0});
+    Plate_Ctrl* moved = made.Add(5, {0, 9, 0}, false);
+    Plate_Ctrl* low = made.Add(5, {0, 1, 0});
+    Plate_Ctrl* high = made.Add(5, {0, 3, 0});
+    Plate_Ctrl* sameAsHigh = made.Add(5, {0, 3, 0});
     RoundData round;
     round.plate_Ctrls = {moved, low, high, sameAsHigh};
 
-    const std::vector<PlateRecord*> all = round.SortByY(true);
-    EXPECT_EQ(all, (std::vector<PlateRecord*>{moved, high, sameAsHigh, low}));
+    const std::vector<Plate_Ctrl*> all = round.SortByY(true);
+    EXPECT_EQ(all, (std::vector<Plate_Ctrl*>{moved, high, sameAsHigh, low}));
 
-    std::vector<PlateRecord*>& sorted = round.SortByY(false);
+    std::vector<Plate_Ctrl*>& sorted = round.SortByY(false);
     EXPECT_EQ(&sorted, &round.plate_Ctrls);
-    EXPECT_EQ(round.plate_Ctrls, (std::vector<PlateRecord*>{high, sameAsHigh, low}));
+    EXPECT_EQ(round.plate_Ctrls, (std::vector<Plate_Ctrl*>{high, sameAsHigh, low}));
 }
 
 TEST(RoundDataSort, SortByXPutsTheSmallestFirst) {
     Plates made;
-    PlateRecord* right = made.Add(5, {4, 0, 0});
-    PlateRecord* left = made.Add(5, {-2, 0, 0});
-    PlateRecord* gone = made.Add(5, {-9, 0, 0}, false);
-    PlateRecord* middle = made.Add(5, {1, 0, 0});
+    Plate_Ctrl* right = made.Add(5, {4, 0, 0});
+    Plate_Ctrl* left = made.Add(5, {-2, 0, 0});
+    Plate_Ctrl* gone = made.Add(5, {-9, 0, 0}, false);
+    Plate_Ctrl* middle = made.Add(5, {1, 0, 0});
     RoundData round;
     round.plate_Ctrls = {right, left, gone, middle};
-    EXPECT_EQ(round.SortByX(false), (std::vector<PlateRecord*>{left, middle, right}));
+    EXPECT_EQ(round.SortByX(false), (std::vector<Plate_Ctrl*>{left, middle, right}));
 }
 
 TEST(LevelDataSort, RoundsFromLastToFirstEachSortedAndPruned) {
     Plates made;
-    PlateRecord* a = made.Add(5, {0, 1, 0});
-    PlateRecord* b = made.Add(5, {0, 2, 0});
-    PlateRecord* c = made.Add(5, {5, 1, 0});
-    PlateRecord* waiting = made.Add(5, {5, 3, 0}, false);
+    Plate_Ctrl* a = made.Add(5, {0, 1, 0});
+    Plate_Ctrl* b = made.Add(5, {0, 2, 0});
+    Plate_Ctrl* c = made.Add(5, {5, 1, 0});
+    Plate_Ctrl* waiting = made.Add(5, {5, 3, 0}, false);
     LevelData level;
     level.roundPacks.resize(2);
     level.roundPacks[0].plate_Ctrls = {a, b};
     level.roundPacks[1].plate_Ctrls = {c, waiting};
 
-    EXPECT_EQ(level.Sort(true), (std::vector<PlateRecord*>{waiting, c, b, a}));
-    EXPECT_EQ(level.Sort(false), (std::vector<PlateRecord*>{c, b, a}));
-    EXPECT_EQ(level.roundPacks[1].plate_Ctrls, std::vector<PlateRecord*>{c});
+    EXPECT_EQ(level.Sort(true), (std::vector<Plate_Ctrl*>{waiting, c, b, a}));
+    EXPECT_EQ(level.Sort(false), (std::vector<Plate_Ctrl*>{c, b, a}));
+    EXPECT_EQ(level.roundPacks[1].plate_Ctrls, std::vector<Plate_Ctrl*>{c});
     EXPECT_EQ(level.topPlate(), c);
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/core/Math.h"
 
+#include <glm/common.hpp>
+
 #include <algorithm>
 
 namespace engine {
@@ -29,6 +31,12 @@ struct Bounds {
         *this = FromMinMax({std::min(low.x, point.x), std::min(low.y, point.y), std::min(low.z, point.z)},
                            {std::max(high.x, point.x), std::max(high.y, point.y), std::max(high.z, point.z)});
     }
+    // True when the boxes share volume; boxes that only touch do not overlap.
+    bool Overlaps(const Bounds& other) const {
+        const Vector3 gap = glm::abs(center - other.center) - (extents + other.extents);
+        return gap.x < 0 && gap.y < 0 && gap.z < 0;
+    }
+    Bounds Expanded(float margin) const { return {center, extents + Vector3(margin)}; }
     friend bool operator==(const Bounds&, const Bounds&) = default;
 };
 

@@ -1,0 +1,24 @@
+#include "actors/RegisterActorComponents.h"
+
+#include "actors/Anime_Ctrl_0.h"
+#include "actors/Plate_Ctrl.h"
+#include "actors/Player_Data.h"
+#include "actors/Unit_Base.h"
+#include "actors/Unit_Ctrl.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "flow/Shop_Ctrl.h"
+
+void RegisterActorComponents() {
+    auto& registry = engine::ComponentRegistry::Instance();
+    registry.Register<Plate_Ctrl>("Plate_Ctrl");
+    registry.Register<Unit_Ctrl>("Unit_Ctrl");
+    registry.Register<Unit_Base>("Unit_Base");
+    registry.Register<Player_Data>("Player_Data");
+    registry.Register<Anime_Ctrl_0>("Anime_Ctrl_0")
+        .Method("AttackReadyEvent", &Anime_Ctrl_0::AttackReadyEvent)
+        .Method("AttackTopEvent", &Anime_Ctrl_0::AttackTopEvent)
+        .Method("AttackFallEvent", &Anime_Ctrl_0::AttackFallEvent)
+        .Method("AttackBottomEvent", &Anime_Ctrl_0::AttackBottomEvent)
+        .Method("AttackFinishEvent", &Anime_Ctrl_0::AttackFinishEvent);
+    registry.Register<Shop_Ctrl>("Shop_Ctrl");
+}

@@ -1,0 +1,49 @@
+#include "flow/Statistics_Ctrl.h"
+
+#include "flow/GameManager.h"
+#include "flow/ZelkorAds.h"
+#include "foundation/WholePart.h"
+#include "ui/UiManager.h"
+#include "player/User_Ctrl.h"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+
+void Statistics_Ctrl::Awake() { instance = this; }
+
+void Statistics_Ctrl::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+std::string Statistics_Ctrl::LevelName() {
+    if (!User_Ctrl::instance) return {};
+    // Widened so that the last representable level still gets its own number.
+    return fmt::format("level{}", static_cast<std::int64_t>(User_Ctrl::instance->userData.gameLevel) + 1);
+}
+
+void Statistics_Ctrl::StartGameRecord() {
+    if (!User_Ctrl::isFirstPlay || !User_Ctrl::instance) return;
+    ZelkorAds::invokeAds(ZelkorAds::ZA_START_UM_LEVEL, LevelName());
+}
+
+void Statistics_Ctrl::FinishGameRecord(bool state) {
+    if (state && User_Ctrl::continuePlayCount < UserData::kMaxCount) ++User_Ctrl::continuePlayCount;
+    if (!User_Ctrl::isFirstPlay || !User_Ctrl::instance) return;
+    ZelkorAds::invokeAds(state ? ZelkorAds::ZA_END_UM_LEVEL : ZelkorAds::ZA_FAIL_UM_LEVEL, LevelName());
+}
+
+void Statistics_Ctrl::TripleMoney() {
+    // One payout per card: without this, every further press would pay the result three times again.
+    if (!tripleMoneyOffered) return;
+    tripleMoneyOffered = false;
+    if (UiManager::instance) UiManager::instance->HideMultipleMoneyButton();
+
+    ZelkorAds::invokeAds(ZelkorAds::ZA_ADD_UM_EVENT, "av_gold");
+    const GameManager* game = GameManager::instance;
+    User_Ctrl* user = User_Ctrl::instance;
+    if (!game || !user) return;
+    // Credited at once, with the counters refreshed by the profile's change events.
+    user->AddMoney(SaturatingMultiply(game->getMoney, 3), {}, false, "");
+    user->AddDiamond(SaturatingMultiply(game->getDiamond, 3), {}, false, "");
+}

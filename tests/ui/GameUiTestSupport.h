@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/storage/MemoryKeyValueStore.h"
+#include "flow/GameManager.h"
+#include "flow/RegisterFlowComponents.h"
+#include "flow/Statistics_Ctrl.h"
+#include "flow/ZelkorAdsInstance.h"
+#include "player/User_Ctrl.h"
+#include "tests/ui/UiManagerTestSupport.h"
+#include "ui/Localization_Ctrl.h"
+
+#include <string>
+#include <vector>
+
+namespace ui_test {
+
+// Every shipped panel that the counters, the end-of-level cards and the popups use.
+inline std::vector<std::string> GamePanels() {
+    return {"Game_Panel", "Top_Panel", "Public_Panel", "Settlement_Panel", "Popup_Panel"};
+}
+
+// The interface with the game's singletons around it: the profile (over an in-memory store, optionally holding
+// a saved record), the texts in a forced language, the game manager's shared state, the services bridge object
+// and the analytics.
+class GameUiWorld : public InterfaceWorld {
+public:
+    explicit GameUiWorld(LanguageType language = LanguageType::English, const std::string& savedProfile = {},
+                         engine::Vector2 screen = {1080, 1920})
+        : InterfaceWorld(screen, GamePanels()) {
+        RegisterFlowComponents();
+        world().SetService<engine::KeyValueStore>(&store);
+        if (!savedProfile.empty()) store.SetString("userData", savedProfile);
+        User_Ctrl::isFirstPlay = false;
+        User_Ctrl::continuePlayCount = 0;
+
+        engine::Node* host = world().CreateNode("Game");
+        host->SetActive(false);
+        localization = host->AddComponent<Localization_Ctrl>();
+        localization->_language = language;
+        user = host->AddComponent<User_Ctrl>();
+        game = host->AddComponent<GameManager>();
+        services = host->AddComponent<ZelkorAdsInstance>();
+        statistics = host->AddComponent<Statistics_Ctrl>();
+        host->SetActive(true);
+        user->Init();
+        Step();
+    }
+    ~GameUiWorld() {
+        world().SetService<engine::KeyValueStore>(nullptr);
+        User_Ctrl::isFirstPlay = false;
+        User_Ctrl::continuePlayCount = 0;
+    }
+
+    const std::deque<engine::NativeBridge::Command>& commands() { return services->bridge().commands(); }
+
+    engine::MemoryKeyValueStore store;
+    Localization_Ctrl* localization = nullptr;
+    User_Ctrl* user = nullptr;
+    GameManager* game = nullptr;
+    ZelkorAdsInstance* services = nullptr;
+    Statistics_Ctrl* statistics = nullptr;
+};
+
+// Active in the hierarchy; a missing node counts as hidden.
+inline bool Shown(const engine::Node* node) { return node && node->activeInHierarchy(); }
+
+}  // namespace ui_test
