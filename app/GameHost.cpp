@@ -4,14 +4,18 @@
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
 #include "flow/RegisterGameComponents.h"
-#include "foundation/Public_Ctrl.h"
-#include "player/User_Ctrl.h"
+#include "modes/RegisterModeComponents.h"
+
+namespace {
+constexpr const char* kMainScene = "scenes/Main";
+}  // namespace
 
 GameHost::GameHost(Options hostOptions) : options(std::move(hostOptions)) {}
 
 GameHost::~GameHost() {
     // The world goes first: components may still write to the store while they shut down.
     physics.reset();
+    loader.reset();
     gameWorld.reset();
     saveStore.reset();
 }
@@ -28,6 +32,7 @@ void GameHost::OpenStore() {
 
 void GameHost::Open() {
     RegisterGameComponents();
+    RegisterModeComponents();
     OpenStore();
     gameWorld = std::make_unique<engine::World>();
     gameWorld->SetService<engine::KeyValueStore>(saveStore.get());
@@ -37,15 +42,10 @@ void GameHost::Open() {
 }
 
 bool GameHost::StartUp() {
-    gameWorld->SetTargetFrameRate(60);
-
-    engine::Node* root = gameWorld->CreateNode("Game");
-    root->AddComponent<Public_Ctrl>();
-    User_Ctrl* user = root->AddComponent<User_Ctrl>();
-
-    user->Init();
-    // Returning to the menu refreshes both counters with a zero change, which also stores the profile.
-    user->AddMoney(0, {}, false, "");
-    user->AddDiamond(0, {}, false, "");
+    loader = std::make_unique<engine::SceneLoader>(*gameWorld);
+    if (!loader->Load(kMainScene, gameWorld->root())) {
+        engine::Debug::LogError("The main scene {} does not load: the game cannot start.", kMainScene);
+        return false;
+    }
     return true;
 }

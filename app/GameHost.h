@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -28,7 +29,8 @@ public:
     // world with the services every back end shares (store, random numbers, physics). The back end then
     // installs its own services (input, audio, haptics) before StartUp.
     void Open();
-    // Creates the game's components and runs the start-up. False when the game cannot run at all.
+    // Loads the main scene (assets/scenes/Main.json) into the world; the game's start-up runs in the first frame.
+    // False, with one log line, when the scene does not load.
     bool StartUp();
 
     engine::World& world() { return *gameWorld; }
@@ -44,4 +46,6 @@ private:
     std::unique_ptr<engine::World> gameWorld;
     std::unique_ptr<engine::Random> random;
     std::unique_ptr<engine::PhysicsWorld> physics;
+    // Keeps the prefabs loaded once per world.
+    std::unique_ptr<engine::SceneLoader> loader;
 };

@@ -1,15 +1,27 @@
 #include "app/Simulation.h"
 
 #include "app/GameHost.h"
+#include "devtools/AutoplayBot.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessHaptics.h"
+#include "platform/headless/ScriptedInput.h"
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 
 namespace {
+
+constexpr int kFramesPerSecond = 60;
+constexpr float kFrame = 1.0f / kFramesPerSecond;
+// A level that has not reached its settlement card this long after the previous one has stalled: even a slow
+// level with upgrades bought before it takes a few minutes of game time.
+constexpr std::int64_t kLevelFrameCap = std::int64_t{kFramesPerSecond} * 600;
+constexpr int kBarWidth = 30;
 
 struct SimSummary {
     int levels = 0;
@@ -48,10 +60,33 @@ void PrintSummary(GameHost& host, const SimSummary& summary, bool json) {
     }
     fmt::print("Played {} levels: {} won, {} lost, {} revived, {} upgrades bought.\n", summary.levels, summary.won,
                summary.lost, summary.revived, summary.upgrades);
+    for (const auto& [mode, count] : summary.modes.items()) fmt::print("  {}: {} levels\n", mode, count.get<int>());
     fmt::print("{} frames, {:.1f} s of game time in {:.2f} s.\n", summary.frames, summary.simSeconds,
                summary.wallSeconds);
     if (!host.savesToDisk()) fmt::print("Progress was not saved.\n");
 }
+
+// A bar of levels played on standard error, redrawn in place; only when standard error is a terminal.
+class ProgressBar {
+public:
+    explicit ProgressBar(int levels) : total(levels), shown(levels > 0 && isatty(fileno(stderr))) { Draw(0); }
+    ~ProgressBar() {
+        if (shown) fmt::print(stderr, "\n");
+    }
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+
+    void Draw(int done) const {
+        if (!shown) return;
+        const int filled = done * kBarWidth / total;
+        fmt::print(stderr, "\r[{:=<{}}{: <{}}] {}/{} levels", "", filled, "", kBarWidth - filled, done, total);
+        std::fflush(stderr);
+    }
+
+private:
+    int total;
+    bool shown;
+};
 
 }  // namespace
 
@@ -60,19 +95,56 @@ int RunSimulation(GameHost& host, const SimOptions& options) {
         fmt::print(stderr, "sim: --levels must be 0 or more, not {}\n", options.levels);
         return 2;
     }
-    if (options.levels > 0) {
-        fmt::print(stderr, "sim: this build cannot play levels yet: the game modes are not part of it. "
-                           "Use --levels 0 to run the start-up only.\n");
-        return 2;
-    }
     const auto started = std::chrono::steady_clock::now();
     host.Open();
     platform::HeadlessAudio audio(host.world());
     platform::HeadlessHaptics haptics(host.world());
+    headless::ScriptedInput input(host.world());
     if (!host.StartUp()) return 1;
+
+    AutoplayBot bot(host.world(), [&input](int framesAhead, const engine::InputEvent& event) {
+        input.Add(input.currentFrame() + framesAhead, event);
+    });
+    // The first frame runs the game's start-up; with no levels to play that is all.
+    std::int64_t frames = 0;
+    const auto step = [&] {
+        host.world().Step(kFrame);
+        bot.Tick();
+        ++frames;
+    };
+    step();
+
+    {
+        const ProgressBar bar(options.levels);
+        std::int64_t levelStart = frames;
+        int played = 0;
+        while (played < options.levels) {
+            step();
+            if (bot.tally().levels != played) {
+                played = bot.tally().levels;
+                levelStart = frames;
+                bar.Draw(played);
+            } else if (frames - levelStart > kLevelFrameCap) {
+                fmt::print(stderr,
+                           "\nsim: level {} of {} did not end within {} frames ({} s of game time); the autoplay bot "
+                           "was {}.\n",
+                           played + 1, options.levels, kLevelFrameCap, kLevelFrameCap / kFramesPerSecond,
+                           bot.activity());
+                return 1;
+            }
+        }
+    }
+
     SimSummary summary;
-    summary.frames = host.world().time().frameCount;
-    summary.simSeconds = host.world().time().unscaledTime;
+    const AutoplayBot::Tally& tally = bot.tally();
+    summary.levels = tally.levels;
+    summary.won = tally.won;
+    summary.lost = tally.lost;
+    summary.revived = tally.revived;
+    summary.upgrades = tally.upgrades;
+    for (const auto& [mode, count] : tally.modes) summary.modes[mode] = count;
+    summary.frames = frames;
+    summary.simSeconds = static_cast<double>(frames) / kFramesPerSecond;
     summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     PrintSummary(host, summary, options.json);
     return 0;

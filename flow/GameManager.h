@@ -20,6 +20,7 @@
 namespace engine {
 class Node;
 }
+class Mode_Base;
 class Plate_Ctrl;
 
 // The hub of the running game. This part holds the state that the modes, actors, rewards and interface share
@@ -69,6 +70,47 @@ public:
     // "fail" if a fail band does, else "none". Bands include both ends; NaN lies in none.
     std::string JudgeSection(float value) const;
 
+    // Flow.
+    // Start-up, the way into a level and back to the menu, the first-level tutorial and the revive offer. Start
+    // runs the start-up once every scene component exists (the world wakes a whole scene before its first frame).
+    // Update runs once per frame: the tutorial step, the current mode's GameRun, the sky by camera height unless
+    // the game is paused, then the developer keys. Singletons that are missing leave their part undone.
+    // The mode of the level shown on the menu or being played; nullptr until the first return to the menu, and
+    // while the level table has no row to play.
+    Mode_Base* mode = nullptr;
+    // The return to the menu follows a finished level (set by OnContinue, cleared at the end of ReturnToMenu).
+    bool isGameToMenu = false;
+    // The tutorial of the first level: 0 none, 1 the good tap, 2 the perfect tap, 3 over. While
+    // isShowTeachPerformance holds, the meter stops by itself within 0.01 of stopForceNumber and the tap hand shows.
+    int teachIndex = 0;
+    bool isShowTeachPerformance = false;
+    float stopForceNumber = 0;
+
+    void Start() override;
+    void Update() override;
+    // Starts the level the profile points at (a random one of the last rows once the table is passed).
+    void StartGame();
+    // Brings everything back to the menu and prepares the next level.
+    void ReturnToMenu();
+    // The settlement card's continue control.
+    void OnContinue();
+    // Opens the city; the city is not part of the game yet, so this logs one line and changes nothing.
+    void ChangeToCityScene(bool isAuto);
+    // The revive offer's two controls: take the revive and play on in the same round, or settle as lost.
+    void Revive();
+    void SkipRevive();
+    // Grants an offered reward at once; `failEvent` is never called.
+    void ShowAds(const VoidEvent& reward, const VoidEvent& failEvent);
+    // The scene record of the next level: the row at gameLevel clamped into the table (the last row for a player
+    // past it, whatever row was drawn). A name the records lack falls back to "outDoor" (one log line); nullptr
+    // for an empty table or no records.
+    const SceneData* shouldSceneData() const;
+    // Makes `name` the current scene: its scenery model from the pool class "Scene" under sceneCase and its
+    // ambient light. An unknown name logs one line and takes "outDoor" (else the first record) instead.
+    void SetScene(std::string_view name);
+    // The carousel's platform ("Game"/"Mode_1_Platform") shows only for the mode object named "Mode_1".
+    void RefreshSceneByMode(std::string_view name);
+
     // Sound and vibration.
     // Set by the interface to show the option buttons' state (its RefreshVoiceButton and RefreshShakeButton);
     // the switches call them with the new setting. Either may be unbound.
@@ -113,10 +155,19 @@ public:
     void CreateCoins(int value, engine::Vector3 pos, float sizeMultiple);
     // Drop up to `value` diamonds at `pos`; with `isLimit` the level's diamond cap holds.
     void CreateDiamonds(int value, engine::Vector3 pos, float sizeMultiple, bool isLimit);
-    // Collect every lying coin / diamond into its counter, holding the settlement lock "collectionCoin" /
-    // "collectionDiamond" meanwhile; the melting ones dissolve instead. Nothing lying: nothing happens.
+    // Let `value` coins / diamonds fall from above the stage; each is appended to its list.
+    void CreateSkyCoins(int value);
+    void CreateSkyDiamonds(int value);
+    // Collect every lying coin / diamond into its counter: after 0.48 s they rise for 0.64 s, the melting ones
+    // dissolve and vanish, the others fly to the counter. The settlement lock "collectionCoin" /
+    // "collectionDiamond" is held from the call until 0.32 s / 1 s of real time after the rise, while the flight
+    // may go on. Nothing lying: nothing happens.
     void CollectionCoins();
     void CollectionDiamond();
+    // The bonus after a level: credit `value` money (shown at once) / diamonds (rolled by their flight), rain 3
+    // to 25 of them (one per 10 paid) and collect everything lying a second of real time later.
+    void GetSkyMoney(int value);
+    void GetSkyDiamond(int value);
     // Build or reuse box steps so that the fighter stands high enough for a plate top at world height
     // `altitude`, and stand him on them.
     void PlayerUpwardToBoxStep(float altitude);
@@ -124,6 +175,34 @@ public:
     void BrokenBoxStepByAltitude(float altitude);
     // How many steps the fighter would stand on for that altitude.
     int GetStepCountByAltitude(float altitude) const;
+
+    // Upgrades.
+    // The silhouette a part wears during its upgrade show.
+    engine::MaterialRef blackMaterial;
+    // Levels finished in a row while an outfit upgrade was affordable and none was bought; not saved.
+    int levelUnUpRoundCount = 0;
+    // Buy one level of body / helmet / glove at the next upgrade price (Shop_Ctrl) and show it: every screen
+    // hides, the show runs about 2 s, then the button goes home and the game returns to the menu. With too
+    // little money nothing changes.
+    void PayMoneyUpLevel();
+    void PayMoneyHelmetUpLevel();
+    void PayMoneyGloveUpLevel();
+    // Fills the experience up to the current limit and runs the body level-up show, so the level always rises.
+    void UpLevelAndRefreshFigure();
+    // With enough experience: one level up and the body show (the bar drains, the figure turns black, the camera
+    // flies close and shakes, the outfit of the new levels appears after 1 s). Otherwise it only releases the
+    // settlement lock "GetRealExperience".
+    void RefreshFigurePerformance();
+    // The helmet / glove show; an `index` >= 0 first sets that level.
+    void RefreshHelmetPerformance(int index);
+    void RefreshGlovePerformance(int index);
+    // Adds `value` to the experience shown during the level and sends its icons to the pending bar.
+    void GetViceExperience(int value);
+    // Banks the shown experience into the profile, holding the settlement lock "GetRealExperience" until it is
+    // banked: at once without `havePerformance`, else when the bar has run and no level-up is left.
+    void GetRealExperience(bool havePerformance);
+    // Sends the three upgrade buttons home from the focus view.
+    void ShopButtonForcusHoming();
 
     template <class V>
     void Fields(V& v) {
@@ -134,5 +213,9 @@ public:
         v("sundries", sundries);
         v("curveGroup", curveGroup);
         v("touch_Ctrl", touch_Ctrl);
+        v("coinMaterial", coinMaterial);
+        v("diamondMaterial", diamondMaterial);
+        v("things_Case", things_Case);
+        v("blackMaterial", blackMaterial);
     }
 };

@@ -3,8 +3,8 @@
 #include "flow/GameManager.h"
 #include "flow/ZelkorAds.h"
 #include "foundation/WholePart.h"
-#include "ui/UiManager.h"
 #include "player/User_Ctrl.h"
+#include "ui/UiManager.h"
 
 #include <fmt/format.h>
 
@@ -40,10 +40,13 @@ void Statistics_Ctrl::TripleMoney() {
     if (UiManager::instance) UiManager::instance->HideMultipleMoneyButton();
 
     ZelkorAds::invokeAds(ZelkorAds::ZA_ADD_UM_EVENT, "av_gold");
-    const GameManager* game = GameManager::instance;
-    User_Ctrl* user = User_Ctrl::instance;
-    if (!game || !user) return;
-    // Credited at once, with the counters refreshed by the profile's change events.
-    user->AddMoney(SaturatingMultiply(game->getMoney, 3), {}, false, "");
-    user->AddDiamond(SaturatingMultiply(game->getDiamond, 3), {}, false, "");
+    GameManager* game = GameManager::instance;
+    if (!game) return;
+    game->ShowAds(
+        [game] {
+            // Rains from the sky and is credited at once; the pickups then fly to their counters.
+            game->GetSkyMoney(SaturatingMultiply(game->getMoney, 3));
+            game->GetSkyDiamond(SaturatingMultiply(game->getDiamond, 3));
+        },
+        {});
 }

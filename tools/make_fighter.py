@@ -385,8 +385,8 @@ def glove(level):
 
 def fighter():
     """The fighter root: the unit, the tuning holder and the level-0 figure, which the outfit replaces."""
-    body = figure(0)
-    body["name"] = "Figure"
+    # A copy of the figure prefab, so that its bone references stay relative to the figure's own file.
+    body = {"prefab": "prefabs/outfit/Figure_0", "name": "Figure"}
     return {"name": "Fighter", "components": [
         {"type": "Unit_Ctrl", "fields": {"figure_An": "Figure", "active": True}},
         # The swing eases out: fast from the top, settling into the blow.

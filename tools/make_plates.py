@@ -915,8 +915,20 @@ def build(assets):
 
     files["catalogue/plates.json"] = dump({"plateGoodsDatas": {"goodsObjectDatas": plate_entries}})
     files["catalogue/platforms.json"] = dump({"platformGoodsDatas": {"goodsObjectDatas": platform_entries}})
-    files["tables/prefabs.json"] = dump({"objectTeam": {"objectGroups": [{"Name": "Prefab", "objectPacks": packs}]}})
+    files["tables/prefabs.json"] = dump(merged_prefab_table(assets, packs))
     return {name: text.encode() for name, text in files.items()}
+
+
+def merged_prefab_table(assets, packs):
+    """The "Prefab" table with this tool's packs replaced and the packs of other tools (the pickups) kept."""
+    path = assets / "tables" / "prefabs.json"
+    ours = {pack["Name"] for pack in packs}
+    kept = []
+    if path.is_file():
+        for group in json.loads(path.read_text())["objectTeam"]["objectGroups"]:
+            if group.get("Name") == "Prefab":
+                kept = [p for p in group["objectPacks"] if p.get("Name") not in ours]
+    return {"objectTeam": {"objectGroups": [{"Name": "Prefab", "objectPacks": packs + kept}]}}
 
 
 def stale_files(out, files):

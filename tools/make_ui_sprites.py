@@ -134,9 +134,10 @@ def main():
         return outlined(WHITE, INK, shape, 4)
     render("needle", 64, 256, needle)
 
-    # Bars: a rounded bar (sliced, 24 px ends) and its fill.
+    # Bars: a rounded bar (sliced, 24 px ends) and its fill, drawn as wide as a bar so that a filled image, which
+    # stretches rather than slices, keeps round ends.
     render("bar_back", 96, 48, lambda x, y: outlined(INK, WHITE, rounded_box(x, y, 48, 24, 47, 23, 22), 4))
-    render("bar_fill", 96, 48, lambda x, y: solid(WHITE, rounded_box(x, y, 48, 24, 44, 20, 18)))
+    render("bar_fill", 512, 48, lambda x, y: solid(WHITE, rounded_box(x, y, 256, 24, 254, 22, 20)))
 
     # Round dots: the unlit ring and the lit mark inside it.
     render("dot_off", 64, 64, lambda x, y: outlined(INK, WHITE, circle(x, y, 32, 32, 30), 6))

@@ -109,11 +109,11 @@ void ApplyColors(const json& colors, ColorGroup& table, engine::LoadContext& con
     for (const json& entry : colors) {
         const std::string name = entry.is_object() ? TextOf(entry, "name") : std::string();
         if (name.empty() || !entry.contains("color")) {
-            context.Warn("colors", "needs a \"name\" and a \"color\" in every entry");
+            engine::Debug::LogWarning("{}: a colour needs a \"name\" and a \"color\"; skipped", context.file);
             continue;
         }
         if (named_tables::FirstNamed(table.colorPacks, &ColorPack::name, name)) {
-            context.Warn("colors", fmt::format("lists \"{}\" again; skipped", name));
+            engine::Debug::LogWarning("{}: colour \"{}\" is listed already; skipped", context.file, name);
             continue;
         }
         ColorPack pack;
@@ -132,7 +132,7 @@ void ApplySprites(const json& sprites, SpriteTeam& team, engine::LoadContext& co
         const std::string groupName = entry.is_object() ? TextOf(entry, "group") : std::string();
         const std::string name = entry.is_object() ? TextOf(entry, "name") : std::string();
         if (groupName.empty() || !entry.contains("name") || !entry.contains("sprite")) {
-            context.Warn("sprites", "needs a \"group\", a \"name\" and a \"sprite\" in every entry");
+            engine::Debug::LogWarning("{}: a sprite needs a \"group\", a \"name\" and a \"sprite\"; skipped", context.file);
             continue;
         }
         SpriteGroup* group = named_tables::FirstNamed(team.spriteGroups, &SpriteGroup::Name, groupName);
@@ -141,7 +141,7 @@ void ApplySprites(const json& sprites, SpriteTeam& team, engine::LoadContext& co
             group->Name = groupName;
         }
         if (group->GetSpritePack(name)) {
-            context.Warn("sprites", fmt::format("lists \"{}\"/\"{}\" again; skipped", groupName, name));
+            engine::Debug::LogWarning("{}: sprite \"{}\"/\"{}\" is listed already; skipped", context.file, groupName, name);
             continue;
         }
         SpritePack pack;
@@ -159,11 +159,11 @@ void ApplyCurves(const json& curves, CurveGroup& table, engine::LoadContext& con
     for (const json& entry : curves) {
         const std::string name = entry.is_object() ? TextOf(entry, "name") : std::string();
         if (name.empty() || !entry.contains("curve")) {
-            context.Warn("curves", "needs a \"name\" and a \"curve\" in every entry");
+            engine::Debug::LogWarning("{}: a curve needs a \"name\" and a \"curve\"; skipped", context.file);
             continue;
         }
         if (table.GetCurvePack(name)) {
-            context.Warn("curves", fmt::format("lists \"{}\" again; skipped", name));
+            engine::Debug::LogWarning("{}: curve \"{}\" is listed already; skipped", context.file, name);
             continue;
         }
         CurvePack pack;

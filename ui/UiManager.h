@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/Scroll_Ctrl.h"
+
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
@@ -22,7 +24,6 @@ class RectTransform;
 class Text;
 }  // namespace engine
 
-class Scroll_Ctrl;
 
 // The one component through which game code changes the interface. Exactly one exists; it stores itself in
 // `instance` when it wakes and clears it when destroyed. Its operations are spread over several sources by
@@ -155,9 +156,6 @@ public:
     // bar 0.1 s apart; the fill starts when the first arrives and the last one releases the current mode's
     // "GetViceExperience" lock (at once when nothing is gained). `maxValue` must be above 0.
     void ChangeViceExperience(int initValue, int targetValue, int maxValue, bool havePerformance, float time);
-    // The `roundLocks` of the mode being played, from which the experience icons release "GetViceExperience";
-    // nullptr while no mode is being played.
-    std::vector<std::string>* modeRoundLocks = nullptr;
     // Set when a flying experience icon has arrived; the pending fill of ChangeViceExperience waits for it.
     bool viceExperienceArrived = false;
 
@@ -186,9 +184,9 @@ public:
     void HideAllPopupWindows();
     // Queues a popup of the group "Popup_Panel" at the back ("Option_Case" becomes "Option_China_Case" in
     // Chinese); an unknown name does nothing. The first popup shows at once over a darkening backdrop.
-    void OpenPopup(std::string_view name);
+    void OpenPopup(const std::string& name);
     // Shows a popup in front of the one on screen, which waits behind it.
-    void InserPopup(std::string_view name);
+    void InserPopup(const std::string& name);
     // Closes the front popup and shows the next; with none left the backdrop fades out.
     void ClosePopup();
     // Shows the front popup with a spring.
@@ -263,6 +261,7 @@ public:
         // Counters and experience: authored fields.
         // Screens, settlement and popups: authored fields.
         // Menu and shop buttons: authored fields.
+        v("shopScroll", shopScroll);
     }
 
 private:

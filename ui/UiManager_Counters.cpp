@@ -7,7 +7,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "flow/GameManager.h"
 #include "foundation/Public_Ctrl.h"
+#include "modes/Mode_Base.h"
 #include "foundation/WholePart.h"
 #include "player/User_Ctrl.h"
 #include "ui/Localization_Ctrl.h"
@@ -103,11 +105,13 @@ void SetViceExperienceAt(const UiManager& ui, float remaining, float duration, i
     }
 }
 
-void ReleaseViceExperienceLock(const UiManager& ui) {
-    std::vector<std::string>* locks = ui.modeRoundLocks;
-    if (!locks) return;
-    const auto held = std::find(locks->begin(), locks->end(), "GetViceExperience");
-    if (held != locks->end()) locks->erase(held);
+// The last icon lets the current mode judge its round again.
+void ReleaseViceExperienceLock() {
+    GameManager* game = GameManager::instance;
+    if (!game || !game->mode) return;
+    std::vector<std::string>& locks = game->mode->roundLocks;
+    const auto held = std::find(locks.begin(), locks.end(), "GetViceExperience");
+    if (held != locks.end()) locks.erase(held);
 }
 
 // Icon `index` of `count` waits 0.1 s per place in the line, then rises from the meter to the bar's height in
@@ -144,7 +148,7 @@ void FlyViceExperienceIcon(UiManager& ui, int index, int count, engine::Vector3 
                     manager->viceExperienceArrived = true;
                     engine::Node* burst = manager->Child(kGamePanel, kExperienceCase, "ExpLogo_Particle");
                     if (last) {
-                        ReleaseViceExperienceLock(*manager);
+                        ReleaseViceExperienceLock();
                         Public_Ctrl::Instance->WaitTimeToDo(0.32f, kRealTime, "", [burst] {
                             if (burst) burst->SetActive(false);
                         });
@@ -255,7 +259,7 @@ void UiManager::ChangeViceExperience(int initValue, int targetValue, int maxValu
     viceExperienceArrived = false;
     if (initValue >= targetValue) {
         viceExperienceArrived = true;
-        ReleaseViceExperienceLock(*this);
+        ReleaseViceExperienceLock();
     } else {
         for (int i = 0; i < count; ++i) FlyViceExperienceIcon(*this, i, count, from, to);
     }

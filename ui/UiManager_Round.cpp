@@ -357,8 +357,9 @@ void UiManager::NextRoundPoint() {
         if (mark->activeSelf()) continue;
         mark->SetActive(true);
         if (engine::Node* burst = Child(kPanel, "Round_Case", "RoundPoint_Particle")) {
-            burst->SetPosition(node->position());
+            // Woken first, so that the place it wakes at does not override the dot's.
             burst->SetActive(true);
+            burst->SetPosition(node->position());
             Public_Ctrl::Instance->WaitTimeToDo(0.8f, 2, "", [burst] { burst->SetActive(false); });
         }
         return;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -205,7 +206,7 @@ void UiManager::HideMultipleMoneyButton() {
 
 // ---- Popups ----
 
-void UiManager::OpenPopup(std::string_view name) {
+void UiManager::OpenPopup(const std::string& name) {
     const bool chinese = Localization_Ctrl::instance && Localization_Ctrl::instance->IsChinese();
     const std::string_view popup = name == "Option_Case" && chinese ? std::string_view("Option_China_Case") : name;
     if (!PopupExists(*this, popup)) return;
@@ -216,7 +217,7 @@ void UiManager::OpenPopup(std::string_view name) {
     FadePopupBackdrop(*this, true);
 }
 
-void UiManager::InserPopup(std::string_view name) {
+void UiManager::InserPopup(const std::string& name) {
     if (!PopupExists(*this, name)) return;
     if (!popupNameList.empty()) SetActive(Element(kPopupPanel, popupNameList.front()), false);
     popupNameList.emplace(popupNameList.begin(), name);

@@ -38,6 +38,16 @@ struct ComponentType {
         };
         return *this;
     }
+    // For types that exist once per scene and keep themselves in a static slot (their `instance`): calls bound in
+    // the assets with no target node reach that one, so files need not reference a node of another file.
+    template <class T>
+    ComponentType& Singleton(T* const& slot) {
+        const T* const* where = &slot;
+        singleton = [where]() -> Component* { return const_cast<T*>(*where); };
+        return *this;
+    }
+    std::function<Component*()> singleton;
+
     bool Invoke(Component& target, std::string_view operation) const;
     bool Invoke(Component& target, std::string_view operation, std::string_view argument) const;
     bool HasOperation(std::string_view operation, bool withArgument) const;

@@ -17,7 +17,6 @@ void PersistentCall::Invoke() const {
     };
     const std::string_view text(method);
     const std::size_t dot = text.find('.');
-    if (!target) return fail("it names no target node");
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size())
         return fail("the method is not written \"Type.Operation\"");
     const std::string_view typeName = text.substr(0, dot);
@@ -26,10 +25,17 @@ void PersistentCall::Invoke() const {
     const ComponentType* type = ComponentRegistry::Instance().Find(typeName);
     if (!type) return fail("no component type has that name");
     Component* component = nullptr;
-    for (const auto& candidate : target->components()) {
-        if (&candidate->type() == type) {
-            component = candidate.get();
-            break;
+    if (!target) {
+        // No node named: the one instance of a type that exists once per scene.
+        if (!type->singleton) return fail("it names no target node and the type is not a scene singleton");
+        component = type->singleton();
+        if (!component) return fail("no instance of the type exists");
+    } else {
+        for (const auto& candidate : target->components()) {
+            if (&candidate->type() == type) {
+                component = candidate.get();
+                break;
+            }
         }
     }
     if (!component) return fail("the target has no component of that type");

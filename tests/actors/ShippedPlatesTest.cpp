@@ -311,7 +311,8 @@ TEST_F(ShippedPlatesTest, TheBoxStepIsAPlateThatFallsApartAtOnce) {
 TEST_F(ShippedPlatesTest, ThePrefabTableListsOnlyLoadedObjectsAndEveryEffectIsUsed) {
     const ObjectGroup* prefabs = scene.game->sundries.objectTeam.GetObjectGroup("Prefab");
     ASSERT_NE(prefabs, nullptr);
-    std::set<std::string> named = {"Box"};
+    // The pickups share the table with the plates' objects.
+    std::set<std::string> named = {"Box", "Coin", "Diamond"};
     for (const json& entry : catalogue.at("plates")) {
         const auto* plate = scene.loader.Prefab("prefabs/plates/" + entry.at("name").get<std::string>())
                                 ->GetComponent<Plate_Ctrl>();

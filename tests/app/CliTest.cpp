@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
@@ -98,4 +99,50 @@ TEST_F(CliTest, BadArgumentsAreRefusedWithAnExitCode) {
     EXPECT_NE(RunBreakstack(DataDir() + " no-such-verb").exitCode, 0);
     EXPECT_EQ(RunBreakstack("--help").exitCode, 0);
     for (const char* verb : {"sim", "profile", "play"}) EXPECT_EQ(RunBreakstack(std::string(verb) + " --help").exitCode, 0) << verb;
+}
+
+// Playing levels with the autoplay bot.
+
+nlohmann::ordered_json ParseSummary(const Result& sim) {
+    auto summary = nlohmann::ordered_json::parse(sim.out, nullptr, false);
+    EXPECT_FALSE(summary.is_discarded()) << sim.out;
+    return summary;
+}
+
+TEST_F(CliTest, SimulatedLevelsAreWonAndPaidAndTheSummaryShowsTheStoredProfile) {
+    const Result sim = RunBreakstack(DataDir() + " sim --levels 30 --seed 7 --json");
+    ASSERT_EQ(sim.exitCode, 0);
+    const nlohmann::ordered_json summary = ParseSummary(sim);
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_EQ(summary["levels"], 30);
+    EXPECT_GT(summary["won"].get<int>(), 0);
+    EXPECT_EQ(summary["won"].get<int>() + summary["lost"].get<int>(), 30);
+    EXPECT_GT(summary["upgrades"].get<int>(), 0);
+    int byMode = 0;
+    for (const auto& entry : summary["modes"].items()) byMode += entry.value().get<int>();
+    EXPECT_EQ(byMode, 30);
+    EXPECT_DOUBLE_EQ(summary["simSeconds"].get<double>(), summary["frames"].get<double>() / 60);
+
+    const nlohmann::ordered_json& profile = summary["profile"];
+    EXPECT_EQ(profile["gameLevel"], summary["won"]) << "every win advances one level";
+    EXPECT_GT(profile["userLevel"].get<int>() + profile["helmetLevel"].get<int>() + profile["gloveLevel"].get<int>(),
+              0);
+    const Result stored = RunBreakstack(DataDir() + " profile");
+    EXPECT_EQ(stored.exitCode, 0);
+    EXPECT_EQ(stored.out, profile.dump() + "\n");
+}
+
+TEST_F(CliTest, OneSeedPlaysTheSameGameTwice) {
+    const auto play = [this](const std::string& run) {
+        const std::filesystem::path runDir = dir / run;
+        const Result sim = RunBreakstack("--data-dir " + runDir.string() + " sim --levels 4 --seed 11 --json");
+        EXPECT_EQ(sim.exitCode, 0);
+        nlohmann::ordered_json summary = ParseSummary(sim);
+        if (summary.is_object()) summary.erase("wallSeconds");
+        return summary;
+    };
+    const nlohmann::ordered_json first = play("first");
+    ASSERT_TRUE(first.is_object());
+    EXPECT_EQ(first["levels"], 4);
+    EXPECT_EQ(play("second"), first);
 }

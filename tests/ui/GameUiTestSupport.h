@@ -2,7 +2,7 @@
 
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterFlowComponents.h"
+#include "flow/RegisterGameComponents.h"
 #include "flow/Statistics_Ctrl.h"
 #include "flow/ZelkorAdsInstance.h"
 #include "player/User_Ctrl.h"
@@ -20,14 +20,15 @@ inline std::vector<std::string> GamePanels() {
 }
 
 // The interface with the game's singletons around it: the profile (over an in-memory store, optionally holding
-// a saved record), the texts in a forced language, the game manager's shared state, the services bridge object
-// and the analytics.
+// a saved record), the texts in a forced language, the game manager's shared state (not running), the services
+// bridge object and the analytics.
 class GameUiWorld : public InterfaceWorld {
 public:
     explicit GameUiWorld(LanguageType language = LanguageType::English, const std::string& savedProfile = {},
                          engine::Vector2 screen = {1080, 1920})
         : InterfaceWorld(screen, GamePanels()) {
-        RegisterFlowComponents();
+        // Every type by name, with the singletons that controls bound without a node reach.
+        RegisterGameComponents();
         world().SetService<engine::KeyValueStore>(&store);
         if (!savedProfile.empty()) store.SetString("userData", savedProfile);
         User_Ctrl::isFirstPlay = false;
@@ -38,10 +39,13 @@ public:
         localization = host->AddComponent<Localization_Ctrl>();
         localization->_language = language;
         user = host->AddComponent<User_Ctrl>();
+        // Only the game manager's shared state: its start-up and frame work stay off.
         game = host->AddComponent<GameManager>();
-        services = host->AddComponent<ZelkorAdsInstance>();
+        game->SetEnabled(false);
         statistics = host->AddComponent<Statistics_Ctrl>();
         host->SetActive(true);
+        // On its own object, so that a test can take the services away alone.
+        services = world().CreateNode("Services")->AddComponent<ZelkorAdsInstance>();
         user->Init();
         Step();
     }

@@ -79,10 +79,11 @@ inline float AngleZ(const engine::Quaternion& rotation) {
 
 inline ::testing::AssertionResult SameRotation(const engine::Quaternion& actual, float expectedDegreesAboutZ,
                                                float toleranceDegrees = 0.01f) {
-    const engine::Quaternion expected = engine::QuaternionFromEuler(engine::Vector3(0, 0, expectedDegreesAboutZ));
-    const float cosHalf = std::min(1.0f, std::abs(glm::dot(actual, expected)));
-    const float apart = 2 * std::acos(cosHalf) * engine::kRad2Deg;
-    if (apart <= toleranceDegrees) return ::testing::AssertionSuccess();
+    float apart = std::fmod(AngleZ(actual) - expectedDegreesAboutZ, 360.0f);
+    if (apart > 180) apart -= 360;
+    if (apart < -180) apart += 360;
+    const bool aboutZ = std::abs(actual.x) < 1e-5f && std::abs(actual.y) < 1e-5f;
+    if (aboutZ && std::abs(apart) <= toleranceDegrees) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "turned " << AngleZ(actual) << " degrees about z, expected "
                                          << expectedDegreesAboutZ;
 }

@@ -47,7 +47,8 @@ public:
     ScrollEvent scrollShowEvent;
     ScrollEvent scrollHideEvent;
 
-    // Listens to the scroll view's movements.
+    // Listens to the scroll view's movements; the scroll view must not outlive the list (both sit in one
+    // prefab).
     void Awake() override;
 
     void Sort();

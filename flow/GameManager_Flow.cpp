@@ -1,0 +1,450 @@
+// The flow of the game manager: start-up, the per-frame work, the way into a level and back to the menu, the
+// scene records, the first-level tutorial, the revive offer and the developer keys.
+
+#include "flow/GameManager.h"
+
+#include "actors/Camera_Ctrl.h"
+#include "actors/Plate_Ctrl.h"
+#include "actors/Player_Data.h"
+#include "actors/Unit_Ctrl.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/World.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "flow/Shop_Ctrl.h"
+#include "flow/ZelkorAds.h"
+#include "foundation/DataPacks.h"
+#include "foundation/Public_Ctrl.h"
+#include "foundation/Touch_Ctrl.h"
+#include "levels/LevelDataConfig.h"
+#include "modes/Mode_Base.h"
+#include "player/Formula_Data.h"
+#include "player/User_Ctrl.h"
+#include "ui/Localization_Ctrl.h"
+#include "ui/UiManager.h"
+#include "ui/widgets/Scroll_Ctrl.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The menu is always shown in this scene, and it stands in for a scene name the records lack.
+constexpr std::string_view kMenuScene = "outDoor";
+constexpr int kTargetFrameRate = 60;
+// The tutorial: the meter stops this close to its target, and the hand shows here on the screen.
+constexpr float kTeachStopDistance = 0.01f;
+const engine::Vector2 kTeachHandPosition{0, -360};
+constexpr float kMenuFadeSeconds = 0.64f;
+// The game camera looks slightly down on the menu.
+const engine::Vector3 kMenuCameraEuler{8, 0, 0};
+
+Unit_Ctrl* Fighter() { return Player_Data::instance ? Player_Data::instance->player_Ctrl : nullptr; }
+UiManager* Ui() { return UiManager::instance; }
+User_Ctrl* User() { return User_Ctrl::instance; }
+int GameLevel() { return User() ? User()->userData.gameLevel : 0; }
+
+engine::Random& Draws(const engine::Component& owner) {
+    static engine::Random fallback;
+    engine::World* scene = owner.world();
+    engine::Random* shared = scene ? scene->GetService<engine::Random>() : nullptr;
+    return shared ? *shared : fallback;
+}
+
+// Every renderer of the fighter, active or not, to the layer "Default" (upgrade shows move them elsewhere).
+void FighterToDefaultLayer() {
+    Unit_Ctrl* fighter = Fighter();
+    if (!fighter) return;
+    std::vector<engine::Renderer*> renderers;
+    fighter->node()->GetComponentsInChildren(renderers, true);
+    const int layer = engine::LayerFromName("Default");
+    for (engine::Renderer* renderer : renderers) renderer->node()->SetLayer(layer);
+}
+
+void SetElementActive(std::string_view group, std::string_view item, bool active) {
+    engine::Node* element = Ui() ? Ui()->Element(group, item) : nullptr;
+    if (element) element->SetActive(active);
+}
+
+engine::Node* TeachHand() { return Ui() ? Ui()->Element("Public_Panel", "ClickHand_Image") : nullptr; }
+
+// The middle of the last band of that name; `fallback` when there is none.
+float BandMiddle(const ProgressGroup& bands, std::string_view name, float fallback) {
+    const std::vector<ProgressPack> named = bands.GetSameNameProgress(name);
+    if (named.empty()) return fallback;
+    const ProgressPack& band = named.back();
+    return band.minValue + (band.maxValue - band.minValue) * 0.5f;
+}
+
+Mode_Base* AsMode(engine::Component* component) { return dynamic_cast<Mode_Base*>(component); }
+
+float CameraHeight() {
+    const Camera_Ctrl* camera = Camera_Ctrl::instance;
+    return camera ? camera->node()->position().y : 0.0f;
+}
+
+// The sky of `skies` for height `h`, with its blend written unclamped into the material's "_Blend".
+void ApplySky(const engine::World* world, const SkyBoxDatasGroup& skies, float h) {
+    engine::RenderSettings* settings = engine::RenderSettings::Of(world);
+    if (!settings) return;
+    settings->skybox = skies.GetSkyBox(h);
+    if (settings->skybox) settings->skybox->SetFloat("_Blend", skies.GetBlend(h));
+}
+
+// The primary pointer went down in this frame away from the interface: the first finger, or the left mouse
+// button when no finger is on the screen.
+bool TappedOutsideInterface(const engine::World& world) {
+    const engine::Input* input = world.GetService<engine::Input>();
+    if (!input) return false;
+    engine::EventSystem* events = world.GetService<engine::EventSystem>();
+    if (input->touchCount() > 0) {
+        const engine::Touch& touch = input->GetTouch(0);
+        return touch.phase == engine::TouchPhase::Began && !(events && events->IsPointerOverGameObject(touch.fingerId));
+    }
+    return input->GetMouseButtonDown(0) && !(events && events->IsPointerOverGameObject());
+}
+
+void TeachStep(GameManager& game) {
+    Unit_Ctrl* fighter = Fighter();
+    engine::Node* hand = TeachHand();
+    if (fighter && !fighter->isAttacking && game.isShowTeachPerformance &&
+        std::fabs(fighter->chargeForce - game.stopForceNumber) <= kTeachStopDistance) {
+        if (hand) {
+            if (auto* rect = hand->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition(kTeachHandPosition);
+            hand->SetActive(true);
+        }
+        // The chop mode charges only while the fighter is not attacking, so this holds the meter where it is.
+        fighter->isAttacking = true;
+        game.isShowTeachPerformance = false;
+    }
+    if (!TappedOutsideInterface(*game.world())) return;
+    if (hand) hand->SetActive(false);
+    if (game.teachIndex == 1) {
+        game.isShowTeachPerformance = true;
+        game.teachIndex = 2;
+    } else {
+        game.teachIndex = 3;
+    }
+}
+
+// The bands of the tutorial's strikes: the first held meter lands in the good band, the second in the perfect one.
+void TeachBands(GameManager& game, Mode_Base& mode) {
+    if (GameLevel() > 0) return;
+    mode.RandomRoundData(0.5f, 1, 0.3f, 0.32f, 0.064f, 0.74f, 1, 0.08f, 0.08f, 0.2f);
+    if (game.teachIndex == 1) game.stopForceNumber = BandMiddle(game.progressGroup, "good", game.stopForceNumber);
+    else if (game.teachIndex == 2)
+        game.stopForceNumber = BandMiddle(game.progressGroup, "perfect", game.stopForceNumber);
+}
+
+// Draws attention to an upgrade the player has been passing over (or has never tried).
+void UpgradeHint(GameManager& game) {
+    User_Ctrl* user = User();
+    const Shop_Ctrl* shop = Shop_Ctrl::instance;
+    UiManager* ui = Ui();
+    if (!user || !shop || !ui) return;
+    const UserData& profile = user->userData;
+    if (profile.money >= shop->OtherLevelPrice()) ++game.levelUnUpRoundCount;
+    if (game.levelUnUpRoundCount <= 1 && user->allLevel() != 0) return;
+    if (profile.money >= shop->UserLevelPrice() && profile.userLevel < static_cast<int>(shop->figures.size())) {
+        ui->FigureButtonForcus();
+        return;
+    }
+    // Helmet and glove are pulled forward without a money test: a nudge for players who never upgraded.
+    const bool helmet = profile.helmetLevel < static_cast<int>(shop->helmets.size());
+    const bool glove = profile.gloveLevel < static_cast<int>(shop->gloves.size());
+    if (helmet && glove) {
+        if (Draws(game).Range(0, 2) == 0) ui->HelmetButtonForcus();
+        else ui->GloveButtonForcus();
+    } else if (helmet) {
+        ui->HelmetButtonForcus();
+    } else if (glove) {
+        ui->GloveButtonForcus();
+    }
+}
+
+void DeveloperKeys(GameManager& game) {
+    const engine::Input* input = game.world()->GetService<engine::Input>();
+    if (!input) return;
+    const auto pressed = [input](engine::KeyCode key) { return input->GetKeyDown(key); };
+    using engine::KeyCode;
+    Mode_Base* mode = game.mode;
+    UiManager* ui = Ui();
+    User_Ctrl* user = User();
+    Unit_Ctrl* fighter = Fighter();
+
+    if (mode && pressed(KeyCode::R)) mode->Revive();
+    if (ui && pressed(KeyCode::A)) {
+        const bool chinese = Localization_Ctrl::instance && Localization_Ctrl::instance->IsChinese();
+        ui->InserPopup(chinese ? "Option_China_Case" : "Option_Case");
+    }
+    if (fighter && pressed(KeyCode::S)) {
+        fighter->ContinuityAttack(1, 0.064f, 0.08f,
+                                  {StringFloatPack("broken", 0.1f, {}), StringFloatPack("broken", 0.2f, {}),
+                                   StringFloatPack("broken", 0, {})});
+    }
+    if (pressed(KeyCode::C)) game.GetSkyMoney(100);
+    if (pressed(KeyCode::V)) game.GetSkyDiamond(100);
+    if (mode) {
+        static constexpr std::array<std::pair<KeyCode, int>, 12> kRoundData = {{
+            {KeyCode::Alpha1, 1}, {KeyCode::Alpha2, 2}, {KeyCode::Alpha3, 3},
+            {KeyCode::F1, -1}, {KeyCode::F2, -2}, {KeyCode::F3, -3},
+            {KeyCode::Keypad4, -2}, {KeyCode::Keypad5, -1}, {KeyCode::Keypad6, 0},
+            {KeyCode::Keypad7, 1}, {KeyCode::Keypad8, 2}, {KeyCode::Keypad9, 3},
+        }};
+        for (const auto& [key, roundLevel] : kRoundData) {
+            if (pressed(key)) mode->SetRoundData(roundLevel);
+        }
+    }
+    if (pressed(KeyCode::F12)) {
+        // The game keeps running on the profile it holds; the next save writes it back.
+        engine::KeyValueStore* store = game.world()->GetService<engine::KeyValueStore>();
+        if (store) store->DeleteKey("userData");
+    }
+    if (mode && pressed(KeyCode::D)) {
+        if (engine::EventSystem* events = game.world()->GetService<engine::EventSystem>()) events->SetSelected(nullptr);
+        mode->GameFinish(false);
+    }
+    if (user && pressed(KeyCode::U)) {
+        user->ChangeExp(user->currentExperienceLimit());
+        if (ui) ui->RefreshLevelAndExperience();
+    }
+    if (ui && pressed(KeyCode::KeypadPlus)) ui->FigureButtonForcus();
+    if (ui && pressed(KeyCode::KeypadMinus)) ui->FigureBottonHoming();
+    if (pressed(KeyCode::UpArrow)) game.SetScene("inDoor");
+    if (pressed(KeyCode::DownArrow)) game.SetScene("outDoor");
+    if (pressed(KeyCode::RightArrow)) game.SetScene("Galaxy");
+    const int force = user ? user->userForce : 0;
+    if (ui && pressed(KeyCode::Alpha0)) ui->RefreshForceProgress(force, game.progressGroup.progressPacks, true);
+    if (ui && pressed(KeyCode::Alpha9)) ui->RefreshForceProgress(force, game.progressGroup.progressPacks, false);
+    if (ui && fighter && pressed(KeyCode::Alpha8)) ui->ChargeForceProgress(fighter->chargeForce, force, false);
+}
+
+}  // namespace
+
+// Start-up and the frame.
+
+void GameManager::Start() {
+    // The host paces its frames by this cap.
+    world()->SetTargetFrameRate(kTargetFrameRate);
+    // The profile first: the shop's prices and the interface's displays read it.
+    if (User()) User()->Init();
+    if (Shop_Ctrl::instance) Shop_Ctrl::instance->Init();
+    if (Ui()) Ui()->Init();
+
+    ReturnToMenu();
+
+    if (User_Ctrl* user = User()) {
+        SetPlayerFigure(user->userData.userLevel);
+        SetPlayerHelmet(user->userData.helmetLevel);
+        SetPlayerGlove(user->userData.gloveLevel);
+        SwitchVoice(user->haveVoice());
+        SwitchShake(user->haveShake());
+    }
+    // The hook goes on the next level's mode only: for a first-time player that is the mode of level 1, the one
+    // level that teaches.
+    if (Mode_Base* chosen = mode) chosen->nextTimeEvent = [this, chosen] { TeachBands(*this, *chosen); };
+    // A first-time player skips the menu. The city's scene would be built next; this build has no city.
+    if (GameLevel() <= 0) StartGame();
+}
+
+void GameManager::Update() {
+    if (teachIndex == 1 || teachIndex == 2) TeachStep(*this);
+    if (mode) mode->GameRun();
+    if (gameState != GameState::Pause && currentSceneData)
+        ApplySky(world(), currentSceneData->skyBoxDatas, CameraHeight());
+    DeveloperKeys(*this);
+}
+
+// Into a level.
+
+void GameManager::StartGame() {
+    FighterToDefaultLayer();
+    const LevelDataConfig* table = LevelDataConfig::instance;
+    if (!table) {
+        engine::Debug::LogError("StartGame: the scene has no LevelDataConfig; no level starts");
+        return;
+    }
+    const bool past = table->isOutOfLevelRange();
+    const LevelData* row = past ? table->randomLevel() : table->currenLevel();
+    Mode_Base* chosen = AsMode(past ? table->randomMode() : table->currentMode());
+    if (!row || !chosen) {
+        engine::Debug::LogError("StartGame: there is no level row or no mode to play it; no level starts");
+        return;
+    }
+    mode = chosen;
+
+    SetScene(row->sceneName);
+    RefreshSceneByMode(mode->node()->name());
+    // A scene prepared behind the menu has had its GameInit there already.
+    if (!currentSceneData || !currentSceneData->isOpenMainScene) mode->GameInit();
+
+    mode->GameTopPanelRefresh();
+    if (Ui()) Ui()->HideAllPanelExceptTarget({"Game_Panel", "Top_Panel"});
+    mode->GameStart();
+    if (Ui() && User()) Ui()->ChangeMoneyCase(User()->userData.money);
+
+    if (GameLevel() <= 0) {
+        teachIndex = 1;
+        isShowTeachPerformance = true;
+        mode->RandomRoundData(0.6f, 1, 0.3f, 0.32f, 0.032f, 0.9f, 1, 0.04f, 0.06f, 0.032f);
+        stopForceNumber = BandMiddle(progressGroup, "good", stopForceNumber);
+    }
+    diamondCount = 0;
+    if (touch_Ctrl) touch_Ctrl->active = true;
+}
+
+// Back to the menu.
+
+void GameManager::ReturnToMenu() {
+    User_Ctrl* user = User();
+    UiManager* ui = Ui();
+    Public_Ctrl* tasks = Public_Ctrl::Instance;
+    if (ui && user) ui->RefreshChangeCityModeButton(user->userData.diamond >= Formula_Data::PayDiamondByCityLevel_1());
+
+    gameState = GameState::None;
+    if (mainLight) mainLight->intensity = 1;
+
+    if (Unit_Ctrl* fighter = Fighter()) {
+        fighter->node()->SetPosition(engine::Vector3(0, 0, 0));
+        fighter->ChangeAnime("Idle");
+    }
+    FighterToDefaultLayer();
+    if (engine::Node* box = sundries.objectTeam.Get("Game", "Box")) box->SetActive(false);
+    for (Plate_Ctrl* plate : currentLevelData.Sort(true)) plate->ResetFragmentsPos();
+
+    if (ui) {
+        ui->HideAllPanelExceptTarget({"Menu_Panel", "Top_Panel"});
+        if (engine::Node* hand = TeachHand()) hand->SetActive(false);
+        ui->BlackAnime(1, 0, 0, 0, kMenuFadeSeconds);
+        if (ui->shopScroll) ui->shopScroll->Sort();
+        // The top panel of the level just left.
+        if (mode) ui->SetTopPanel(mode->type().name);
+        if (user) ui->ChangeMoneyCase(user->userData.money);
+    }
+    // No amount changes: the notifications refresh the interface, and the profile is stored.
+    if (user) {
+        user->AddMoney(0, {}, false, "");
+        user->AddDiamond(0, {}, false, "");
+    }
+    SetElementActive("Game_Panel", "Force_Progress", false);
+
+    if (Camera_Ctrl* camera = Camera_Ctrl::instance) {
+        camera->pos = camera->cameraStands["Menu"];
+        camera->node()->SetActive(true);
+        camera->node()->SetEulerAngles(kMenuCameraEuler);
+    }
+    coins.clear();
+    meltCoins.clear();
+    if (tasks) tasks->HideClass("Things");
+
+    SetScene(kMenuScene);
+
+    // The next level's mode: a fresh random row once the table is passed.
+    mode = nullptr;
+    if (LevelDataConfig* table = LevelDataConfig::instance) {
+        if (table->isOutOfLevelRange()) {
+            table->RandomLevelIndex();
+            mode = AsMode(table->randomMode());
+        } else {
+            mode = AsMode(table->currentMode());
+        }
+    }
+    if (mode) mode->GameTopPanelRefresh();
+
+    const SceneData* next = shouldSceneData();
+    const bool prepared = mode && next && next->isOpenMainScene;
+    if (prepared) mode->GameInit();
+    const SkyBoxDatasGroup& skies = prepared && currentSceneData ? currentSceneData->skyBoxDatas : defaultSkyBoxDatas;
+    ApplySky(world(), skies, Camera_Ctrl::instance ? Camera_Ctrl::instance->pos.y : CameraHeight());
+
+    if (mode) RefreshSceneByMode(mode->node()->name());
+    if (isGameToMenu) UpgradeHint(*this);
+    isGameToMenu = false;
+}
+
+// The city would open by itself here while it has scenes left to build; without a city, a finished level always
+// comes back to the menu.
+void GameManager::OnContinue() {
+    isGameToMenu = true;
+    ReturnToMenu();
+}
+
+void GameManager::ChangeToCityScene(bool isAuto) {
+    engine::Debug::LogWarning("ChangeToCityScene({}): the city is not part of this build; the game stays on the menu",
+                              isAuto);
+}
+
+// Revive.
+
+void GameManager::Revive() {
+    ZelkorAds::invokeAds(ZelkorAds::ZA_ADD_UM_EVENT, "av_revieve");
+    ShowAds(
+        [this] {
+            diamondCount = 0;
+            if (Ui()) Ui()->ShowSettlementCase(false, getMoney, getDiamond);
+            if (mode) mode->Revive();
+        },
+        {});
+}
+
+void GameManager::SkipRevive() {
+    if (Ui()) Ui()->ShowSettlementCase(false, getMoney, getDiamond);
+}
+
+void GameManager::ShowAds(const VoidEvent& reward, const VoidEvent&) { reward(); }
+
+// Scenes.
+
+const SceneData* GameManager::shouldSceneData() const {
+    const LevelDataConfig* table = LevelDataConfig::instance;
+    if (!table || table->levelDatas.empty()) return nullptr;
+    const int last = static_cast<int>(table->levelDatas.size()) - 1;
+    return table->SceneOfRow(std::clamp(GameLevel(), 0, last), SceneDataGroup);
+}
+
+void GameManager::SetScene(std::string_view name) {
+    const SceneData* scene = SceneDataGroup.Get(name);
+    if (!scene) {
+        scene = SceneDataGroup.Get(kMenuScene);
+        if (!scene && !SceneDataGroup.sceneDatas.empty()) scene = &SceneDataGroup.sceneDatas.front();
+        const std::string instead = scene ? fmt::format("\"{}\" is used instead", scene->name) : "nothing changes";
+        engine::Debug::LogError("SetScene: no scene record \"{}\"; {}", name, instead);
+        if (!scene) return;
+    }
+    Public_Ctrl* tasks = Public_Ctrl::Instance;
+    if (tasks) tasks->HideClass("Scene");
+    currentSceneData = scene;
+    // A scene without a model would show the city as its scenery; this build has no city, so it shows nothing.
+    if (scene->sceneObject && tasks) {
+        tasks->Create("Scene", std::to_string(scene->sceneObject->InstanceId()), *scene->sceneObject, sceneCase,
+                      engine::Vector3(0, 0, 0), 0);
+    }
+
+    engine::RenderSettings* settings = engine::RenderSettings::Of(world());
+    if (!settings) return;
+    settings->ambientMode = scene->ambientMode;
+    if (scene->ambientMode == engine::AmbientMode::Skybox) {
+        settings->ambientIntensity = scene->intersity;
+    } else {
+        settings->ambientSkyColor = scene->skyColor;
+        settings->ambientGroundColor = scene->GroundColor;
+        settings->ambientEquatorColor = scene->equatorColor;
+    }
+}
+
+void GameManager::RefreshSceneByMode(std::string_view name) {
+    engine::Node* platform = sundries.objectTeam.Get("Game", "Mode_1_Platform");
+    if (platform) platform->SetActive(name == "Mode_1");
+}

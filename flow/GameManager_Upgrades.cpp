@@ -1,0 +1,344 @@
+// Upgrades of the game manager: buying body, helmet and glove levels, their shows (the part turns black, the
+// camera flies close and shakes, the new model appears), and banking the experience of a level into player levels.
+
+#include "flow/GameManager.h"
+
+#include "actors/Camera_Ctrl.h"
+#include "actors/Player_Data.h"
+#include "actors/Unit_Ctrl.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/SecondaryMotion.h"
+#include "engine/core/Debug.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "flow/Shop_Ctrl.h"
+#include "foundation/Public_Ctrl.h"
+#include "foundation/WholePart.h"
+#include "player/Formula_Data.h"
+#include "player/User_Ctrl.h"
+#include "ui/UiManager.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kGameTime = 0;
+constexpr int kRealTime = 2;
+constexpr std::string_view kBankingLock = "GetRealExperience";
+
+Unit_Ctrl* Fighter() { return Player_Data::instance ? Player_Data::instance->player_Ctrl : nullptr; }
+
+engine::Node* FigureOf(const Unit_Ctrl* unit) {
+    return unit && unit->figure_An ? unit->figure_An->node() : nullptr;
+}
+
+engine::Vector3 FighterPosition() {
+    const Unit_Ctrl* unit = Fighter();
+    return unit ? unit->node()->position() : engine::Vector3(0, 0, 0);
+}
+
+// A camera stand as a place in the world: stands are offsets from the fighter.
+engine::Vector3 StandPosition(std::string_view stand) {
+    const engine::Vector3 offset = Camera_Ctrl::instance ? Camera_Ctrl::instance->cameraStands[stand]
+                                                         : engine::Vector3(0, 0, 0);
+    return FighterPosition() + offset;
+}
+
+void SetFighterId(int value) {
+    const Unit_Ctrl* unit = Fighter();
+    if (unit && unit->figure_An) unit->figure_An->SetInteger("id", value);
+}
+
+void ShakeCamera() {
+    if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(0.64f, 0.016f, 16);
+}
+
+// One second of game time: the camera starts two thirds of the way from the close-up `stand` toward the menu
+// view, reaches the close-up after 0.4 s and holds there; then `end`.
+void FlyCameraTo(std::string_view stand, VoidEvent end) {
+    const std::string closeUp(stand);
+    Public_Ctrl::Instance->KeepTimeDoing(
+        1, kGameTime, "",
+        [closeUp](float remaining) {
+            if (!Camera_Ctrl::instance) return;
+            const float t = std::clamp((remaining - 0.6f) / 0.6f, 0.0f, 1.0f);
+            const engine::Vector3 from = StandPosition(closeUp);
+            Camera_Ctrl::instance->pos = from + (StandPosition("Menu") - from) * t;
+        },
+        std::move(end));
+}
+
+void BackToMenuView() {
+    if (Camera_Ctrl::instance) Camera_Ctrl::instance->pos = StandPosition("Menu");
+}
+
+// The silhouette of a show: every renderer of kind R under `part` wears `silhouette`, trails excepted.
+template <class R>
+void Blacken(engine::Node* part, const engine::MaterialRef& silhouette) {
+    if (!part) return;
+    std::vector<R*> renderers;
+    part->GetComponentsInChildren(renderers);
+    for (R* renderer : renderers) {
+        if (dynamic_cast<engine::TrailRenderer*>(renderer)) continue;
+        renderer->sharedMaterial = silhouette;
+    }
+}
+
+void ReleaseSettlementLock(GameManager& game, std::string_view lock) {
+    auto& locks = game.settlementLocks;
+    const auto held = std::find(locks.begin(), locks.end(), lock);
+    if (held != locks.end()) locks.erase(held);
+}
+
+// The hook a run of the upgrade show calls, copied first: the hook may be cleared while it runs.
+void RunFinishHook(const GameManager& game) {
+    const VoidEvent finished = game.finishreFreshModelEvent;
+    finished();
+}
+
+// Screen pixels of an interface element, through the root canvas that draws it.
+engine::Vector3 ScreenPointOf(const engine::Node& element) {
+    const auto* rect = element.GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
+    if (!canvas) return element.position();
+    const engine::Vector2 screen = canvas->LocalToScreen(canvas->node()->InverseTransformPoint(element.position()));
+    return {screen.x, screen.y, 0};
+}
+
+// While the bar drains in the body show, small experience icons leave its shrinking end, one each time the
+// drained share passes another twentieth, and fly to the middle of the screen in 0.2 s.
+FloatEvent ExperienceIconTrail(UiManager& ui) {
+    auto next = std::make_shared<int>(0);
+    UiManager* manager = &ui;
+    return [manager, next](float p) {
+        if (!(p > static_cast<float>(*next) * 0.05f)) return;
+        ++*next;
+        engine::Node* iconTemplate = manager->Element("Prefab", "ExpLogo_Image");
+        engine::Node* bar = manager->Child("Game_Panel", "Exp_Case", "Exp_Progress");
+        if (!iconTemplate || !bar || !Public_Ctrl::Instance) return;
+        const float scale = manager->canvas && manager->canvas->scaleFactor() > 0 ? manager->canvas->scaleFactor() : 1;
+        const auto* barRect = bar->GetComponent<engine::RectTransform>();
+        const float barWidth = barRect ? barRect->rect().width() : 0;
+        const engine::Vector3 barPoint = ScreenPointOf(*bar) / scale;
+        const engine::Vector2 start(barPoint.x + (0.5f - p) * barWidth, barPoint.y);
+        const engine::Vector2 centre =
+            manager->canvas ? manager->canvas->LocalToScreen({0, 0, 0}) / scale : engine::Vector2(0, 0);
+
+        engine::Node* icon = Public_Ctrl::Instance->Create("UiEffect", "ExpLogo_Image", *iconTemplate,
+                                                           iconTemplate->parent(), iconTemplate->position(), 0);
+        auto* iconRect = icon->GetComponent<engine::RectTransform>();
+        Public_Ctrl::Instance->KeepTimeDoing(
+            0.2f, kGameTime, "",
+            [iconRect, start, centre](float remaining) {
+                const float away = std::clamp(remaining / 0.2f, 0.0f, 1.0f);
+                if (iconRect) iconRect->SetAnchoredPosition(centre + (start - centre) * away);
+            },
+            [icon] { icon->SetActive(false); });
+    };
+}
+
+// After a bought upgrade: every screen hides, so no second upgrade can start during the show; a second after the
+// show the button goes home and the game returns to the menu.
+void EndUpgradeAtMenu(GameManager& game, void (UiManager::*homing)()) {
+    if (UiManager::instance) UiManager::instance->HideAllPanelExceptTarget({""});
+    GameManager* owner = &game;
+    game.finishreFreshModelEvent = [owner, homing] {
+        Public_Ctrl::Instance->WaitTimeToDo(1, kGameTime, "", [owner, homing] {
+            if (UiManager::instance) (UiManager::instance->*homing)();
+            owner->ReturnToMenu();
+            owner->finishreFreshModelEvent.Clear();
+            SetFighterId(0);
+        });
+    };
+}
+
+// The helmet and glove shows: the worn part turns black, the camera flies to it and shakes, then the part of
+// the profile's level is put on.
+void RefreshPartPerformance(GameManager& game, int index, bool helmet) {
+    User_Ctrl* user = User_Ctrl::instance;
+    if (!user || !Public_Ctrl::Instance) return;
+    int& level = helmet ? user->userData.helmetLevel : user->userData.gloveLevel;
+    if (index >= 0) level = index;
+    SetFighterId(helmet ? -2 : -3);
+    if (Unit_Ctrl* unit = Fighter())
+        Blacken<engine::MeshRenderer>(helmet ? unit->forehead() : unit->palm(), game.blackMaterial);
+    ShakeCamera();
+
+    FlyCameraTo(helmet ? "HelmetLevelUp" : "GloveLevelUp", [owner = &game, helmet] {
+        Public_Ctrl::Instance->WaitTimeToDo(1, kRealTime, helmet ? "ChangeHelmetParticle" : "ChangeGloveParticle",
+                                            [] { BackToMenuView(); });
+        User_Ctrl* profile = User_Ctrl::instance;
+        if (!profile) return;
+        profile->userForce = Formula_Data::GetUnitLevelDamage(profile->allLevel());
+        if (helmet) owner->SetPlayerHelmet(profile->userData.helmetLevel);
+        else owner->SetPlayerGlove(profile->userData.gloveLevel);
+        RunFinishHook(*owner);
+    });
+}
+
+}  // namespace
+
+void GameManager::PayMoneyUpLevel() {
+    User_Ctrl* user = User_Ctrl::instance;
+    if (!user || !Shop_Ctrl::instance) return;
+    const bool paid = user->AddMoney(-Shop_Ctrl::instance->UserLevelPrice(), VoidEvent([this] {
+                                         UpLevelAndRefreshFigure();
+                                         levelUnUpRoundCount = 0;
+                                     }),
+                                     false, "");
+    if (paid) EndUpgradeAtMenu(*this, &UiManager::FigureBottonHoming);
+}
+
+void GameManager::PayMoneyHelmetUpLevel() {
+    User_Ctrl* user = User_Ctrl::instance;
+    if (!user || !Shop_Ctrl::instance) return;
+    const bool paid = user->AddMoney(-Shop_Ctrl::instance->OtherLevelPrice(), VoidEvent([this, user] {
+                                         user->userData.helmetLevel = SaturatingAdd(user->userData.helmetLevel, 1);
+                                         levelUnUpRoundCount = 0;
+                                     }),
+                                     false, "");
+    if (!paid) return;
+    RefreshHelmetPerformance(-1);
+    EndUpgradeAtMenu(*this, &UiManager::HelmetBottonHoming);
+}
+
+void GameManager::PayMoneyGloveUpLevel() {
+    User_Ctrl* user = User_Ctrl::instance;
+    if (!user || !Shop_Ctrl::instance) return;
+    const bool paid = user->AddMoney(-Shop_Ctrl::instance->OtherLevelPrice(), VoidEvent([this, user] {
+                                         user->userData.gloveLevel = SaturatingAdd(user->userData.gloveLevel, 1);
+                                         levelUnUpRoundCount = 0;
+                                     }),
+                                     false, "");
+    if (!paid) return;
+    RefreshGlovePerformance(-1);
+    EndUpgradeAtMenu(*this, &UiManager::GloveBottonHoming);
+}
+
+void GameManager::UpLevelAndRefreshFigure() {
+    if (User_Ctrl* user = User_Ctrl::instance) {
+        if (user->userData.experience < user->currentExperienceLimit()) user->ChangeExp(user->currentExperienceLimit());
+    }
+    RefreshFigurePerformance();
+}
+
+void GameManager::RefreshFigurePerformance() {
+    User_Ctrl* user = User_Ctrl::instance;
+    if (!user) return;
+    const int oldLimit = user->currentExperienceLimit();
+    if (!user->JudgeUpLevel()) {
+        ReleaseSettlementLock(*this, kBankingLock);
+        return;
+    }
+    if (!Public_Ctrl::Instance) return;
+    UiManager* ui = UiManager::instance;
+
+    // The old bar drains while the icons leave it; the level goes up at once.
+    if (ui) {
+        ui->experienceRunningEvenet = ExperienceIconTrail(*ui);
+        ui->ChangeExperience(oldLimit, 0, oldLimit, 2);
+    }
+    user->JudgeUpLevelAndUp();
+    if (ui) {
+        ui->SetLevel(user->userData.userLevel);
+        ui->ChangeViceExperience(0, user->userData.experience, user->currentExperienceLimit(), false, 0);
+    }
+
+    Unit_Ctrl* unit = Fighter();
+    if (engine::Node* figure = FigureOf(unit)) {
+        std::vector<engine::SecondaryMotion*> chains;
+        figure->GetComponentsInChildren(chains, true);
+        for (engine::SecondaryMotion* chain : chains) chain->SetEnabled(false);
+        Blacken<engine::Renderer>(figure, blackMaterial);
+    }
+    ShakeCamera();
+
+    FlyCameraTo("FigureLevelUp", [this] {
+        if (engine::Node* burstTemplate = sundries.objectTeam.Get("Game", "ChangeFigure_Particle")) {
+            engine::Node* burst = Public_Ctrl::Instance->Create("Effect", "ChangeFigureParticle", *burstTemplate,
+                                                                burstTemplate->parent(),
+                                                                FighterPosition() + engine::Vector3(0, 1.6f, -1), 0);
+            Public_Ctrl::Instance->WaitTimeToDo(1, kRealTime, "ChangeFigureParticle", [burst] {
+                burst->SetActive(false);
+                BackToMenuView();
+            });
+        } else {
+            Public_Ctrl::Instance->WaitTimeToDo(1, kRealTime, "ChangeFigureParticle", [] { BackToMenuView(); });
+        }
+        User_Ctrl* profile = User_Ctrl::instance;
+        if (!profile) return;
+        SetPlayerFigure(profile->userData.userLevel);
+        SetPlayerHelmet(profile->userData.helmetLevel);
+        SetPlayerGlove(profile->userData.gloveLevel);
+        profile->userForce = Formula_Data::GetUnitLevelDamage(profile->allLevel());
+        if (UiManager* screen = UiManager::instance) {
+            screen->ChangeExperience(0, profile->userData.experience, profile->currentExperienceLimit(), 1);
+            screen->experienceRunningEvenet.Clear();
+        }
+        RunFinishHook(*this);
+    });
+}
+
+void GameManager::RefreshHelmetPerformance(int index) {
+    RefreshPartPerformance(*this, index, true);
+}
+
+void GameManager::RefreshGlovePerformance(int index) {
+    RefreshPartPerformance(*this, index, false);
+}
+
+void GameManager::GetViceExperience(int value) {
+    User_Ctrl* user = User_Ctrl::instance;
+    if (!user) return;
+    const int old = user->viceExperience;
+    user->viceExperience = SaturatingAdd(old, value);
+    if (UiManager::instance)
+        UiManager::instance->ChangeViceExperience(old, user->viceExperience, user->currentExperienceLimit(), true, 0);
+}
+
+// Banks the experience shown during a level into the profile. A level's experience is banked when the level is
+// won, right after its money and diamonds were paid and their collections started, and before the settlement
+// waits for its locks: the settlement card then opens only after the bar has filled and, when the player
+// levelled up, after the body show and the bar's second run have freed the "GetRealExperience" lock. A lost
+// level banks nothing; its bar returns to the saved experience instead.
+void GameManager::GetRealExperience(bool havePerformance) {
+    User_Ctrl* user = User_Ctrl::instance;
+    if (!user) return;
+    const std::string lock(kBankingLock);
+    if (std::find(settlementLocks.begin(), settlementLocks.end(), lock) == settlementLocks.end())
+        settlementLocks.push_back(lock);
+    const int old = user->userData.experience;
+    user->ChangeExp(user->viceExperience);
+    const int experience = user->userData.experience;
+    const int limit = user->currentExperienceLimit();
+    UiManager* ui = UiManager::instance;
+    if (ui) ui->ChangeExperience(old, experience, limit, 1);
+    // Without a show (or without a bar to run it on) the experience is banked at once, so nothing is left for
+    // the settlement to wait for.
+    if (!havePerformance || !ui) {
+        if (ui) ui->ChangeExperience(old, experience, limit, 0);
+        ReleaseSettlementLock(*this, kBankingLock);
+        return;
+    }
+    // The bar's end checks for a level-up; without one it frees the lock, with one the show's own bar run
+    // comes back here until the experience no longer suffices.
+    ui->experienceFinishEvenet = [this] { RefreshFigurePerformance(); };
+}
+
+void GameManager::ShopButtonForcusHoming() {
+    if (UiManager* ui = UiManager::instance) {
+        ui->FigureBottonHoming();
+        ui->HelmetBottonHoming();
+        ui->GloveBottonHoming();
+    }
+    levelUnUpRoundCount = 1;
+}
+

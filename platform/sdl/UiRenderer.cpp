@@ -1,0 +1,389 @@
+#include "platform/sdl/UiRenderer.h"
+
+#include "engine/scene/Node.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Text.h"
+#include "platform/sdl/GlShaders.h"
+
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace platform {
+
+namespace {
+
+using engine::Color;
+using engine::Matrix4;
+using engine::Rect;
+using engine::Vector2;
+using engine::Vector3;
+using engine::Vector4;
+
+// Canvas units per sprite pixel at a sprite's pixels per unit, as sliced and tiled images measure borders.
+constexpr float kReferencePixelsPerUnit = 100;
+// Transparent texels of a mask's picture do not cut the stencil.
+constexpr float kMaskAlphaClip = 0.01f;
+constexpr int kMaxTextPixels = 512;
+constexpr std::int64_t kTextKeepFrames = 300;
+// Missing pictures draw as rounded rectangles with corners of this share of the shorter side.
+constexpr float kMissingCornerShare = 0.2f;
+
+UvRect SpriteUv(const engine::Sprite& sprite, const GlTexture& texture) {
+    if (!(sprite.size.x > 0 && sprite.size.y > 0) || texture.width <= 0 || texture.height <= 0) return {};
+    const Vector2 size(static_cast<float>(texture.width), static_cast<float>(texture.height));
+    return {sprite.offset / size, (sprite.offset + sprite.size) / size};
+}
+
+float PixelsPerUnit(const Matrix4& toScreen) { return glm::length(Vector2(toScreen[0])); }
+
+}  // namespace
+
+UiRenderer::UiRenderer(GlTextureCache& textureCache)
+    : textures(textureCache),
+      program(shaders::kInterface.name, shaders::kInterface.vertex, shaders::kInterface.fragment),
+      buffer(sizeof(UiVertex), {{attribute::kPosition, 2, offsetof(UiVertex, x)},
+                                {attribute::kUv, 2, offsetof(UiVertex, u)},
+                                {attribute::kColor, 4, offsetof(UiVertex, r)},
+                                {attribute::kShape, 4, offsetof(UiVertex, localX)},
+                                {attribute::kRadius, 1, offsetof(UiVertex, radius)}}) {
+    projectionUniform = program.Uniform("uProjection");
+    textureUniform = program.Uniform("uTexture");
+    alphaClipUniform = program.Uniform("uAlphaClip");
+}
+
+UiRenderer::~UiRenderer() {
+    for (auto& [owner, entry] : texts) ReleaseTexture(entry.texture);
+}
+
+void UiRenderer::Render(engine::World& world, int width, int height) {
+    ++frame;
+    frameStats = Stats{};
+    canvases.clear();
+    vertices.clear();
+    commands.clear();
+    CollectCanvases(*world.root());
+    for (engine::Canvas* canvas : canvases) {
+        engine::Node& node = *canvas->node();
+        // World space to the canvas's own space, then its layout to screen pixels.
+        const Vector2 origin = canvas->LocalToScreen(Vector3(0));
+        const float factor = canvas->scaleFactor();
+        const Matrix4 screenFromCanvas =
+            glm::scale(glm::translate(Matrix4(1.0f), Vector3(origin, 0)), Vector3(factor, factor, 1));
+        DrawTree(node, screenFromCanvas * node.worldToLocalMatrix(), factor, 0);
+        ++frameStats.canvases;
+    }
+    Execute(width, height);
+    if (frame % kTextKeepFrames == 0) SweepTexts();
+}
+
+void UiRenderer::DrawScreenBorder(int width, int height, const Color& color, float thickness) {
+    vertices.clear();
+    commands.clear();
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const float t = std::min({thickness, w * 0.5f, h * 0.5f});
+    const Rect edges[4] = {{{0, 0}, {w, t}}, {{0, h - t}, {w, t}}, {{0, t}, {t, h - 2 * t}}, {{w - t, t}, {t, h - 2 * t}}};
+    for (const Rect& edge : edges) {
+        points.clear();
+        ui_geometry::Quad(edge, {}, points);
+        Emit(points, Matrix4(1.0f), color, textures.white().id, edge, 0, DrawState{});
+    }
+    Execute(width, height);
+}
+
+void UiRenderer::CollectCanvases(engine::Node& node) {
+    if (!node.activeInHierarchy()) return;
+    if (engine::Canvas* canvas = node.GetComponent<engine::Canvas>()) {
+        if (canvas->isActiveAndEnabled() && canvas->isRootCanvas()) {
+            // In sorting order; equal orders keep scene order, so the later canvas draws on top.
+            auto at = std::upper_bound(canvases.begin(), canvases.end(), canvas,
+                                       [](const engine::Canvas* a, const engine::Canvas* b) {
+                                           return a->sortingOrder < b->sortingOrder;
+                                       });
+            canvases.insert(at, canvas);
+            return;
+        }
+    }
+    for (int i = 0; i < node.childCount(); ++i) CollectCanvases(*node.GetChild(i));
+}
+
+void UiRenderer::DrawTree(engine::Node& node, const Matrix4& screenFromWorld, float rasterScale, int level) {
+    if (!node.activeInHierarchy()) return;
+    // A switched-off canvas inside another hides its elements.
+    if (const engine::Canvas* nested = node.GetComponent<engine::Canvas>(); nested && !nested->enabled()) return;
+
+    engine::Graphic* graphic = node.GetComponent<engine::Graphic>();
+    if (graphic && !graphic->isActiveAndEnabled()) graphic = nullptr;
+    engine::Mask* mask = node.GetComponent<engine::Mask>();
+    if (mask && (!mask->isActiveAndEnabled() || !node.GetComponent<engine::RectTransform>())) mask = nullptr;
+    const Matrix4 toScreen = screenFromWorld * node.localToWorldMatrix();
+
+    // Even at level 0 the stencil is tested: under a reverse mask the hole stands above the level drawn at.
+    DrawState normal;
+    normal.stencil = Stencil::Test;
+    normal.reference = level;
+    if (graphic && (!mask || mask->showMaskGraphic)) DrawGraphic(*graphic, toScreen, rasterScale, normal, false);
+
+    int childLevel = level;
+    if (mask) {
+        // The mask's shape raises the stencil inside it by one, within the masks above it.
+        DrawState cut{Stencil::Increment, level, false, kMaskAlphaClip};
+        if (graphic) {
+            DrawGraphic(*graphic, toScreen, rasterScale, cut, true);
+        } else {
+            points.clear();
+            const Rect area = node.GetComponent<engine::RectTransform>()->rect();
+            ui_geometry::Quad(area, {}, points);
+            Emit(points, toScreen, Color::White(), textures.white().id, area, 0, cut);
+        }
+        ++frameStats.masks;
+        // A reverse mask's children draw where the stencil kept the outer level: everywhere but the hole.
+        childLevel = dynamic_cast<engine::ReverseMask*>(mask) ? level : level + 1;
+    }
+
+    for (int i = 0; i < node.childCount(); ++i) {
+        engine::Node& child = *node.GetChild(i);
+        if (child.activeInHierarchy()) DrawTree(child, screenFromWorld, rasterScale, childLevel);
+    }
+
+    if (mask) {
+        // Lower the stencil again, so that later siblings see only the masks above them.
+        DrawState restore{Stencil::Decrement, level + 1, false, kMaskAlphaClip};
+        if (graphic) {
+            DrawGraphic(*graphic, toScreen, rasterScale, restore, true);
+        } else {
+            points.clear();
+            const Rect area = node.GetComponent<engine::RectTransform>()->rect();
+            ui_geometry::Quad(area, {}, points);
+            Emit(points, toScreen, Color::White(), textures.white().id, area, 0, restore);
+        }
+    }
+}
+
+void UiRenderer::DrawGraphic(engine::Graphic& graphic, const Matrix4& toScreen, float rasterScale, DrawState state,
+                             bool shapeOnly) {
+    if (auto* image = dynamic_cast<engine::Image*>(&graphic)) {
+        if (!image->maskable && !shapeOnly) state.stencil = Stencil::Ignore;
+        DrawImage(*image, toScreen, state, shapeOnly);
+    } else if (auto* label = dynamic_cast<engine::Text*>(&graphic)) {
+        DrawText(*label, toScreen, rasterScale, state, shapeOnly);
+    }
+}
+
+void UiRenderer::DrawImage(const engine::Image& image, const Matrix4& toScreen, DrawState state, bool shapeOnly) {
+    const engine::RectTransform* shape = image.rectTransform();
+    if (!shape) return;
+    Color color = image.color;
+    // Stencil shapes follow the picture's coverage, not the tint's transparency.
+    if (shapeOnly) color.a = 1;
+    if (color.a <= 0) return;
+
+    const engine::Sprite* sprite = image.sprite.get();
+    const GlTexture* texture = sprite ? textures.Get(sprite->texture) : nullptr;
+    const bool missing = sprite && !texture;
+    const UvRect uv = texture ? SpriteUv(*sprite, *texture) : UvRect{};
+    const Rect area = image.DrawnRect();
+    if (area.size.x <= 0 || area.size.y <= 0) return;
+
+    points.clear();
+    const float unitsPerPixel = sprite && sprite->pixelsPerUnit > 0 ? kReferencePixelsPerUnit / sprite->pixelsPerUnit : 1;
+    switch (image.type) {
+        case engine::ImageType::Filled:
+            ui_geometry::Filled(area, uv, image.fillMethod, image.fillOrigin, image.fillClockwise, image.fillAmount(),
+                                points);
+            break;
+        case engine::ImageType::Sliced:
+            if (texture && sprite->border != Vector4(0)) {
+                const Vector2 size(static_cast<float>(texture->width), static_cast<float>(texture->height));
+                const Vector4 uvBorder(sprite->border.x / size.x, sprite->border.y / size.y, sprite->border.z / size.x,
+                                       sprite->border.w / size.y);
+                ui_geometry::Sliced(area, uv, sprite->border * unitsPerPixel, uvBorder, image.fillCenter, points);
+            } else {
+                ui_geometry::Quad(area, uv, points);
+            }
+            break;
+        case engine::ImageType::Tiled:
+            if (texture) ui_geometry::Tiled(area, uv, sprite->size * unitsPerPixel, points);
+            else ui_geometry::Quad(area, uv, points);
+            break;
+        case engine::ImageType::Simple:
+            ui_geometry::Quad(area, uv, points);
+            break;
+    }
+    if (points.empty()) return;
+    const float radius = missing ? kMissingCornerShare * std::min(area.size.x, area.size.y) : 0.0f;
+    Emit(points, toScreen, color, texture ? texture->id : textures.white().id, area, radius, state);
+    if (!shapeOnly) ++frameStats.images;
+}
+
+const UiRenderer::TextEntry* UiRenderer::PrepareText(engine::Text& label, float rasterScale) {
+    engine::Font& font = label.GetFont();
+    const int pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(label.fontSize) * rasterScale)),
+                                     1, kMaxTextPixels);
+    const bool baked = TtfText::HasColorTags(label.text, label.supportRichText);
+    TextEntry& entry = texts[&label];
+    entry.lastUsed = frame;
+    const bool same = entry.texture.id != 0 && entry.content == label.text && entry.font == &font &&
+                      entry.pixelSize == pixelSize && entry.style == static_cast<int>(label.fontStyle) &&
+                      entry.lineSpacing == label.lineSpacing && entry.alignment == static_cast<int>(label.alignment) &&
+                      entry.richText == label.supportRichText && entry.baked == baked &&
+                      (!baked || entry.bakedColor == label.color);
+    if (same) return &entry;
+
+    TextLayout layout;
+    layout.content = label.text;
+    layout.richText = label.supportRichText;
+    layout.pixelSize = pixelSize;
+    layout.style = label.fontStyle;
+    layout.lineSpacing = label.lineSpacing;
+    layout.alignment = label.alignment;
+    layout.baseColor = label.color;
+    text.Rasterize(layout, font, bitmap);
+
+    entry.content = label.text;
+    entry.font = &font;
+    entry.pixelSize = pixelSize;
+    entry.style = static_cast<int>(label.fontStyle);
+    entry.lineSpacing = label.lineSpacing;
+    entry.alignment = static_cast<int>(label.alignment);
+    entry.richText = label.supportRichText;
+    entry.baked = baked;
+    entry.bakedColor = label.color;
+    entry.width = bitmap.width;
+    entry.height = bitmap.height;
+    if (bitmap.width > 0 && bitmap.height > 0) {
+        UploadTexture(entry.texture, bitmap.rgba.data(), bitmap.width, bitmap.height, false);
+    } else if (!entry.texture.id) {
+        // An empty text keeps a texture anyway, so that it is not drawn again every frame.
+        const std::uint8_t clear[4] = {0, 0, 0, 0};
+        UploadTexture(entry.texture, clear, 1, 1, false);
+    }
+    return &entry;
+}
+
+void UiRenderer::DrawText(engine::Text& label, const Matrix4& toScreen, float rasterScale, DrawState state,
+                          bool shapeOnly) {
+    const engine::RectTransform* shape = label.rectTransform();
+    if (!shape) return;
+    const Rect area = shape->rect();
+    if (shapeOnly) {
+        points.clear();
+        ui_geometry::Quad(area, {}, points);
+        Emit(points, toScreen, Color::White(), textures.white().id, area, 0, state);
+        return;
+    }
+    if (label.color.a <= 0 || label.text.empty() || rasterScale <= 0) return;
+    const TextEntry* entry = PrepareText(label, rasterScale);
+    if (!entry || entry->width <= 0 || entry->height <= 0) return;
+
+    // The picture is drawn at the canvas's scale; in element units it is that much smaller.
+    const Vector2 size(static_cast<float>(entry->width) / rasterScale, static_cast<float>(entry->height) / rasterScale);
+    const int column = static_cast<int>(label.alignment) % 3;
+    const int row = static_cast<int>(label.alignment) / 3;
+    const float x = column == 0 ? area.min.x : column == 1 ? area.center().x - size.x / 2 : area.max().x - size.x;
+    const float y = row == 0 ? area.max().y - size.y : row == 1 ? area.center().y - size.y / 2 : area.min.y;
+    const Rect placed{{x, y}, size};
+    points.clear();
+    ui_geometry::Quad(placed, {}, points);
+    const Color tint = entry->baked ? Color{1, 1, 1, label.color.a} : label.color;
+    Emit(points, toScreen, tint, entry->texture.id, placed, 0, state);
+    ++frameStats.texts;
+}
+
+void UiRenderer::Emit(const std::vector<UiPoint>& corners, const Matrix4& toScreen, const Color& color, GLuint texture,
+                      const Rect& shape, float radius, DrawState state) {
+    if (corners.empty()) return;
+    const float scale = PixelsPerUnit(toScreen);
+    const Vector2 center = shape.center();
+    const Vector2 half = shape.size * 0.5f * scale;
+    const float radiusPixels = std::min({radius * scale, half.x, half.y});
+    const auto first = static_cast<GLint>(vertices.size());
+    for (const UiPoint& p : corners) {
+        const Vector4 screen = toScreen * Vector4(p.position, 0.0f, 1.0f);
+        const Vector2 local = (p.position - center) * scale;
+        vertices.push_back({screen.x, screen.y, p.uv.x, p.uv.y, color.r, color.g, color.b, color.a, local.x, local.y,
+                            half.x, half.y, radiusPixels});
+    }
+    const auto count = static_cast<GLsizei>(corners.size());
+    if (!commands.empty()) {
+        Command& last = commands.back();
+        if (last.texture == texture && last.stencil == state.stencil && last.reference == state.reference &&
+            last.colorWrite == state.colorWrite && last.alphaClip == state.alphaClip && last.first + last.count == first) {
+            last.count += count;
+            return;
+        }
+    }
+    commands.push_back({first, count, texture, state.stencil, state.reference, state.colorWrite, state.alphaClip});
+}
+
+void UiRenderer::Execute(int width, int height) {
+    if (commands.empty() || !program.valid()) return;
+    buffer.Upload(vertices.data(), vertices.size() * sizeof(UiVertex));
+    program.Use();
+    const Matrix4 projection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    glUniformMatrix4fv(projectionUniform, 1, GL_FALSE, glm::value_ptr(projection));
+    glUniform1i(textureUniform, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // Colour blends over the scene; the surface's alpha stays opaque for screenshots.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Command& c : commands) {
+        switch (c.stencil) {
+            case Stencil::Ignore:
+                glStencilFunc(GL_ALWAYS, 0, 0xFF);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+                break;
+            case Stencil::Test:
+                glStencilFunc(GL_EQUAL, c.reference, 0xFF);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+                break;
+            case Stencil::Increment:
+                glStencilFunc(GL_EQUAL, c.reference, 0xFF);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+                break;
+            case Stencil::Decrement:
+                glStencilFunc(GL_EQUAL, c.reference, 0xFF);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+                break;
+        }
+        const GLboolean write = c.colorWrite ? GL_TRUE : GL_FALSE;
+        glColorMask(write, write, write, write);
+        glUniform1f(alphaClipUniform, c.alphaClip);
+        glBindTexture(GL_TEXTURE_2D, c.texture);
+        glDrawArrays(GL_TRIANGLES, c.first, c.count);
+        ++frameStats.draws;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void UiRenderer::SweepTexts() {
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (frame - it->second.lastUsed >= kTextKeepFrames) {
+            ReleaseTexture(it->second.texture);
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/ui/RectTransform.h"
+#include "platform/sdl/GlProgram.h"
+#include "platform/sdl/GlStreamBuffer.h"
+#include "platform/sdl/GlTextures.h"
+#include "platform/sdl/TtfText.h"
+#include "platform/sdl/UiGeometry.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Canvas;
+class Graphic;
+class Image;
+class Mask;
+class Node;
+class Text;
+class World;
+}  // namespace engine
+
+namespace platform {
+
+// Draws the interface of a world over the scene: every active, enabled root canvas in sorting order (equal
+// orders in scene order), each element in tree order (children over their parent, later siblings over
+// earlier ones), in screen pixels through the canvas's own layout (the canvas scaler's factor included).
+//
+// Images: the sprite's cut of its texture (PNG files of the asset folder) tinted by the colour, as the image's
+// type says (simple, sliced, tiled, filled: horizontal, vertical, radial 90/180/360); an image without a sprite
+// is a plain rectangle of its colour, and one whose sprite's texture is missing a rounded rectangle of it.
+// Texts: SDL2_ttf with the font chain of their font (see TtfText), rasterised at the canvas's scale and kept
+// until the text, font, size, style, spacing or alignment change, so a still text costs one quad per frame.
+// Masks clip the elements under them to their graphic's shape with the stencil buffer; a reverse mask lets
+// them draw only outside it. Graphics with `maskable` false ignore the masks above them.
+//
+// Needs a current GL context for its whole life. Vertex and command lists keep their storage between frames.
+class UiRenderer {
+public:
+    explicit UiRenderer(GlTextureCache& textures);
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    bool ready() const { return program.valid() && text.ready(); }
+
+    // Draws the interface of `world` into the bound framebuffer of `width` x `height` pixels.
+    void Render(engine::World& world, int width, int height);
+    // A frame of `thickness` pixels along the edges of the surface.
+    void DrawScreenBorder(int width, int height, const engine::Color& color, float thickness);
+
+    struct Stats {
+        int canvases = 0;
+        int images = 0;
+        int texts = 0;
+        int masks = 0;
+        int draws = 0;
+    };
+    const Stats& stats() const { return frameStats; }
+
+private:
+    enum class Stencil { Ignore, Test, Increment, Decrement };
+    struct UiVertex {
+        float x, y, u, v, r, g, b, a, localX, localY, halfWidth, halfHeight, radius;
+    };
+    struct Command {
+        GLint first;
+        GLsizei count;
+        GLuint texture;
+        Stencil stencil;
+        int reference;
+        bool colorWrite;
+        float alphaClip;
+    };
+    struct DrawState {
+        Stencil stencil = Stencil::Ignore;
+        int reference = 0;
+        bool colorWrite = true;
+        float alphaClip = 0;
+    };
+    struct TextEntry {
+        std::string content;
+        const engine::Font* font = nullptr;
+        int pixelSize = 0;
+        int style = 0;
+        float lineSpacing = 0;
+        int alignment = 0;
+        bool richText = false;
+        bool baked = false;
+        engine::Color bakedColor;
+        GlTexture texture;
+        int width = 0;
+        int height = 0;
+        std::int64_t lastUsed = 0;
+    };
+
+    void CollectCanvases(engine::Node& node);
+    void DrawTree(engine::Node& node, const engine::Matrix4& screenFromWorld, float rasterScale, int level);
+    void DrawGraphic(engine::Graphic& graphic, const engine::Matrix4& toScreen, float rasterScale, DrawState state,
+                     bool shapeOnly);
+    void DrawImage(const engine::Image& image, const engine::Matrix4& toScreen, DrawState state, bool shapeOnly);
+    void DrawText(engine::Text& text, const engine::Matrix4& toScreen, float rasterScale, DrawState state,
+                  bool shapeOnly);
+    const TextEntry* PrepareText(engine::Text& text, float rasterScale);
+    // Appends the triangles of `points` (element space) placed by `toScreen`, with rounded-rectangle coverage
+    // of `radius` (element units) about `shape`.
+    void Emit(const std::vector<UiPoint>& points, const engine::Matrix4& toScreen, const engine::Color& color,
+              GLuint texture, const engine::Rect& shape, float radius, DrawState state);
+    void Execute(int width, int height);
+    void SweepTexts();
+
+    GlTextureCache& textures;
+    TtfText text;
+    GlProgram program;
+    GlStreamBuffer buffer;
+    GLint projectionUniform = -1;
+    GLint textureUniform = -1;
+    GLint alphaClipUniform = -1;
+    std::int64_t frame = 0;
+
+    std::vector<engine::Canvas*> canvases;
+    std::vector<UiPoint> points;
+    std::vector<UiVertex> vertices;
+    std::vector<Command> commands;
+    std::map<const engine::Text*, TextEntry> texts;
+    TextBitmap bitmap;
+    Stats frameStats;
+};
+
+}  // namespace platform

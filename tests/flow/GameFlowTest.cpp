@@ -1,0 +1,671 @@
+// End-to-end runs of the game flow through the shipped main scene: start-up, the first-level tutorial, levels won,
+// lost and revived, the settlement and the return to the menu, the level choice past the table, scenes and skies.
+// Everything runs on the real engine with headless sound and scripted touches; the frames are 1/64 s long.
+
+#include "actors/Camera_Ctrl.h"
+#include "actors/Player_Data.h"
+#include "actors/RegisterActorComponents.h"
+#include "actors/Unit_Ctrl.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/services/NativeBridge.h"
+#include "engine/storage/MemoryKeyValueStore.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "flow/GameManager.h"
+#include "flow/RegisterGameComponents.h"
+#include "flow/Shop_Ctrl.h"
+#include "flow/ZelkorAds.h"
+#include "foundation/CSVReader.h"
+#include "foundation/Public_Ctrl.h"
+#include "levels/LevelDataConfig.h"
+#include "modes/Mode_0.h"
+#include "modes/RegisterModeComponents.h"
+#include "platform/headless/HeadlessAudio.h"
+#include "platform/headless/ScriptedInput.h"
+#include "player/ProfileJson.h"
+#include "player/User_Ctrl.h"
+#include "tests/support/TestWorld.h"
+#include "ui/Localization_Ctrl.h"
+#include "ui/RegisterUiGameComponents.h"
+#include "ui/UiManager.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 64;
+
+struct SceneSetup {
+    // The stored profile; none for a first-time player.
+    std::optional<UserData> profile;
+    // Replaces the shipped level table, in the table's own form.
+    std::optional<std::vector<std::string>> levelRows;
+    std::uint64_t seed = 5;
+};
+
+UserData Player(int gameLevel) {
+    UserData data;
+    data.gameLevel = gameLevel;
+    data.money = 100;
+    return data;
+}
+
+// A player who has won `gameLevel` levels, with the shipped level table or, given rows, a table of their own.
+SceneSetup Returning(int gameLevel, std::vector<std::string> levelRows = {}) {
+    SceneSetup setup;
+    setup.profile = Player(gameLevel);
+    if (!levelRows.empty()) setup.levelRows = std::move(levelRows);
+    return setup;
+}
+
+// The shipped main scene in a test world. The interface comes as the scene's prefab "ui/Interface"; while that
+// file is not assembled yet, the same root is built here from the shipped panels and table fragments.
+class MainScene {
+public:
+    explicit MainScene(const SceneSetup& setup) : random(setup.seed) {
+        RegisterGameComponents();
+        RegisterModeComponents();
+        User_Ctrl::continuePlayCount = 0;
+        Localization_Ctrl::SetCommandLineLanguage(LanguageType::English);
+        engine::World& scene = world();
+        scene.SetService<engine::Random>(&random);
+        scene.SetService<engine::KeyValueStore>(&store);
+        scene.SetService<engine::NativeBridge>(&bridge);
+        if (setup.profile) store.SetString("userData", ProfileJson::Write(*setup.profile));
+
+        root = loader.Load("scenes/Main", nullptr);
+        if (!root) {
+            ADD_FAILURE() << "the shipped scene scenes/Main does not load";
+            return;
+        }
+        if (!UiManager::instance) BuildInterface();
+        if (setup.levelRows) {
+            std::string table;
+            for (const std::string& row : *setup.levelRows) table += row + "\n";
+            LevelDataConfig::instance->levelDatas = LevelDataConfig::ReadLevelTable(CSVReader::ReadCSVData(table, 0));
+        }
+        // The start-up runs in the first frame.
+        Step();
+    }
+
+    ~MainScene() { Localization_Ctrl::SetCommandLineLanguage(LanguageType::Auto); }
+    MainScene(const MainScene&) = delete;
+    MainScene& operator=(const MainScene&) = delete;
+
+    engine::World& world() { return testWorld.world(); }
+    void Step(int frames = 1) { testWorld.Step(frames); }
+    bool StepUntil(const std::function<bool()>& done, int maxFrames = 2000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+
+    GameManager& game() { return *GameManager::instance; }
+    User_Ctrl& user() { return *User_Ctrl::instance; }
+    Unit_Ctrl& fighter() { return *Player_Data::instance->player_Ctrl; }
+    UiManager* ui() { return UiManager::instance; }
+    Mode_0* chop() { return dynamic_cast<Mode_0*>(game().mode); }
+
+    // Calls an operation the way an interface control does.
+    void Press(const char* operation) {
+        const engine::ComponentType* type = engine::ComponentRegistry::Instance().Find("GameManager");
+        ASSERT_NE(type, nullptr);
+        EXPECT_TRUE(type->Invoke(game(), operation)) << operation;
+    }
+
+    // A key goes down in the next frame and up in the one after.
+    void PressKey(engine::KeyCode key) {
+        input.KeyDown(input.currentFrame() + 1, key);
+        input.KeyUp(input.currentFrame() + 2, key);
+    }
+
+    engine::KeyValueStore& saves() { return store; }
+
+    // A finger goes down in the next frame where no interface element takes it, and lifts two frames later.
+    void Tap() {
+        const engine::Vector2 at = FreePoint();
+        const int next = input.currentFrame() + 1;
+        input.TouchDown(next, 0, at);
+        input.TouchUp(next + 2, 0, at);
+    }
+
+    // Waits until the meter will stand in `band` in the next frame while a tap counts, then taps; true once the
+    // strike has started.
+    bool TapInBand(std::string_view band, int maxFrames = 2000) {
+        Mode_0* mode = chop();
+        if (!mode) return false;
+        const bool ready = StepUntil(
+            [&] {
+                if (game().isGameFinish) return true;
+                const Unit_Ctrl& unit = fighter();
+                if (game().gameState != GameState::Gaming || !unit.canAttack || unit.isAttacking) return false;
+                if (mode->forceTime < Mode_0::kTapLock) return false;
+                const float next = Public_Ctrl::SinFunctionGetY(mode->forceTime, 0, 0.5f, 1, 0.51f);
+                return game().JudgeSection(std::clamp(next, 0.0f, 1.0f)) == band;
+            },
+            maxFrames);
+        if (!ready || game().isGameFinish) return false;
+        Tap();
+        return StepUntil([&] { return fighter().isAttacking; }, 8);
+    }
+
+    // Perfect strikes until the level ends; returns in the frame in which it ended.
+    bool PlayToTheEnd() {
+        for (int strike = 0; strike < 40 && !game().isGameFinish; ++strike) {
+            if (!TapInBand("perfect")) break;
+        }
+        return StepUntil([&] { return game().isGameFinish; }, 600);
+    }
+
+    bool Shown(std::string_view group, std::string_view item) {
+        engine::Node* element = ui() ? ui()->Element(group, item) : nullptr;
+        return element && element->activeInHierarchy();
+    }
+
+    int CommandsWith(std::string_view text) const {
+        return static_cast<int>(std::count_if(bridge.commands().begin(), bridge.commands().end(),
+                                              [&](const engine::NativeBridge::Command& c) { return c.text == text; }));
+    }
+
+    // Declared first: it records the lines of the scene's loading too.
+    engine::Debug::Capture log;
+
+private:
+    void BuildInterface() {
+        engine::Debug::Log("ui/Interface is not assembled yet: the test builds the interface from its panels");
+        engine::Node* interface = world().CreateNode("Interface", root);
+        interface->SetActive(false);
+        interface->AddComponent<engine::Canvas>();
+        interface->AddComponent<engine::CanvasScaler>();
+        auto* manager = interface->AddComponent<UiManager>();
+        const std::filesystem::path assets = engine::Resources::AssetRoot();
+        for (const auto& entry : std::filesystem::directory_iterator(assets / "ui/tables")) {
+            manager->tableFragments.push_back("ui/tables/" + entry.path().stem().string());
+        }
+        std::sort(manager->tableFragments.begin(), manager->tableFragments.end());
+        for (const char* panel : {"Game_Panel", "Top_Panel", "Public_Panel", "Settlement_Panel", "Popup_Panel",
+                                  "Menu_Panel", "City_Panel"}) {
+            const std::string path = std::string("ui/panels/") + panel;
+            if (std::filesystem::exists(assets / (path + ".json")) && !loader.Load(path, interface))
+                ADD_FAILURE() << "the shipped panel " << path << " does not load";
+        }
+        interface->SetActive(true);
+    }
+
+    engine::Vector2 FreePoint() {
+        engine::EventSystem* events = world().GetService<engine::EventSystem>();
+        for (float y : {700.0f, 900.0f, 1100.0f, 500.0f, 1300.0f}) {
+            for (float x : {540.0f, 300.0f, 780.0f}) {
+                if (!events || !events->Raycast({x, y})) return {x, y};
+            }
+        }
+        ADD_FAILURE() << "every tapping spot is covered by the interface";
+        return {540, 960};
+    }
+
+    // The services outlive the world, whose components may still use them while it is taken down.
+    engine::Random random;
+    engine::MemoryKeyValueStore store;
+    engine::NativeBridge bridge;
+    test::TestWorld testWorld{kFrame};
+    engine::PhysicsWorld physics{testWorld.world()};
+    platform::HeadlessAudio audio{testWorld.world()};
+    headless::ScriptedInput input{testWorld.world()};
+    engine::SceneLoader loader{testWorld.world()};
+    engine::Node* root = nullptr;
+};
+
+// Start-up.
+
+TEST(GameFlowStartUp, ReturningPlayerStartsOnTheMenuOfTheNextLevel) {
+    MainScene main(Returning(3));
+    GameManager& game = main.game();
+    EXPECT_EQ(main.world().time().targetFrameRate, 60);
+    EXPECT_EQ(game.gameState, GameState::None);
+    ASSERT_NE(game.mode, nullptr);
+    EXPECT_EQ(game.mode->node()->name(), "Mode_0");
+    EXPECT_EQ(game.teachIndex, 0);
+    ASSERT_NE(game.currentSceneData, nullptr);
+    EXPECT_EQ(game.currentSceneData->name, "outDoor");
+    // The menu scene's model stands under the scene case.
+    ASSERT_NE(game.sceneCase, nullptr);
+    ASSERT_EQ(game.sceneCase->childCount(), 1);
+    EXPECT_TRUE(game.sceneCase->GetChild(0)->activeSelf());
+    EXPECT_EQ(Camera_Ctrl::instance->pos, Camera_Ctrl::instance->cameraStands["Menu"]);
+    // The outfit of the saved levels is worn.
+    EXPECT_NE(main.fighter().figure_An, nullptr);
+    EXPECT_NE(main.fighter().helmet, nullptr);
+    EXPECT_NE(main.fighter().glove, nullptr);
+    if (main.ui()) {
+        EXPECT_TRUE(main.Shown("Panel", "Menu_Panel"));
+        EXPECT_FALSE(main.Shown("Panel", "Game_Panel"));
+    }
+    // The sky follows the camera from the first frame.
+    const engine::RenderSettings* settings = engine::RenderSettings::Of(&main.world());
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings->skybox, nullptr);
+    const float height = Camera_Ctrl::instance->node()->position().y;
+    EXPECT_EQ(settings->skybox, game.currentSceneData->skyBoxDatas.GetSkyBox(height));
+}
+
+TEST(GameFlowStartUp, FirstTimePlayerIsTaughtTheGoodAndThePerfectTap) {
+    MainScene main({});
+    GameManager& game = main.game();
+    EXPECT_EQ(game.gameState, GameState::Gaming);
+    EXPECT_EQ(game.teachIndex, 1);
+    ASSERT_NE(main.chop(), nullptr);
+    ASSERT_EQ(game.currentLevelData.roundCount(), LevelDataConfig::instance->levelDatas[0].roundCount());
+
+    // The fixed first bands: one good band from 0.6 up, one perfect band from 0.9 up; the meter stops mid-good.
+    const std::vector<ProgressPack> good = game.progressGroup.GetSameNameProgress("good");
+    ASSERT_EQ(good.size(), 1u);
+    EXPECT_GE(good[0].minValue, 0.6f - 0.032f);
+    EXPECT_FLOAT_EQ(game.stopForceNumber, good[0].minValue + (good[0].maxValue - good[0].minValue) * 0.5f);
+
+    ASSERT_NE(main.ui(), nullptr) << "the tutorial hand lives in the interface";
+    engine::Node* hand = main.ui()->Element("Public_Panel", "ClickHand_Image");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_FALSE(hand->activeSelf());
+    auto* handRect = hand->GetComponent<engine::RectTransform>();
+    ASSERT_NE(handRect, nullptr);
+    handRect->SetAnchoredPosition({200, 200});
+    ASSERT_TRUE(main.StepUntil([&] { return hand->activeSelf(); }));
+    EXPECT_EQ(handRect->anchoredPosition(), engine::Vector2(0, -360));
+    EXPECT_NEAR(main.fighter().chargeForce, game.stopForceNumber, 0.01f);
+    EXPECT_EQ(game.JudgeSection(main.fighter().chargeForce), "good");
+    // The meter holds until the player taps.
+    const float held = main.fighter().chargeForce;
+    main.Step(30);
+    EXPECT_EQ(main.fighter().chargeForce, held);
+    EXPECT_TRUE(hand->activeSelf());
+
+    main.Tap();
+    main.Step(2);
+    EXPECT_FALSE(hand->activeSelf());
+    EXPECT_EQ(game.teachIndex, 2);
+    EXPECT_EQ(main.chop()->successTimes, 1);
+
+    // The next strike's bands are fixed again and the meter stops in the perfect band.
+    ASSERT_TRUE(main.StepUntil([&] { return hand->activeSelf() || game.isGameFinish; }));
+    if (!game.isGameFinish) {
+        EXPECT_EQ(game.JudgeSection(main.fighter().chargeForce), "perfect");
+        main.Tap();
+        main.Step(2);
+        EXPECT_FALSE(hand->activeSelf());
+        EXPECT_EQ(game.teachIndex, 3);
+    }
+    ASSERT_TRUE(main.PlayToTheEnd());
+    EXPECT_EQ(main.user().userData.gameLevel, 1);
+}
+
+// Levels.
+
+TEST(GameFlowLevel, WonLevelPaysAdvancesAndSettlesOnceTheLocksAreFree) {
+    MainScene main(Returning(2));
+    GameManager& game = main.game();
+    const UserData before = main.user().userData;
+    main.Press("StartGame");
+    EXPECT_EQ(game.gameState, GameState::Gaming);
+    ASSERT_TRUE(main.PlayToTheEnd());
+
+    const UserData& after = main.user().userData;
+    EXPECT_EQ(after.gameLevel, before.gameLevel + 1);
+    EXPECT_GT(game.getMoney, 0);
+    EXPECT_EQ(after.money, before.money + game.getMoney);
+    EXPECT_EQ(after.diamond, before.diamond + game.getDiamond);
+
+    // The card waits for the coin and diamond flights.
+    ASSERT_TRUE(main.ui());
+    ASSERT_FALSE(game.settlementLocks.empty());
+    EXPECT_FALSE(main.Shown("Settlement_Panel", "Settlement_Case"));
+    ASSERT_TRUE(main.StepUntil([&] { return game.settlementLocks.empty(); }));
+    EXPECT_FALSE(main.Shown("Settlement_Panel", "Settlement_Case"));
+    main.Step();
+    EXPECT_TRUE(main.Shown("Settlement_Panel", "Settlement_Case"));
+
+    main.Press("OnContinue");
+    EXPECT_EQ(game.gameState, GameState::None);
+    EXPECT_FALSE(game.isGameToMenu);
+    EXPECT_TRUE(main.Shown("Panel", "Menu_Panel"));
+    EXPECT_FALSE(main.Shown("Panel", "Settlement_Panel"));
+    EXPECT_EQ(game.currentSceneData->name, "outDoor");
+    EXPECT_EQ(Camera_Ctrl::instance->pos, Camera_Ctrl::instance->cameraStands["Menu"]);
+}
+
+TEST(GameFlowLevel, FailedTapLosesTheLevel) {
+    MainScene main(Returning(2));
+    GameManager& game = main.game();
+    main.Press("StartGame");
+    ASSERT_TRUE(main.TapInBand("none"));
+    ASSERT_TRUE(main.StepUntil([&] { return game.isGameFinish; }));
+    EXPECT_EQ(main.user().userData.gameLevel, 2);
+    EXPECT_GE(game.getMoney, 12);
+    ASSERT_TRUE(main.StepUntil([&] { return main.Shown("Settlement_Panel", "Settlement_Case"); }));
+    // No success before the loss: no revive offer.
+    EXPECT_FALSE(main.Shown("Settlement_Panel", "Revive_Case"));
+}
+
+TEST(GameFlowLevel, LossAfterTwoSuccessesOffersAReviveThatPlaysOnAndCanWin) {
+    MainScene main(Returning(1, {"Mode_0,1,outDoor|Tile,2", "Mode_0,1,outDoor|Stone,3|Stone,3|Stone,3"}));
+    GameManager& game = main.game();
+    main.Press("StartGame");
+    ASSERT_TRUE(main.TapInBand("perfect"));
+    ASSERT_TRUE(main.TapInBand("perfect"));
+    ASSERT_EQ(main.chop()->successTimes, 2);
+    ASSERT_TRUE(main.TapInBand("none"));
+    ASSERT_TRUE(main.StepUntil([&] { return game.isGameFinish; }));
+    const int round = game.levelGameData.currentRoundIndex;
+    const int money = main.user().userData.money;
+    ASSERT_TRUE(main.StepUntil([&] { return main.Shown("Settlement_Panel", "Revive_Case"); }));
+
+    main.Press("Revive");
+    EXPECT_EQ(main.CommandsWith("av_revieve"), 1);
+    EXPECT_EQ(game.gameState, GameState::Gaming);
+    EXPECT_EQ(game.levelGameData.currentRoundIndex, round);
+    EXPECT_EQ(game.diamondCount, 0);
+    EXPECT_FALSE(main.Shown("Settlement_Panel", "Revive_Case"));
+
+    ASSERT_TRUE(main.PlayToTheEnd());
+    EXPECT_EQ(main.user().userData.gameLevel, 2);
+    EXPECT_EQ(main.user().userData.money, money + game.getMoney);
+}
+
+TEST(GameFlowLevel, SkippingTheReviveSettlesAsLost) {
+    MainScene main(Returning(1, {"Mode_0,1,outDoor|Tile,2", "Mode_0,1,outDoor|Stone,3|Stone,3|Stone,3"}));
+    GameManager& game = main.game();
+    main.Press("StartGame");
+    ASSERT_TRUE(main.TapInBand("perfect"));
+    ASSERT_TRUE(main.TapInBand("perfect"));
+    ASSERT_TRUE(main.TapInBand("none"));
+    ASSERT_TRUE(main.StepUntil([&] { return main.Shown("Settlement_Panel", "Revive_Case"); }));
+    main.Press("SkipRevive");
+    EXPECT_TRUE(main.Shown("Settlement_Panel", "Settlement_Case"));
+    EXPECT_FALSE(main.Shown("Settlement_Panel", "Revive_Case"));
+    EXPECT_EQ(game.gameState, GameState::None);
+    EXPECT_EQ(main.user().userData.gameLevel, 1);
+}
+
+TEST(GameFlowLevel, SeveralBreakWatchersOfOneStrikeWinTheLevelOnce) {
+    MainScene main(Returning(1, {"Mode_0,1,outDoor|Tile,2", "Mode_0,1,outDoor|Tile,6"}));
+    GameManager& game = main.game();
+    const int money = main.user().userData.money;
+    main.Press("StartGame");
+    // One perfect strike breaks the whole stack: each plate's break starts a watcher of its own.
+    ASSERT_TRUE(main.TapInBand("perfect"));
+    ASSERT_TRUE(main.StepUntil([&] { return game.isGameFinish; }));
+    main.Step(120);
+    EXPECT_EQ(main.user().userData.gameLevel, 2);
+    EXPECT_EQ(User_Ctrl::continuePlayCount, 1);
+    EXPECT_EQ(main.user().userData.money, money + game.getMoney);
+}
+
+// The menu and the choice of the next level.
+
+TEST(GameFlowMenu, PastTheTableEveryReturnDrawsOneOfTheLast50Rows) {
+    const int rows = static_cast<int>(LevelDataConfig::ReadLevelTable(
+                                          CSVReader::ReadCSVData(*engine::Resources::LoadText("LevelData/data_0"), 0))
+                                          .size());
+    ASSERT_GE(rows, 50);
+    MainScene main(Returning(rows + 7));
+    GameManager& game = main.game();
+    LevelDataConfig& table = *LevelDataConfig::instance;
+    // The next level's scene is the last row's, whatever row was drawn.
+    ASSERT_NE(game.shouldSceneData(), nullptr);
+    EXPECT_EQ(game.shouldSceneData()->name, table.levelDatas.back().sceneName);
+
+    std::set<int> drawn;
+    for (int i = 0; i < 40; ++i) {
+        game.ReturnToMenu();
+        EXPECT_GE(table.randomLeveIndex, rows - 50);
+        EXPECT_LT(table.randomLeveIndex, rows);
+        drawn.insert(table.randomLeveIndex);
+        EXPECT_NE(game.mode, nullptr);
+    }
+    EXPECT_GT(drawn.size(), 10u);
+
+    // The level started is the drawn row.
+    const LevelData& row = table.levelDatas[static_cast<std::size_t>(table.randomLeveIndex)];
+    main.Press("StartGame");
+    EXPECT_EQ(game.currentLevelData.roundCount(), row.roundCount());
+    EXPECT_EQ(game.currentSceneData->name, row.sceneName);
+}
+
+TEST(GameFlowMenu, RowOfAnUnknownModePlaysAsMode0WithOneLogLine) {
+    MainScene main(Returning(1, {"Mode_0,1,outDoor|Tile,2", "Mode_7,1,inDoor|Wood,3"}));
+    GameManager& game = main.game();
+    ASSERT_NE(game.mode, nullptr);
+    EXPECT_EQ(game.mode->node()->name(), "Mode_0");
+    main.Press("StartGame");
+    EXPECT_EQ(game.gameState, GameState::Gaming);
+    ASSERT_EQ(game.currentLevelData.roundCount(), 1);
+    EXPECT_EQ(game.currentLevelData.GetRound(0)->plateCount(), 3);
+    EXPECT_EQ(game.currentSceneData->name, "inDoor");
+    main.Step(60);
+    game.ReturnToMenu();
+    EXPECT_EQ(main.log.Count("Mode_7", engine::Debug::Level::Warning), 1);
+}
+
+TEST(GameFlowMenu, ContinueAfterALevelPullsTheNeglectedUpgradeForward) {
+    // Never upgraded, and rich enough for the body: the body button is pulled forward after that very level.
+    SceneSetup rich = Returning(2);
+    rich.profile->money = 100000;
+    MainScene main(rich);
+    GameManager& game = main.game();
+    main.Press("StartGame");
+    ASSERT_TRUE(main.PlayToTheEnd());
+    ASSERT_TRUE(main.StepUntil([&] { return game.settlementLocks.empty(); }));
+    main.Press("OnContinue");
+    EXPECT_EQ(game.levelUnUpRoundCount, 1);
+    ASSERT_NE(main.ui(), nullptr);
+    engine::Node* body = main.ui()->Element("Menu_Panel", "Figure_Button");
+    ASSERT_NE(body, nullptr);
+    main.Step(30);
+    EXPECT_GT(body->localScale().x, 1.5f);
+}
+
+TEST(GameFlowMenu, AnEmptyLevelTableStartsNoLevel) {
+    SceneSetup setup;
+    setup.levelRows = std::vector<std::string>{};
+    MainScene main(setup);
+    GameManager& game = main.game();
+    EXPECT_EQ(game.gameState, GameState::None);
+    EXPECT_EQ(game.mode, nullptr);
+    EXPECT_EQ(game.shouldSceneData(), nullptr);
+    // The first-time player's start of level 1 is refused with one line, and so is every later start.
+    EXPECT_EQ(main.log.Count("no level starts", engine::Debug::Level::Error), 1);
+    main.Press("StartGame");
+    main.Step(10);
+    EXPECT_EQ(main.log.Count("no level starts", engine::Debug::Level::Error), 2);
+    EXPECT_EQ(game.gameState, GameState::None);
+    EXPECT_EQ(game.currentLevelData.roundCount(), 0);
+}
+
+// Scenes and skies.
+
+TEST(GameFlowScenes, EachSceneShowsItsModelAndLight) {
+    MainScene main(Returning(3));
+    GameManager& game = main.game();
+    const engine::RenderSettings* settings = engine::RenderSettings::Of(&main.world());
+    for (const char* name : {"inDoor", "Galaxy", "outDoor"}) {
+        game.SetScene(name);
+        ASSERT_EQ(game.currentSceneData->name, name);
+        int shown = 0;
+        for (int i = 0; i < game.sceneCase->childCount(); ++i) shown += game.sceneCase->GetChild(i)->activeSelf();
+        EXPECT_EQ(shown, 1) << name;
+        EXPECT_EQ(settings->ambientMode, game.currentSceneData->ambientMode) << name;
+        if (settings->ambientMode == engine::AmbientMode::Skybox)
+            EXPECT_EQ(settings->ambientIntensity, game.currentSceneData->intersity);
+        else
+            EXPECT_EQ(settings->ambientSkyColor, game.currentSceneData->skyColor);
+    }
+    game.SetScene("Moon");
+    EXPECT_EQ(game.currentSceneData->name, "outDoor");
+    EXPECT_EQ(main.log.Count("Moon", engine::Debug::Level::Error), 1);
+}
+
+TEST(GameFlowScenes, TheSkyFollowsTheCameraHeightUnlessPaused) {
+    MainScene main(Returning(3));
+    GameManager& game = main.game();
+    const SkyBoxDatasGroup& skies = game.currentSceneData->skyBoxDatas;
+    ASSERT_GE(skies.skyBoxDatas.size(), 2u);
+    const SkyBoxData& first = skies.skyBoxDatas[0];
+    const float blending = first.maxValue + first.nextValue * 0.5f;
+    Camera_Ctrl::instance->pos = engine::Vector3(0, blending, -6);
+    main.Step(2);
+    const engine::RenderSettings* settings = engine::RenderSettings::Of(&main.world());
+    ASSERT_EQ(settings->skybox, first.skyBox);
+    EXPECT_NEAR(settings->skybox->GetFloat("_Blend"), 0.5f, 1e-4f);
+
+    game.gameState = GameState::Pause;
+    Camera_Ctrl::instance->pos = engine::Vector3(0, 1, -6);
+    main.Step(2);
+    EXPECT_NEAR(settings->skybox->GetFloat("_Blend"), 0.5f, 1e-4f);
+}
+
+TEST(GameFlowScenes, OnlyTheCarouselShowsItsPlatform) {
+    MainScene main(Returning(3));
+    GameManager& game = main.game();
+    engine::Node* platform = game.sundries.objectTeam.Get("Game", "Mode_1_Platform");
+    ASSERT_NE(platform, nullptr);
+    EXPECT_FALSE(platform->activeSelf());
+    game.RefreshSceneByMode("Mode_1");
+    EXPECT_TRUE(platform->activeSelf());
+    game.RefreshSceneByMode("Mode_1_1");
+    EXPECT_FALSE(platform->activeSelf());
+}
+
+// Developer keys.
+
+TEST(GameFlowDeveloperKeys, ArrowKeysSwitchTheScene) {
+    MainScene main(Returning(3));
+    GameManager& game = main.game();
+    const std::vector<std::pair<engine::KeyCode, std::string>> cases = {
+        {engine::KeyCode::UpArrow, "inDoor"}, {engine::KeyCode::RightArrow, "Galaxy"},
+        {engine::KeyCode::DownArrow, "outDoor"}};
+    for (const auto& [key, scene] : cases) {
+        main.PressKey(key);
+        main.Step(2);
+        EXPECT_EQ(game.currentSceneData->name, scene);
+    }
+}
+
+TEST(GameFlowDeveloperKeys, CAndVPayFromTheSky) {
+    MainScene main(Returning(3));
+    const UserData before = main.user().userData;
+    main.PressKey(engine::KeyCode::C);
+    main.PressKey(engine::KeyCode::V);
+    main.Step(3);
+    EXPECT_EQ(main.user().userData.money, before.money + 100);
+    EXPECT_EQ(main.user().userData.diamond, before.diamond + 100);
+}
+
+TEST(GameFlowDeveloperKeys, F12DeletesTheStoredProfileWhileTheGamePlaysOn) {
+    MainScene main(Returning(3));
+    ASSERT_TRUE(main.saves().HasKey("userData"));
+    main.PressKey(engine::KeyCode::F12);
+    main.Step(2);
+    EXPECT_FALSE(main.saves().HasKey("userData"));
+    EXPECT_EQ(main.user().userData.gameLevel, 3);
+}
+
+// The shipped scene holds what the game looks up.
+
+// The value of `key` in each object of the JSON array `items`, in order.
+std::vector<std::string> NamesIn(const nlohmann::json& items, const char* key) {
+    std::vector<std::string> names;
+    for (const nlohmann::json& item : items) names.push_back(item.at(key).get<std::string>());
+    return names;
+}
+
+nlohmann::json ShippedTable(const char* path) {
+    const std::optional<std::string> text = engine::Resources::LoadText(path);
+    EXPECT_TRUE(text) << path;
+    return nlohmann::json::parse(text.value_or("{}"), nullptr, false);
+}
+
+TEST(GameFlowShippedScene, CarriesTheShippedTablesAsTheyStand) {
+    MainScene main(Returning(3));
+    const Shop_Ctrl& shop = *Shop_Ctrl::instance;
+    const auto names = [](const auto& entries) {
+        std::vector<std::string> out;
+        for (const GoodsObjectData& entry : entries) out.push_back(entry.name);
+        return out;
+    };
+    EXPECT_EQ(names(shop.plateGoodsDatas.goodsObjectDatas),
+              NamesIn(ShippedTable("catalogue/plates.json")["plateGoodsDatas"]["goodsObjectDatas"], "name"));
+    EXPECT_EQ(names(shop.platformGoodsDatas.goodsObjectDatas),
+              NamesIn(ShippedTable("catalogue/platforms.json")["platformGoodsDatas"]["goodsObjectDatas"], "name"));
+    const nlohmann::json outfit = ShippedTable("catalogue/outfit.json");
+    EXPECT_EQ(names(shop.figures), NamesIn(outfit["figures"], "name"));
+    EXPECT_EQ(names(shop.helmets), NamesIn(outfit["helmets"], "name"));
+    EXPECT_EQ(names(shop.gloves), NamesIn(outfit["gloves"], "name"));
+
+    const ObjectGroup* prefabs = main.game().sundries.objectTeam.GetObjectGroup("Prefab");
+    ASSERT_NE(prefabs, nullptr);
+    std::vector<std::string> packs;
+    for (const ObjectPack& pack : prefabs->objectPacks) packs.push_back(pack.Name);
+    const nlohmann::json prefabTable = ShippedTable("tables/prefabs.json")["objectTeam"]["objectGroups"][0];
+    EXPECT_EQ(packs, NamesIn(prefabTable["objectPacks"], "Name"));
+    std::vector<std::string> voices;
+    for (const VoiceGroup& group : main.game().sundries.voiceTeam.voicePacks) voices.push_back(group.Name);
+    EXPECT_EQ(voices, NamesIn(ShippedTable("sounds/voices.json")["voiceTeam"]["voicePacks"], "Name"));
+}
+
+
+TEST(GameFlowShippedScene, HoldsEverySingletonAndTheCatalogue) {
+    MainScene main(Returning(3));
+    EXPECT_NE(Public_Ctrl::Instance, nullptr);
+    EXPECT_NE(Touch_Ctrl::instance, nullptr);
+    EXPECT_NE(Localization_Ctrl::instance, nullptr);
+    EXPECT_NE(Camera_Ctrl::instance, nullptr);
+    EXPECT_NE(main.world().GetService<engine::EventSystem>(), nullptr);
+    for (std::string_view stand : Camera_Ctrl::kStandNames) {
+        const auto& packs = Camera_Ctrl::instance->cameraStands.vectorPacks;
+        EXPECT_TRUE(std::any_of(packs.begin(), packs.end(), [&](const VectorPack& p) { return p.name == stand; }))
+            << stand;
+    }
+    const Shop_Ctrl& shop = *Shop_Ctrl::instance;
+    EXPECT_EQ(shop.platformGoodsDatas.Count(), 4);
+    for (const char* kind :
+         {"Tile", "Wood", "Brick", "Stone", "Glass", "Marble", "Ice", "Crystal", "Steel", "Meteor"}) {
+        const GoodsObjectData* entry = shop.plateGoodsDatas[kind];
+        ASSERT_NE(entry, nullptr) << kind;
+        EXPECT_NE(entry->goodsObject, nullptr) << kind;
+    }
+    EXPECT_FALSE(shop.figures.empty());
+    const GameManager& game = main.game();
+    for (const char* item : {"Box", "ChangeFigure_Particle", "Mode_1_Platform", "FocusEnergy", "ReleaseEnergy"})
+        EXPECT_NE(game.sundries.objectTeam.Get("Game", item), nullptr) << item;
+    for (const char* item : {"Coin", "Diamond", "Box"})
+        EXPECT_NE(game.sundries.objectTeam.Get("Prefab", item), nullptr) << item;
+    for (const char* name : {"outDoor", "inDoor", "Galaxy"}) {
+        const SceneData* scene = game.SceneDataGroup.Get(name);
+        ASSERT_NE(scene, nullptr) << name;
+        EXPECT_NE(scene->sceneObject, nullptr) << name;
+        ASSERT_FALSE(scene->skyBoxDatas.skyBoxDatas.empty()) << name;
+        for (const SkyBoxData& sky : scene->skyBoxDatas.skyBoxDatas) EXPECT_TRUE(sky.skyBox->HasProperty("_Blend"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,511 @@
+#include "tests/sdl/SdlTestSupport.h"
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/device/Haptics.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Text.h"
+#include "platform/sdl/DevOverlay.h"
+#include "platform/sdl/GlProgram.h"
+#include "platform/sdl/GlRenderer.h"
+#include "platform/sdl/GlShaders.h"
+#include "platform/sdl/Screenshot.h"
+#include "platform/sdl/SdlApp.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlHaptics.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/UiRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using engine::Color;
+using engine::MaterialRef;
+using engine::Node;
+using engine::PrimitiveType;
+using engine::Vector2;
+using engine::Vector3;
+using sdltest::Near;
+using sdltest::Picture;
+
+constexpr Color kBackground{0.1f, 0.2f, 0.6f, 1};
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kOrange{1, 0.5f, 0, 1};
+constexpr Color kMagenta{1, 0, 1, 1};
+constexpr Color kCyan{0, 1, 1, 1};
+constexpr Color kYellow{1, 1, 0, 1};
+
+MaterialRef Unlit(const Color& color) {
+    auto material = std::make_shared<engine::Material>("Test Unlit");
+    material->shader = "Unlit/Color";
+    material->color = color;
+    return material;
+}
+
+MaterialRef Lit(const Color& color) {
+    auto material = std::make_shared<engine::Material>("Test Lit");
+    material->color = color;
+    return material;
+}
+
+class SdlRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sdltest::KeepGlDriverLoaded();
+        options.allowOffscreen = true;
+        options.vsync = false;
+        options.maxFramesPerSecond = 0;
+        options.fixedFrameSeconds = 1.0f / 60.0f;
+        options.developerPanel = false;
+        options.showHapticPulses = true;
+    }
+
+    engine::Camera* AddCamera(const Vector3& position, const Vector3& target, engine::CameraClearFlags flags) {
+        Node* node = world.CreateNode("Main Camera");
+        node->SetTag("MainCamera");
+        node->SetPosition(position);
+        node->LookAt(target);
+        auto* camera = node->AddComponent<engine::Camera>();
+        camera->backgroundColor = kBackground;
+        camera->clearFlags = flags;
+        return camera;
+    }
+
+    engine::MeshRenderer* AddMesh(PrimitiveType shape, const Vector3& position, const Vector3& scale,
+                                  MaterialRef material, int layer = 0) {
+        Node* node = world.CreateNode("Mesh");
+        node->SetLayer(layer);
+        node->SetPosition(position);
+        node->SetLocalScale(scale);
+        auto* renderer = node->AddComponent<engine::MeshRenderer>();
+        renderer->mesh = engine::Mesh::Primitive(shape);
+        renderer->sharedMaterial = std::move(material);
+        return renderer;
+    }
+
+    void AddLight(const Vector3& euler, bool shadows) {
+        Node* node = world.CreateNode("Light");
+        node->SetEulerAngles(euler);
+        auto* light = node->AddComponent<engine::Light>();
+        light->shadows = shadows ? engine::LightShadows::Hard : engine::LightShadows::None;
+        world.CreateNode("Settings")->AddComponent<engine::RenderSettings>()->ambientMode = engine::AmbientMode::Flat;
+    }
+
+    // A root canvas laid out for a 1080-unit-wide reference screen.
+    Node* AddCanvas() {
+        Node* node = world.CreateNode("Canvas");
+        node->SetActive(false);
+        node->AddComponent<engine::CanvasScaler>()->referenceResolution = Vector2(1080, 1920);
+        node->AddComponent<engine::Canvas>();
+        node->SetActive(true);
+        return node;
+    }
+
+    // An element pinned by its centre at `position` canvas units from the canvas's centre.
+    template <class T>
+    T* AddElement(Node* parent, const Vector2& position, const Vector2& size) {
+        Node* node = world.CreateNode("Element", parent);
+        auto* shape = node->AddComponent<engine::RectTransform>();
+        shape->SetSizeDelta(size);
+        shape->SetAnchoredPosition(position);
+        return node->AddComponent<T>();
+    }
+
+    static Vector2 ScreenOf(const engine::Camera& camera, const Vector3& point) {
+        return Vector2(camera.WorldToScreenPoint(point));
+    }
+
+    static Vector2 CenterOf(const engine::Graphic& graphic) { return graphic.rectTransform()->ScreenRect().center(); }
+
+    // Saves the current picture under the screenshot folder and reads it back from the file.
+    Picture Shoot(platform::SdlApp& app, const std::string& name) {
+        const std::filesystem::path file = sdltest::ScreenshotFolder() / name;
+        EXPECT_TRUE(app.SaveScreenshot(file));
+        std::optional<Picture> picture = sdltest::LoadPicture(file);
+        EXPECT_TRUE(picture.has_value()) << file;
+        return picture ? std::move(*picture) : Picture{};
+    }
+
+    engine::World world;
+    platform::SdlOptions options;
+};
+
+TEST_F(SdlRender, DrawsTheSceneAndTheInterfaceWhereTheyBelong) {
+    engine::Camera* camera = AddCamera({0, 6, -10}, {0, 0.5f, 0}, engine::CameraClearFlags::SolidColor);
+    AddLight({50, -30, 0}, true);
+    AddMesh(PrimitiveType::Plane, {0, 0, 0}, {1, 1, 1}, Lit({0.5f, 0.5f, 0.5f, 1}));
+    AddMesh(PrimitiveType::Cube, {0, 0.5f, 0}, {1, 1, 1}, Unlit(kRed));
+    AddMesh(PrimitiveType::Sphere, {-2.5f, 0.6f, 0}, {1.2f, 1.2f, 1.2f}, Lit({0.1f, 0.9f, 0.1f, 1}));
+    // Behind the red cube on the camera's line of sight, yet drawn over it: the forward layer clears the depth.
+    const Vector3 eye = camera->node()->position();
+    const Vector3 behind = Vector3(0, 0.5f, 0) + glm::normalize(Vector3(0, 0.5f, 0) - eye) * 2.0f;
+    AddMesh(PrimitiveType::Cube, behind, {0.3f, 0.3f, 0.3f}, Unlit(kOrange), engine::LayerFromName("ForwardThings"));
+
+    Node* burst = world.CreateNode("Burst");
+    burst->SetActive(false);
+    burst->SetPosition({2.5f, 1.2f, 0});
+    auto* particles = burst->AddComponent<engine::ParticleSystem>();
+    particles->looping = false;
+    particles->rateOverTime = 0;
+    particles->bursts = {engine::ParticleBurst{0, 60, 1, 0.01f}};
+    particles->startSpeed = {0, 0};
+    particles->startLifetime = {10, 10};
+    particles->startSize = {0.5f, 0.5f};
+    particles->startColor = {kYellow, kYellow};
+    particles->shape.type = engine::ParticleShapeType::Sphere;
+    particles->shape.radius = 0.3f;
+    particles->material = Unlit(Color::White());
+    burst->SetActive(true);
+
+    Node* canvas = AddCanvas();
+    auto* panel = AddElement<engine::Image>(canvas, {-300, 700}, {300, 200});
+    panel->color = kCyan;
+    auto* ring = AddElement<engine::Image>(canvas, {250, -600}, {400, 400});
+    ring->color = kMagenta;
+    ring->type = engine::ImageType::Filled;
+    ring->fillMethod = engine::FillMethod::Radial360;
+    ring->fillOrigin = 2;
+    ring->fillClockwise = true;
+    ring->SetFillAmount(0.25f);
+    auto* missing = AddElement<engine::Image>(canvas, {-250, -600}, {300, 300});
+    missing->color = kYellow;
+    engine::Sprite absent;
+    absent.name = "Sprites/NoSuchPicture";
+    absent.texture = absent.name;
+    missing->sprite = std::make_shared<const engine::Sprite>(absent);
+    auto* label = AddElement<engine::Text>(canvas, {150, 700}, {500, 160});
+    label->text = "Score 128";
+    label->fontSize = 90;
+    label->alignment = engine::TextAnchor::MiddleCenter;
+    label->color = Color::White();
+    auto* scripts = AddElement<engine::Text>(canvas, {0, 450}, {900, 160});
+    scripts->text = "ไทย 中文";
+    scripts->fontSize = 90;
+    scripts->alignment = engine::TextAnchor::MiddleCenter;
+    scripts->font = engine::Font::FromFiles("Scripts", {{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+                                                        {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0},
+                                                        {"/usr/share/fonts/truetype/tlwg/Loma.ttf", 0}});
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    for (int i = 0; i < 4; ++i) app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_scene.png");
+    ASSERT_EQ(shot.width(), app.drawableWidth());
+    ASSERT_EQ(shot.height(), app.drawableHeight());
+
+    // The sky above the ground is the camera's background.
+    EXPECT_TRUE(Near(shot.Around(static_cast<float>(shot.width()) * 0.75f, static_cast<float>(shot.height()) - 8), kBackground));
+    // The red cube beside its middle, where the small forward cube does not reach; the forward cube in front.
+    const Vector2 cube = ScreenOf(*camera, {0, 0.5f, 0});
+    EXPECT_TRUE(Near(shot.Around(cube.x + 24, cube.y), kRed));
+    EXPECT_TRUE(Near(shot.Around(cube.x, cube.y, 1), kOrange));
+    // The lit sphere is green and brighter than it is red.
+    const Vector2 ball = ScreenOf(*camera, {-2.5f, 0.6f, 0});
+    const sdltest::Rgb sphere = shot.Around(ball.x, ball.y);
+    EXPECT_GT(sphere.g, sphere.r + 60);
+    // The particle burst glows yellow at its centre.
+    ASSERT_GT(particles->particleCount(), 0);
+    const Vector2 glow = ScreenOf(*camera, {2.5f, 1.2f, 0});
+    const sdltest::Rgb spark = shot.Around(glow.x, glow.y, 1);
+    EXPECT_GT(spark.r, 200);
+    EXPECT_GT(spark.g, 200);
+    EXPECT_LT(spark.b, 100);
+
+    // Interface: a plain image is its colour; a quarter radial fill from the top covers only the upper right.
+    EXPECT_TRUE(Near(shot.Around(CenterOf(*panel).x, CenterOf(*panel).y), kCyan));
+    const engine::Rect ringRect = ring->rectTransform()->ScreenRect();
+    const Vector2 quarter = ringRect.size * 0.25f;
+    EXPECT_TRUE(Near(shot.Around(ringRect.center().x + quarter.x, ringRect.center().y + quarter.y), kMagenta));
+    for (const Vector2 elsewhere : {Vector2(-1, 1), Vector2(-1, -1), Vector2(1, -1)}) {
+        EXPECT_FALSE(Near(shot.Around(ringRect.center().x + quarter.x * elsewhere.x,
+                                      ringRect.center().y + quarter.y * elsewhere.y),
+                          kMagenta))
+            << "quadrant " << elsewhere.x << ", " << elsewhere.y;
+    }
+    // A sprite whose texture is missing is a rounded rectangle of the image's colour.
+    const engine::Rect box = missing->rectTransform()->ScreenRect();
+    EXPECT_TRUE(Near(shot.Around(box.center().x, box.center().y), kYellow));
+    EXPECT_FALSE(Near(shot.Around(box.min.x + 1, box.min.y + 1, 0), kYellow));
+
+    // Texts put bright pixels inside their rectangles, but do not fill them.
+    for (const engine::Text* text : {label, scripts}) {
+        const engine::Rect area = text->rectTransform()->ScreenRect();
+        int bright = 0;
+        int total = 0;
+        for (float y = area.min.y; y < area.max().y; y += 1) {
+            for (float x = area.min.x; x < area.max().x; x += 1) {
+                const sdltest::Rgb p = shot.Around(x, y, 0);
+                bright += (p.r > 200 && p.g > 200 && p.b > 200) ? 1 : 0;
+                ++total;
+            }
+        }
+        EXPECT_GT(bright, 150) << text->text;
+        EXPECT_LT(bright, total / 2) << text->text;
+    }
+}
+
+// Pictures come from PNG files of the asset folder; a sprite shows only its cut of the picture.
+TEST_F(SdlRender, SpritesShowTheirCutOfAPictureFromTheAssets) {
+    const std::filesystem::path assets = sdltest::ScreenshotFolder() / "assets";
+    const std::filesystem::path before = engine::Resources::AssetRoot();
+    // Four by two texels, rows from the bottom: the left half red, the right half blue.
+    std::vector<std::uint8_t> texels;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) texels.insert(texels.end(), {std::uint8_t(x < 2 ? 255 : 0), 0, std::uint8_t(x < 2 ? 0 : 255), 255});
+    }
+    std::string problem;
+    ASSERT_TRUE(platform::screenshot::WritePng(assets / "textures" / "halves.png", 4, 2, texels, problem)) << problem;
+    engine::Resources::SetAssetRoot(assets);
+    auto cut = [](float x) {
+        engine::Sprite sprite;
+        sprite.name = "half";
+        sprite.texture = "textures/halves";
+        sprite.offset = {x, 0};
+        sprite.size = {2, 2};
+        sprite.pixelsPerUnit = 1;
+        return std::make_shared<const engine::Sprite>(sprite);
+    };
+
+    engine::Camera* camera = AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    Node* board = world.CreateNode("Board");
+    board->SetPosition({0, -2, 0});
+    auto* sprite = board->AddComponent<engine::SpriteRenderer>();
+    sprite->sprite = cut(2);
+    Node* canvas = AddCanvas();
+    auto* image = AddElement<engine::Image>(canvas, {0, 500}, {300, 300});
+    image->sprite = cut(0);
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_sprites.png");
+    engine::Resources::SetAssetRoot(before);
+
+    EXPECT_TRUE(Near(shot.Around(CenterOf(*image).x, CenterOf(*image).y), kRed));
+    const Vector2 board2d = ScreenOf(*camera, {0, -2, 0});
+    EXPECT_TRUE(Near(shot.Around(board2d.x, board2d.y), {0, 0, 1, 1}));
+    EXPECT_EQ(app.renderer()->stats().sprites, 1);
+}
+
+TEST_F(SdlRender, MasksClipTheirChildrenAndReverseMasksCutAHole) {
+    AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    Node* canvas = AddCanvas();
+    auto* window = AddElement<engine::Image>(canvas, {-250, 300}, {200, 200});
+    window->node()->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    auto* inside = AddElement<engine::Image>(window->node(), {0, 0}, {600, 600});
+    inside->color = kRed;
+    auto* hole = AddElement<engine::Image>(canvas, {250, -300}, {200, 200});
+    hole->node()->AddComponent<engine::ReverseMask>()->showMaskGraphic = false;
+    auto* overlay = AddElement<engine::Image>(hole->node(), {0, 0}, {600, 600});
+    overlay->color = kMagenta;
+    auto* unmasked = AddElement<engine::Image>(window->node(), {0, -250}, {80, 80});
+    unmasked->color = kCyan;
+    unmasked->maskable = false;
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    for (int i = 0; i < 2; ++i) app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_masks.png");
+
+    const Vector2 w = CenterOf(*window);
+    const float reach = window->rectTransform()->ScreenRect().size.x;  // the child spills this far past the mask
+    EXPECT_TRUE(Near(shot.Around(w.x, w.y), kRed));
+    EXPECT_TRUE(Near(shot.Around(w.x + reach, w.y), kBackground));
+    EXPECT_TRUE(Near(shot.Around(CenterOf(*unmasked).x, CenterOf(*unmasked).y), kCyan));
+    const Vector2 h = CenterOf(*hole);
+    EXPECT_TRUE(Near(shot.Around(h.x, h.y), kBackground));
+    EXPECT_TRUE(Near(shot.Around(h.x + reach, h.y), kMagenta));
+    EXPECT_EQ(app.interfaceRenderer()->stats().masks, 2);
+}
+
+TEST_F(SdlRender, SkyBlendsByItsBlendValueAndDissolvedMeshesDisappear) {
+    engine::Camera& camera = *AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::Skybox);
+    auto sky = std::make_shared<engine::Material>("Test Sky");
+    const Color first{1, 0, 0, 1};
+    const Color second{0, 0, 1, 1};
+    for (const char* part : {"_TopColor", "_HorizonColor", "_BottomColor"}) {
+        sky->SetColor(part, first);
+        sky->SetColor(std::string(part) + "2", second);
+    }
+    sky->SetFloat("_Blend", 0.5f);
+    auto* settings = world.CreateNode("Settings")->AddComponent<engine::RenderSettings>();
+    settings->skybox = sky;
+    settings->ambientMode = engine::AmbientMode::Flat;
+    auto intact = Unlit(kCyan);
+    intact->SetFloat("_Threshold", 0);
+    auto gone = Unlit(kYellow);
+    gone->SetFloat("_Threshold", 1);
+    AddMesh(PrimitiveType::Cube, {-2, 0, 0}, {2, 2, 2}, intact);
+    AddMesh(PrimitiveType::Cube, {2, 0, 0}, {2, 2, 2}, gone);
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    const Picture half = Shoot(app, "sdl_sky_half.png");
+    EXPECT_TRUE(Near(half.Around(20, 20), {0.5f, 0, 0.5f, 1}, 6));
+    EXPECT_TRUE(Near(half.Around(ScreenOf(camera, {-2, 0, 0}).x, ScreenOf(camera, {-2, 0, 0}).y), kCyan));
+    EXPECT_TRUE(Near(half.Around(ScreenOf(camera, {2, 0, 0}).x, ScreenOf(camera, {2, 0, 0}).y), {0.5f, 0, 0.5f, 1}, 6));
+
+    // The blend is clamped: the sky table writes values below 0 while a sky is shown alone.
+    sky->SetFloat("_Blend", -3);
+    app.RunFrame();
+    const Picture alone = Shoot(app, "sdl_sky_first.png");
+    EXPECT_TRUE(Near(alone.Around(20, 20), first, 6));
+}
+
+TEST_F(SdlRender, CastersDarkenTheGroundBelowThemWithinTheShadowDistance) {
+    engine::Camera* camera = AddCamera({0, 6, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    AddLight({90, 0, 0}, true);
+    AddMesh(PrimitiveType::Plane, {0, 0, 0}, {1, 1, 1}, Lit({0.8f, 0.8f, 0.8f, 1}));
+    AddMesh(PrimitiveType::Cube, {-2.5f, 2.5f, 2}, {1.5f, 0.5f, 1.5f}, Lit(kRed));
+    // Shadows reach only so far from the camera: this caster (about 15 units away) lies beyond it.
+    AddMesh(PrimitiveType::Cube, {2.5f, 2.5f, 4.5f}, {1.5f, 0.5f, 1.5f}, Lit(kRed));
+    engine::RenderSettings::Of(&world)->shadowDistance = 13;
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_shadows.png");
+
+    const Vector2 under = ScreenOf(*camera, {-2.5f, 0, 2});
+    const Vector2 beside = ScreenOf(*camera, {-2.5f, 0, -2});
+    const Vector2 underFar = ScreenOf(*camera, {2.5f, 0, 4.5f});
+    EXPECT_LT(shot.Around(under.x, under.y).r + 40, shot.Around(beside.x, beside.y).r);
+    EXPECT_NEAR(shot.Around(underFar.x, underFar.y).r, shot.Around(beside.x, beside.y).r, 12);
+    EXPECT_EQ(app.renderer()->stats().shadows, 1);
+}
+
+TEST_F(SdlRender, EveryShaderBuildsAsCoreAndAsEsGlsl) {
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    for (const platform::ShaderPair& pair : platform::AllShaders()) {
+        for (const platform::GlslDialect dialect : {platform::GlslDialect::Core330, platform::GlslDialect::Es300}) {
+            const platform::GlProgram program(pair.name, pair.vertex, pair.fragment, dialect);
+            EXPECT_TRUE(program.valid()) << pair.name << ": " << program.problem();
+        }
+    }
+}
+
+TEST_F(SdlRender, AResizedWindowResizesTheScreenAndTheCanvasScale) {
+    Node* canvas = AddCanvas();
+    options.width = 540;
+    options.height = 960;
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    const auto* input = world.GetService<engine::Input>();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->screenSize(), Vector2(app.drawableWidth(), app.drawableHeight()));
+    EXPECT_FLOAT_EQ(canvas->GetComponent<engine::Canvas>()->scaleFactor(), static_cast<float>(app.drawableWidth()) / 1080);
+
+    SDL_SetWindowSize(app.window(), 720, 1280);
+    app.RunFrame();
+    app.RunFrame();
+    EXPECT_EQ(app.drawableWidth(), 720);
+    EXPECT_EQ(input->screenSize(), Vector2(720, 1280));
+    EXPECT_FLOAT_EQ(canvas->GetComponent<engine::Canvas>()->scaleFactor(), 720.0f / 1080);
+}
+
+TEST_F(SdlRender, BackquoteTogglesTheDeveloperPanelWithoutReachingTheGame) {
+    AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    options.developerPanel = true;
+    bool added = false;
+    options.addPanels = [&added](platform::DevOverlay& overlay) {
+        overlay.AddPanel("Game", [](engine::World&) {});
+        added = true;
+    };
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    EXPECT_TRUE(added);
+    app.RunFrame();
+    const Picture hidden = Shoot(app, "sdl_panel_hidden.png");
+    EXPECT_TRUE(Near(hidden.Around(60, static_cast<float>(hidden.height()) - 40), kBackground));
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_BACKQUOTE;
+    SDL_PushEvent(&key);
+    app.RunFrame();
+    const Picture shown = Shoot(app, "sdl_panel_shown.png");
+    EXPECT_FALSE(Near(shown.Around(60, static_cast<float>(shown.height()) - 40), kBackground));
+    EXPECT_TRUE(app.overlay()->visible());
+}
+
+TEST_F(SdlRender, ALightImpactFlashesTheBorderBriefly) {
+    AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame([this] { world.GetService<engine::Haptics>()->LightImpact(); });
+    const Picture pulse = Shoot(app, "sdl_pulse.png");
+    const float middle = static_cast<float>(pulse.height()) / 2;
+    EXPECT_FALSE(Near(pulse.Around(1, middle, 1), kBackground));
+    EXPECT_TRUE(Near(pulse.Around(static_cast<float>(pulse.width()) / 2, middle), kBackground));
+    EXPECT_EQ(app.haptics()->impactCount(), 1);
+
+    for (int i = 0; i < 12; ++i) app.RunFrame();
+    const Picture after = Shoot(app, "sdl_pulse_after.png");
+    EXPECT_TRUE(Near(after.Around(1, middle, 1), kBackground));
+}
+
+TEST(SdlBackend, RunsTheAskedFramesWritesTheScreenshotAndGivesTheWorldBack) {
+    sdltest::KeepGlDriverLoaded();
+    engine::World world;
+    Node* node = world.CreateNode("Camera");
+    node->SetPosition({0, 0, -10});
+    auto* camera = node->AddComponent<engine::Camera>();
+    camera->clearFlags = engine::CameraClearFlags::SolidColor;
+    camera->backgroundColor = kMagenta;
+    bool oldRenderRan = false;
+    world.hooks().render = [&oldRenderRan] { oldRenderRan = true; };
+
+    platform::SdlOptions options;
+    options.allowOffscreen = true;
+    options.frames = 3;
+    options.fixedFrameSeconds = 0.5f;
+    options.screenshotPath = sdltest::ScreenshotFolder() / "sdl_entry.png";
+    std::filesystem::remove(options.screenshotPath);
+    int hookCalls = 0;
+    EXPECT_EQ(platform::RunSdl(world, options, [&hookCalls] { ++hookCalls; }), platform::kSdlOk);
+
+    EXPECT_EQ(hookCalls, 3);
+    EXPECT_EQ(world.time().frameCount, 3);
+    EXPECT_FLOAT_EQ(world.time().unscaledTime, 1.5f);
+    const std::optional<Picture> shot = sdltest::LoadPicture(options.screenshotPath);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width(), 540);
+    EXPECT_EQ(shot->height(), 960);
+    EXPECT_TRUE(Near(shot->Around(270, 480), kMagenta));
+
+    EXPECT_EQ(world.GetService<engine::Input>(), nullptr);
+    EXPECT_EQ(world.GetService<engine::AudioBackend>(), nullptr);
+    EXPECT_EQ(world.GetService<engine::Haptics>(), nullptr);
+    EXPECT_FALSE(oldRenderRan);
+    world.Step(0.1f);
+    EXPECT_TRUE(oldRenderRan);
+}
+
+TEST(SdlBackend, SaysSoWhenThereIsNoDisplay) {
+    sdltest::UseHeadlessDrivers();
+    engine::World world;
+    platform::SdlOptions options;
+    options.frames = 1;
+    EXPECT_EQ(platform::RunSdl(world, options), platform::kSdlNoDisplay);
+    EXPECT_EQ(world.time().frameCount, 0);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""Assemble the main scene, assets/scenes/Main.json, from the game's shipped tables.
+
+The main scene holds every long-lived component of the game once, each on a node of its own name:
+Public_Ctrl, ZelkorAdsInstance, User_Ctrl, LevelDataConfig (its mode table names the mode nodes under "Modes" by
+their class names), Localization_Ctrl, Statistics_Ctrl, Shop_Ctrl (the entries of assets/catalogue/*.json),
+Touch_Ctrl, EventSystem, RenderSettings, the main light, AudioManager with its player template, Game_Data with
+its anchors and the platform case, the fighter (prefabs/Fighter, which carries Player_Data), the game camera
+(Camera_Ctrl with the seven camera stands), the interface (the prefab ui/Interface) and GameManager with the
+scene records, the named tables (assets/tables/prefabs.json, assets/sounds/voices.json, the scene objects of
+group "Game") and the curves.
+
+The scene records take their scenery models from assets/prefabs/scenery/ and their skies and ambient light from
+tools/make_scenery.py, so run that tool first when the scenery changes.
+
+Order matters twice: components wake in file order, and the game manager comes last so that its start-up and
+per-frame work see everything else (the touch report of a frame reaches the mode in the same frame).
+
+The output is deterministic; the game never runs this tool, its output is committed.
+
+Usage: tools/make_main_scene.py [--out DIR] [--check]
+    --out DIR   write under DIR instead of assets/
+    --check     write nothing; exit 1 if the committed file differs from what the tool makes
+"""
+
+import argparse
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_scenery  # noqa: E402
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+# The modes that exist; every other mode name of the level table plays as the first of these (one log line).
+MODES = ["Mode_0"]
+
+# Offsets of the game camera from the fighter, named as the game asks for them.
+CAMERA_STANDS = [
+    ("Menu", [0.0, 1.6, -6.0]),
+    ("Gaming", [0.4, 1.4, -4.0]),
+    ("GamingFar", [0.0, 3.0, -8.0]),
+    ("GamingLeft", [-1.0, 1.4, -4.0]),
+    ("FigureLevelUp", [0.0, 1.2, -3.0]),
+    ("HelmetLevelUp", [0.0, 1.8, -2.0]),
+    ("GloveLevelUp", [0.6, 1.2, -2.0]),
+]
+
+# Scene records: (name, shown while the menu prepares the level behind it, plate fragments fall).
+SCENES = [("outDoor", True, True), ("inDoor", False, True), ("Galaxy", False, False)]
+
+
+def read(path):
+    with open(os.path.join(ROOT, path), encoding="utf-8") as source:
+        return json.load(source)
+
+
+def component(kind, fields=None):
+    entry = {"type": kind}
+    if fields:
+        entry["fields"] = fields
+    return entry
+
+
+def node(name, components=None, children=None, **keys):
+    result = {"name": name}
+    result.update(keys)
+    if components:
+        result["components"] = components
+    if children:
+        result["children"] = children
+    return result
+
+
+def curve(name, keys):
+    return {"Name": name, "curve": {"keys": keys}}
+
+
+def game_objects():
+    return node("Game", children=[
+        {"prefab": "prefabs/Box", "name": "Box", "active": False},
+        {"prefab": "prefabs/effects/Finish_Stardust", "name": "ChangeFigure_Particle", "active": False},
+        node("Mode_1_Platform", [
+            component("MeshRenderer", {"mesh": "Cylinder", "material": "Platform_Ring"}),
+        ], active=False, position=[0.0, 0.05, 3.0], scale=[3.0, 0.05, 3.0]),
+        {"prefab": "prefabs/effects/Finish_Stardust", "name": "FocusEnergy", "active": False},
+        {"prefab": "prefabs/effects/Finish_Burst", "name": "ReleaseEnergy", "active": False},
+    ])
+
+
+def sundries():
+    prefabs = read("tables/prefabs.json")["objectTeam"]["objectGroups"]
+    scene = {"Name": "Game", "objectPacks": [
+        {"Name": name, "gameObject": "Game/" + name}
+        for name in ["Box", "ChangeFigure_Particle", "Mode_1_Platform", "FocusEnergy", "ReleaseEnergy"]
+    ]}
+    return {"objectTeam": {"objectGroups": [scene] + prefabs}, "voiceTeam": read("sounds/voices.json")["voiceTeam"]}
+
+
+def scene_records():
+    looks = make_scenery.scene_records()
+    records = []
+    for name, open_main, gravity in SCENES:
+        record = {"name": name, "sceneObject": {"prefab": "prefabs/scenery/" + name}, "isOpenMainScene": open_main,
+                  "useGravity": gravity}
+        record.update(looks[name])
+        records.append(record)
+    return records
+
+
+def game_manager():
+    menu_sky = make_scenery.scene_records()["outDoor"]["skyBoxDatas"]["skyBoxDatas"][0]
+    fields = {
+        "SceneDataGroup": {"sceneDatas": scene_records()},
+        "sceneCase": "Scene_Case",
+        "defaultSkyBoxDatas": {"skyBoxDatas": [dict(menu_sky, maxValue=1000.0, nextValue=0.0)]},
+        "mainLight": "Main_Light",
+        "sundries": sundries(),
+        "curveGroup": {"curvePacks": [
+            curve("CameraMove", [[0, 0, 0, 2], [1, 1, 0, 0]]),
+            curve("Fall", [[0, 0, 0, 0], [1, 1, 2, 0]]),
+            curve("CoinRotate", [[0, 1, 0, 0], [1, 12, 22, 0]]),
+        ]},
+        "touch_Ctrl": "Touch_Ctrl",
+        "things_Case": "Things_Case",
+        # Every dropped coin and diamond is given these; their melting copies need "_Threshold".
+        "coinMaterial": "Coin",
+        "diamondMaterial": "Diamond",
+    }
+    return node("GameManager", [component("GameManager", fields)])
+
+
+def shop():
+    fields = {}
+    for path in ["catalogue/platforms.json", "catalogue/plates.json", "catalogue/outfit.json"]:
+        fields.update(read(path))
+    return node("Shop_Ctrl", [component("Shop_Ctrl", fields)])
+
+
+def build():
+    modes = [{"name": name, "mode": "Modes/" + name} for name in MODES]
+    menu = make_scenery.scene_records()["outDoor"]
+    main = node("Main", children=[
+        node("Public_Ctrl", [component("Public_Ctrl")]),
+        node("ZelkorAdsInstance", [component("ZelkorAdsInstance")]),
+        node("User_Ctrl", [component("User_Ctrl")]),
+        node("LevelDataConfig", [component("LevelDataConfig", {"modeGroup": {"modePacks": modes}})]),
+        node("Localization_Ctrl", [component("Localization_Ctrl")]),
+        node("Statistics_Ctrl", [component("Statistics_Ctrl")]),
+        shop(),
+        node("Touch_Ctrl", [component("Touch_Ctrl")]),
+        node("EventSystem", [component("EventSystem")]),
+        node("RenderSettings", [component("RenderSettings", {
+            "skybox": menu["skyBoxDatas"]["skyBoxDatas"][0]["skyBox"],
+            "ambientMode": menu["ambientMode"],
+            "ambientSkyColor": menu["skyColor"],
+            "ambientEquatorColor": menu["equatorColor"],
+            "ambientGroundColor": menu["GroundColor"],
+        })]),
+        node("Main_Light", [component("Light", {"type": 0, "intensity": 1.0, "shadows": 2, "shadowStrength": 0.6})],
+             rotation=[50.0, -30.0, 0.0]),
+        node("AudioManager", [component("AudioManager", {"AudioPrefab": "AudioManager/AudioPrefab"})], children=[
+            node("AudioPrefab", [component("AudioSource")], active=False),
+        ]),
+        node("Game_Data", [component("Game_Data", {
+            "TopPoint": "Game_Data/TopPoint",
+            "Height_BottomPoint": "Game_Data/Height_BottomPoint",
+            "Low_BottomPoint": "Game_Data/Low_BottomPoint",
+            "platform_Case": "Platform_Case",
+        })], children=[
+            node("TopPoint", position=[0.0, 1.6, 0.0]),
+            node("Height_BottomPoint", position=[0.0, 1.0, 0.0]),
+            node("Low_BottomPoint", position=[0.0, 0.4, 0.0]),
+        ]),
+        node("Platform_Case", position=[5.0, 0.0, 0.0]),
+        node("Scene_Case"),
+        node("Things_Case"),
+        game_objects(),
+        node("Modes", children=[node(name, [component(name)]) for name in MODES]),
+        {"prefab": "prefabs/Fighter", "name": "Fighter"},
+        node("GameCamera", [
+            component("Camera", {"fieldOfView": 50.0, "nearClipPlane": 0.1, "farClipPlane": 300.0}),
+            component("Camera_Ctrl", {"cameraStands": {"name": "Stands", "vectorPacks": [
+                {"name": name, "vector": vector} for name, vector in CAMERA_STANDS]}}),
+        ], tag="MainCamera", position=CAMERA_STANDS[0][1], rotation=[8.0, 0.0, 0.0]),
+        {"prefab": "ui/Interface", "name": "Interface"},
+        game_manager(),
+    ])
+    return {"scenes/Main.json": json.dumps(main, indent=1, ensure_ascii=False) + "\n"}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=ROOT)
+    parser.add_argument("--check", action="store_true")
+    args = parser.parse_args()
+    stale = []
+    for path, text in build().items():
+        target = os.path.join(args.out, path)
+        if args.check:
+            try:
+                with open(target, encoding="utf-8") as existing:
+                    if existing.read() != text:
+                        stale.append(path)
+            except OSError:
+                stale.append(path)
+            continue
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "w", encoding="utf-8") as out:
+            out.write(text)
+    if args.check:
+        for path in stale:
+            print(f"out of date: {path}")
+        return 1 if stale else 0
+    print("wrote scenes/Main.json")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
