@@ -2,6 +2,7 @@
 
 #include "app/DataDir.h"
 #include "app/GameHost.h"
+#include "app/Play.h"
 #include "app/Simulation.h"
 #include "engine/core/Debug.h"
 #include "engine/storage/SqliteKeyValueStore.h"
@@ -9,14 +10,19 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
-#include <cstdlib>
+#include <string>
 
 namespace {
 
-bool HasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const auto cross = text.find('x');
+    if (cross == std::string::npos) return false;
+    const auto number = [](const std::string& part, int& value) {
+        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        value = std::stoi(part);
+        return value > 0;
+    };
+    return number(text.substr(0, cross), width) && number(text.substr(cross + 1), height);
 }
 
 int PrintProfile(const std::filesystem::path& dataDir) {
@@ -56,9 +62,27 @@ int RunCli(int argc, char** argv) {
     app.add_subcommand("profile", "Print the stored profile text exactly as saved");
 
     CLI::App* playVerb = app.add_subcommand("play", "Play in a window (headless autoplay when there is no display)");
-    int playLevels = 0;
-    playVerb->add_option("--levels", playLevels, "Levels the headless autoplay plays when there is no display")
+    PlayOptions play;
+    playVerb->add_option("--levels", play.headlessLevels, "Levels the headless autoplay plays when there is no display")
         ->capture_default_str();
+    playVerb->add_option("--seed", play.seed, "Seed of every random choice")->capture_default_str();
+    playVerb->add_flag("--autoplay", play.autoplay, "Let the autoplay bot play in the window");
+    playVerb->add_option("--frames", play.frames, "Quit after this many frames (0: when the window closes)")
+        ->check(CLI::NonNegativeNumber);
+    playVerb->add_option("--screenshot", play.screenshot, "Write a PNG of the last frame");
+    playVerb->add_option("--screenshot-at", play.screenshotsAt, "Write a PNG once FRAMES frames have run")
+        ->type_name("FRAMES PATH");
+    CLI::Option* recordOption = playVerb->add_option("--record", play.record, "Record the input to a file for a replay");
+    CLI::Option* replayOption =
+        playVerb->add_option("--replay", play.replay, "Play a recorded session again, frame for frame")
+            ->check(CLI::ExistingFile);
+    std::string size;
+    CLI::Option* sizeOption = playVerb->add_option("--size", size, "Window size in points, WIDTHxHEIGHT (540x960)");
+    CLI::Option* langOption = playVerb->add_option("--lang", play.language, "Interface language")
+                                  ->check(CLI::IsMember({"zh", "en", "th"}));
+    // A recording carries the session's own seed, size and language.
+    replayOption->excludes(recordOption)->excludes(sizeOption)->excludes(langOption);
+    replayOption->excludes(playVerb->get_option("--seed"))->excludes(playVerb->get_option("--autoplay"));
 
     CLI11_PARSE(app, argc, argv);
 
@@ -68,12 +92,12 @@ int RunCli(int argc, char** argv) {
     if (app.got_subcommand("profile")) return PrintProfile(hostOptions.dataDir);
 
     if (app.got_subcommand("play")) {
-        if (!HasDisplay()) {
-            fmt::print("No display found: running the headless autoplay instead.\n");
-        } else {
-            fmt::print("This build has no window yet: running the headless autoplay instead.\n");
+        if (!size.empty() && !ParseSize(size, play.width, play.height)) {
+            fmt::print(stderr, "play: --size must be WIDTHxHEIGHT with both above 0, not \"{}\"\n", size);
+            return 2;
         }
-        sim.levels = playLevels;
+        play.dataDir = hostOptions.dataDir;
+        return RunPlay(play);
     }
     hostOptions.seed = sim.seed;
     if (sim.json) engine::Debug::SetConsoleLevel(engine::Debug::Level::Error);

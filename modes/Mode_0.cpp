@@ -773,6 +773,12 @@ void Mode_0::GameFinish(bool result) {
     game->getDiamond = std::max(diamonds, 1);
     user->AddDiamond(game->getDiamond, {}, true, "");
     game->CollectionDiamond();
+    if (result) {
+        // A won level earns as much experience as it pays money. It is banked here, before the settlement
+        // waits, without the body show: the level-ups it brings are counted by the interface's level display.
+        game->GetViceExperience(game->getMoney);
+        game->GetRealExperience(false);
+    }
 
     // The settlement waits for the coin, diamond and experience flights.
     if (Tasks()) {

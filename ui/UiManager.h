@@ -265,6 +265,13 @@ public:
     }
 
 private:
+    // The needle and the number of the meter, found once: the modes move them every charging frame, and interface
+    // elements live as long as the manager.
+    engine::Node* MeterArrow();
+    engine::Text* MeterScore();
+    engine::Node* meterArrow = nullptr;
+    engine::Text* meterScore = nullptr;
+
     // The bar of round `index` while it is still on the strip, else nullptr.
     engine::RectTransform* Bar(int index) const;
     // One segment of the three-segment level progress: its fill runs to `target` at `durationPerFill` seconds per

@@ -78,9 +78,19 @@ void UiManager::RefreshForceProgress(int maxValue, const std::vector<ProgressPac
     }
 }
 
+engine::Node* UiManager::MeterArrow() {
+    if (!meterArrow) meterArrow = Child(kPanel, kMeter, "Arrow_Case");
+    return meterArrow;
+}
+
+engine::Text* UiManager::MeterScore() {
+    if (!meterScore) meterScore = ChildAs<engine::Text>(kPanel, kMeter, "Score_Text");
+    return meterScore;
+}
+
 void UiManager::ChargeForceProgress(float value, int maxValue, bool isPerformance) {
-    engine::Node* arrow = Child(kPanel, kMeter, "Arrow_Case");
-    auto* score = ChildAs<engine::Text>(kPanel, kMeter, "Score_Text");
+    engine::Node* arrow = MeterArrow();
+    engine::Text* score = MeterScore();
     if (!isPerformance) {
         Public_Ctrl::Instance->StopIE("ChargeForceProgress", ToDoType::KeepTimeToDO);
         if (arrow) arrow->SetLocalEulerAngles(engine::Vector3(0, 0, 60 - std::clamp(120 * value, 0.0f, 120.0f)));
@@ -98,7 +108,7 @@ void UiManager::ChargeForceProgress(float value, int maxValue, bool isPerformanc
 }
 
 void UiManager::ChargeForceProgressText(float value, bool isZoom) {
-    auto* score = ChildAs<engine::Text>(kPanel, kMeter, "Score_Text");
+    engine::Text* score = MeterScore();
     if (!score) return;
     WriteWholePart(score->text, value);
     if (!isZoom) return;

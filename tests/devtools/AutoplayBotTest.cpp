@@ -329,6 +329,19 @@ TEST_F(BotMenu, BuysWhatItCanAffordThenStarts) {
     EXPECT_EQ(game.bot.tally().upgrades, 3);
 }
 
+TEST_F(BotMenu, BuysTheHelmetWhenTheBodyIsAhead) {
+    // Won levels raise the body by experience, so at equal prices the helmet is the kind furthest behind.
+    UserData& data = game.fixture.user->userData;
+    data.userLevel = 2;
+    data.money = game.fixture.shop->AllPrice();
+    ShowMenu(true);
+    ASSERT_TRUE(game.StepUntil([this] { return started; }, 600));
+    EXPECT_EQ(presses.names, (std::vector<std::string>{"Helmet", "Start"}));
+    EXPECT_EQ(data.helmetLevel, 1);
+    EXPECT_EQ(data.userLevel, 2);
+    EXPECT_EQ(game.bot.tally().upgrades, 1);
+}
+
 TEST_F(BotMenu, GivesUpABuyThatDoesNothing) {
     game.fixture.user->userData.money = PriceOfNext(1);
     ShowMenu(false);

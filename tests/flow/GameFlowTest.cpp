@@ -334,8 +334,10 @@ TEST(GameFlowLevel, WonLevelPaysAdvancesAndSettlesOnceTheLocksAreFree) {
     EXPECT_GT(game.getMoney, 0);
     EXPECT_EQ(after.money, before.money + game.getMoney);
     EXPECT_EQ(after.diamond, before.diamond + game.getDiamond);
+    // The level's experience (as much as its money) is banked at once.
+    EXPECT_EQ(after.experience, before.experience + game.getMoney);
 
-    // The card waits for the coin and diamond flights.
+    // The card waits for the coin, diamond and experience flights.
     ASSERT_TRUE(main.ui());
     ASSERT_FALSE(game.settlementLocks.empty());
     EXPECT_FALSE(main.Shown("Settlement_Panel", "Settlement_Case"));
@@ -466,21 +468,26 @@ TEST(GameFlowMenu, RowOfAnUnknownModePlaysAsMode0WithOneLogLine) {
     EXPECT_EQ(main.log.Count("Mode_7", engine::Debug::Level::Warning), 1);
 }
 
-TEST(GameFlowMenu, ContinueAfterALevelPullsTheNeglectedUpgradeForward) {
-    // Never upgraded, and rich enough for the body: the body button is pulled forward after that very level.
+TEST(GameFlowMenu, ContinueAfterTwoRichLevelsPullsTheNeglectedUpgradeForward) {
+    // Rich enough for the body all along, and never buying: the body button is pulled forward after the second
+    // such level in a row. (A won level's experience levels the body up, so the player is no longer new.)
     SceneSetup rich = Returning(2);
     rich.profile->money = 100000;
+    rich.profile->alreadRate = true;  // no rating prompt over the second level
     MainScene main(rich);
     GameManager& game = main.game();
-    main.Press("StartGame");
-    ASSERT_TRUE(main.PlayToTheEnd());
-    ASSERT_TRUE(main.StepUntil([&] { return game.settlementLocks.empty(); }));
-    main.Press("OnContinue");
-    EXPECT_EQ(game.levelUnUpRoundCount, 1);
-    ASSERT_NE(main.ui(), nullptr);
-    engine::Node* body = main.ui()->Element("Menu_Panel", "Figure_Button");
-    ASSERT_NE(body, nullptr);
-    main.Step(30);
+    engine::Node* body = nullptr;
+    for (int level = 1; level <= 2; ++level) {
+        main.Press("StartGame");
+        ASSERT_TRUE(main.PlayToTheEnd());
+        ASSERT_TRUE(main.StepUntil([&] { return game.settlementLocks.empty(); }));
+        main.Press("OnContinue");
+        EXPECT_EQ(game.levelUnUpRoundCount, level);
+        ASSERT_NE(main.ui(), nullptr);
+        body = main.ui()->Element("Menu_Panel", "Figure_Button");
+        ASSERT_NE(body, nullptr);
+        main.Step(30);
+    }
     EXPECT_GT(body->localScale().x, 1.5f);
 }
 

@@ -334,7 +334,9 @@ TEST(ChopWin, ClearingTheLastRoundWinsTheLevelOnce) {
     EXPECT_EQ(game.chop.finishes.size(), 1u);
     EXPECT_EQ(game.fixture.game->levelGameData.currentRoundIndex, 0) << "no round change after the last round";
     EXPECT_EQ(FigureId(game), 4) << "Win";
-    EXPECT_TRUE(game.fixture.ui->Element("Settlement_Panel", "Settlement_Case")->activeSelf());
+    // The card waits for the flights and the banked experience, then opens.
+    EXPECT_TRUE(game.fixture.StepUntil(
+        [&] { return game.fixture.ui->Element("Settlement_Panel", "Settlement_Case")->activeSelf(); }, 600));
 }
 
 TEST(ChopWin, ARoundWithoutPlatesEndsByItself) {

@@ -1,0 +1,227 @@
+#include "app/Play.h"
+
+#include "app/GameHost.h"
+#include "app/InputRecording.h"
+#include "app/Simulation.h"
+#include "devtools/AutoplayBot.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "ui/Localization_Ctrl.h"
+
+#ifdef BREAKSTACK_HAVE_SDL
+#include "platform/sdl/SdlApp.h"
+#endif
+
+#include <fmt/core.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr float kRecordedFrame = 1.0f / 60.0f;
+// The bot's draws come from a generator of their own, so that a replay, which has no bot, sees the game draw
+// exactly the numbers it drew while the bot played.
+constexpr std::uint64_t kBotSeedSalt = 0x9e3779b97f4a7c15ULL;
+
+bool EnvSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+std::optional<LanguageType> LanguageFromOption(const std::string& code) {
+    if (code.empty()) return LanguageType::Auto;
+    if (code == "zh") return LanguageType::Chinese;
+    if (code == "en") return LanguageType::English;
+    if (code == "th") return LanguageType::Thai;
+    return std::nullopt;
+}
+
+int RunHeadlessInstead(const PlayOptions& options) {
+    fmt::print("No display found: running the headless autoplay instead.\n");
+    GameHost::Options hostOptions;
+    hostOptions.dataDir = options.dataDir;
+    hostOptions.seed = options.seed;
+    GameHost host(hostOptions);
+    SimOptions sim;
+    sim.levels = options.headlessLevels;
+    sim.seed = options.seed;
+    return RunSimulation(host, sim);
+}
+
+// A data folder of its own for a replay, removed when the replay ends.
+class ScratchFolder {
+public:
+    ScratchFolder()
+        : folder(std::filesystem::temp_directory_path() / fmt::format("breakstack-replay-{}", ::getpid())) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return folder; }
+
+private:
+    std::filesystem::path folder;
+};
+
+#ifdef BREAKSTACK_HAVE_SDL
+
+int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& replay) {
+    std::optional<ScratchFolder> scratch;
+    if (replay) {
+        scratch.emplace();
+        options.dataDir = scratch->path();
+    }
+    GameHost::Options hostOptions;
+    hostOptions.dataDir = options.dataDir;
+    hostOptions.seed = options.seed;
+    GameHost host(hostOptions);
+    host.Open();
+    engine::World& world = host.world();
+
+    if (replay && replay->profile) host.store().SetString("userData", *replay->profile);
+    InputRecording recording;
+    const bool recordingInput = !options.record.empty();
+    if (recordingInput) {
+        recording.seed = options.seed;
+        recording.width = options.width;
+        recording.height = options.height;
+        recording.language = options.language;
+        recording.frameSeconds = kRecordedFrame;
+        recording.profile = host.store().GetString("userData");
+    }
+
+    platform::SdlOptions window;
+    window.width = options.width;
+    window.height = options.height;
+    // A session that is recorded or replayed runs on the recorded clock, frame for frame.
+    if (replay) {
+        window.fixedFrameSeconds = replay->frameSeconds;
+    } else if (recordingInput) {
+        window.fixedFrameSeconds = kRecordedFrame;
+    }
+    // A driver named on purpose (SDL_VIDEODRIVER=offscreen for tests and screenshots) is used as asked.
+    window.allowOffscreen = EnvSet("SDL_VIDEODRIVER");
+
+    std::int64_t framesRun = 0;
+    // Events to feed, by the frame they are fed in; equal frames keep the order they were queued in.
+    std::multimap<std::int64_t, engine::InputEvent> queued;
+    if (replay) {
+        for (const InputRecording::Event& stamped : replay->events) queued.emplace(stamped.frame, stamped.event);
+    }
+
+    auto app = std::make_unique<platform::SdlApp>(world, window);
+    const platform::SdlApp::OpenResult opened = app->Open();
+    if (opened == platform::SdlApp::OpenResult::NoDisplay) {
+        app.reset();
+        return -1;
+    }
+    if (opened != platform::SdlApp::OpenResult::Ok) return 1;
+    if (!host.StartUp()) return 1;
+
+    const std::function<void()> windowInput = world.hooks().readInput;
+    world.hooks().readInput = [&] {
+        windowInput();
+        auto* input = world.GetService<engine::Input>();
+        const auto [first, last] = queued.equal_range(framesRun);
+        for (auto it = first; it != last; ++it) {
+            input->Feed(it->second);
+            if (recordingInput) recording.Add(framesRun, it->second);
+        }
+        queued.erase(first, last);
+    };
+
+    std::unique_ptr<AutoplayBot> bot;
+    engine::Random botRandom(options.seed ^ kBotSeedSalt);
+    if (options.autoplay) {
+        engine::Random* gameRandom = world.GetService<engine::Random>();
+        world.SetService<engine::Random>(&botRandom);
+        bot = std::make_unique<AutoplayBot>(world, [&](int framesAhead, const engine::InputEvent& event) {
+            // The bot looks at the frame that has just run, the one before framesRun.
+            queued.emplace(framesRun - 1 + framesAhead, event);
+        });
+        world.SetService<engine::Random>(gameRandom);
+    }
+
+    int result = 0;
+    const auto perFrame = [&] {
+        if (bot && framesRun > 0) bot->Tick();
+    };
+    while (options.frames <= 0 || framesRun < options.frames) {
+        const bool goOn = app->RunFrame(perFrame);
+        ++framesRun;
+        for (const auto& [after, file] : options.screenshotsAt) {
+            if (after == framesRun && !app->SaveScreenshot(file)) result = 1;
+        }
+        if (!goOn) break;
+    }
+    if (!options.screenshot.empty() && !app->SaveScreenshot(options.screenshot)) result = 1;
+    if (replay && framesRun < replay->frames && options.frames <= 0) {
+        fmt::print(stderr, "play: the window closed after {} of the recording's {} frames\n", framesRun, replay->frames);
+    }
+    if (recordingInput) {
+        recording.frames = framesRun;
+        std::string error;
+        if (!recording.Save(options.record, error)) {
+            fmt::print(stderr, "play: {}\n", error);
+            result = 1;
+        } else {
+            engine::Debug::Log("{} input events over {} frames recorded to {}", recording.events.size(), framesRun,
+                               options.record.string());
+        }
+    }
+    world.hooks().readInput = windowInput;
+    return result;
+}
+
+#endif
+
+}  // namespace
+
+int RunPlay(const PlayOptions& requested) {
+    PlayOptions options = requested;
+    std::optional<InputRecording> replay;
+    if (!options.replay.empty()) {
+        std::string error;
+        replay = InputRecording::Load(options.replay, error);
+        if (!replay) {
+            fmt::print(stderr, "play: {}\n", error);
+            return 1;
+        }
+        options.seed = replay->seed;
+        options.width = replay->width;
+        options.height = replay->height;
+        options.language = replay->language;
+        if (options.frames <= 0) options.frames = replay->frames;
+    }
+    const std::optional<LanguageType> language = LanguageFromOption(options.language);
+    if (!language) {
+        fmt::print(stderr, "play: unknown language \"{}\" (zh, en or th)\n", options.language);
+        return 2;
+    }
+    if (options.width <= 0 || options.height <= 0) {
+        fmt::print(stderr, "play: the window size must be above 0\n");
+        return 2;
+    }
+
+    if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY") && !EnvSet("SDL_VIDEODRIVER")) {
+        return RunHeadlessInstead(requested);
+    }
+#ifdef BREAKSTACK_HAVE_SDL
+    Localization_Ctrl::SetCommandLineLanguage(*language);
+    const int result = PlayInWindow(options, replay);
+    Localization_Ctrl::SetCommandLineLanguage(LanguageType::Auto);
+    if (result >= 0) return result;
+#endif
+    return RunHeadlessInstead(requested);
+}
