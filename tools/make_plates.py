@@ -41,6 +41,10 @@ import sys
 import zlib
 from pathlib import Path
 
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from asset_output import write_or_check  # noqa: E402
+
 ROOT = Path(__file__).resolve().parent.parent
 # Everything this tool writes must stay small enough to ship with the game.
 BUDGET_BYTES = 3_000_000
@@ -931,15 +935,6 @@ def merged_prefab_table(assets, packs):
     return {"objectTeam": {"objectGroups": [{"Name": "Prefab", "objectPacks": packs + kept}]}}
 
 
-def stale_files(out, files):
-    stale = []
-    for folder in OWNED_FOLDERS:
-        for path in sorted((out / folder).rglob("*")):
-            if path.is_file() and path.relative_to(out).as_posix() not in files:
-                stale.append(path)
-    return stale
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--out", type=Path, default=ROOT / "assets")
@@ -948,27 +943,10 @@ def main():
 
     files = build(ROOT / "assets")
     total = sum(len(data) for data in files.values())
-    problems = []
-    if total > BUDGET_BYTES:
-        problems.append(f"the plate assets take {total} bytes, more than the budget of {BUDGET_BYTES}")
-    stale = stale_files(args.out, files)
-    if args.check:
-        for name, data in sorted(files.items()):
-            path = args.out / name
-            if not path.is_file() or path.read_bytes() != data:
-                problems.append(f"{path} differs from what tools/make_plates.py makes")
-        problems += [f"{path} is no longer made by tools/make_plates.py" for path in stale]
+    problems = write_or_check(files, args.out, args.check, "tools/make_plates.py", OWNED_FOLDERS, BUDGET_BYTES, "plate assets")
     if problems:
         print("\n".join(problems))
         return 1
-    if not args.check:
-        for path in stale:
-            path.unlink()
-        for name, data in sorted(files.items()):
-            path = args.out / name
-            path.parent.mkdir(parents=True, exist_ok=True)
-            if not path.is_file() or path.read_bytes() != data:
-                path.write_bytes(data)
     meshes = sum(1 for name in files if name.endswith(".obj"))
     print(f"{len(files)} files ({meshes} meshes), {total} bytes under {args.out}")
     return 0

@@ -58,9 +58,9 @@ inline void KeepGlDriverLoaded() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// <build>/screenshots, next to the folder of the test programs.
+// build/screenshots of the checkout, kept as the artefacts of a CI run.
 inline std::filesystem::path ScreenshotFolder() {
-    return std::filesystem::path(BREAKSTACK_TEST_BIN_DIR).parent_path() / "screenshots";
+    return std::filesystem::path(BREAKSTACK_SCREENSHOT_DIR);
 }
 
 struct Rgb {
