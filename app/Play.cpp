@@ -1,5 +1,6 @@
 #include "app/Play.h"
 
+#include "app/DevGamePanel.h"
 #include "app/GameHost.h"
 #include "app/InputRecording.h"
 #include "app/Simulation.h"
@@ -10,6 +11,7 @@
 
 #ifdef BREAKSTACK_HAVE_SDL
 #include "platform/sdl/SdlApp.h"
+#include "platform/sdl/SdlInput.h"
 #endif
 
 #include <fmt/core.h>
@@ -112,6 +114,7 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
     }
     // A driver named on purpose (SDL_VIDEODRIVER=offscreen for tests and screenshots) is used as asked.
     window.allowOffscreen = EnvSet("SDL_VIDEODRIVER");
+    window.addPanels = DevGamePanel::AddTo;
 
     std::int64_t framesRun = 0;
     // Events to feed, by the frame they are fed in; equal frames keep the order they were queued in.
@@ -128,6 +131,10 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
     }
     if (opened != platform::SdlApp::OpenResult::Ok) return 1;
     if (!host.StartUp()) return 1;
+    // A person's input is recorded as the window feeds it, stamped with the frame it goes into.
+    if (recordingInput) {
+        app->input()->SetObserver([&](const engine::InputEvent& event) { recording.Add(framesRun, event); });
+    }
 
     const std::function<void()> windowInput = world.hooks().readInput;
     world.hooks().readInput = [&] {
@@ -181,6 +188,7 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
         }
     }
     world.hooks().readInput = windowInput;
+    if (recordingInput) app->input()->SetObserver(nullptr);
     return result;
 }
 

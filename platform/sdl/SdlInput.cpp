@@ -145,7 +145,10 @@ void SdlInput::Handle(const SDL_Event& event, bool pointerTaken, bool keyboardTa
 
 void SdlInput::ReadInput() {
     state.BeginFrame();
-    for (const InputEvent& event : pending) state.Feed(event);
+    for (const InputEvent& event : pending) {
+        state.Feed(event);
+        if (observer) observer(event);
+    }
     pending.clear();
     if (!pendingText.empty()) {
         pendingText.push_back('\0');

@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <array>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -43,6 +45,11 @@ public:
     // The readInput hook: begins the engine's input frame and feeds the events held since the last one.
     void ReadInput();
 
+    // Called with every event ReadInput feeds, in feeding order, right after the engine's input has it, so that
+    // a person's session can be recorded exactly as the game saw it. Typed text is not passed on. The observer must
+    // not call Handle. Empty for none.
+    void SetObserver(std::function<void(const engine::InputEvent&)> watcher) { observer = std::move(watcher); }
+
     engine::Input& input() { return state; }
     int fingersDown() const;
 
@@ -66,6 +73,7 @@ private:
     std::array<Finger, kMaxFingers> fingers{};
     std::vector<engine::InputEvent> pending;
     std::vector<char> pendingText;
+    std::function<void(const engine::InputEvent&)> observer;
     int windowWidth;
     int windowHeight;
     int drawableWidth;

@@ -166,3 +166,37 @@ TEST(PlayTest, TheFirstScreenShowsItsTextInEveryLanguage) {
     EXPECT_NE(labels[0], labels[1]) << "zh and en";
     EXPECT_NE(labels[0], labels[2]) << "zh and th";
 }
+
+// A returning player opens on the menu: the start button carries its own text in every language, and the shop
+// buttons' level labels read "等级1" in Chinese and "LV1" in English and Thai.
+TEST(PlayTest, TheMenuOfAReturningPlayerShowsItsTextInEveryLanguage) {
+    const std::filesystem::path dir = ScreenshotDir();
+    const auto data = std::filesystem::temp_directory_path() / ("breakstack-play-menu-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    // One level won, so that the next start opens on the menu rather than straight into the first level.
+    ASSERT_EQ(RunPlay("--data-dir " + data.string() + " sim --levels 1"), 0);
+    std::vector<std::vector<unsigned char>> levelLabels;
+    std::vector<std::vector<unsigned char>> startTexts;
+    for (const char* lang : {"zh", "en", "th"}) {
+        const auto shot = dir / (std::string("menu_") + lang + ".png");
+        std::filesystem::remove(shot);
+        ASSERT_EQ(RunPlay("--data-dir " + data.string() + " play --frames 60 --lang " + lang + " --screenshot " +
+                          shot.string()),
+                  0)
+            << lang;
+        const Picture menu = Load(shot);
+        ASSERT_EQ(menu.width, 540) << lang;
+        ASSERT_EQ(menu.height, 960) << lang;
+        EXPECT_GT(menu.Count(130, 635, 410, 705, Green), 8000) << lang << ": the start button";
+        EXPECT_GT(menu.Count(180, 645, 360, 695, White), 1000) << lang << ": the start button's text";
+        EXPECT_GT(menu.Count(50, 842, 150, 880, White), 60) << lang << ": the helmet button's level label";
+        levelLabels.push_back(menu.Region(50, 842, 150, 880));
+        startTexts.push_back(menu.Region(130, 640, 410, 700));
+    }
+    std::filesystem::remove_all(data);
+    EXPECT_NE(levelLabels[0], levelLabels[1]) << "zh and en";
+    EXPECT_NE(levelLabels[0], levelLabels[2]) << "zh and th";
+    EXPECT_NE(startTexts[0], startTexts[1]) << "the start button in zh and en";
+    EXPECT_NE(startTexts[1], startTexts[2]) << "the start button in en and th";
+    EXPECT_NE(startTexts[0], startTexts[2]) << "the start button in zh and th";
+}
