@@ -4,7 +4,6 @@
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
 #include "flow/RegisterGameComponents.h"
-#include "modes/RegisterModeComponents.h"
 
 namespace {
 constexpr const char* kMainScene = "scenes/Main";
@@ -32,7 +31,6 @@ void GameHost::OpenStore() {
 
 void GameHost::Open() {
     RegisterGameComponents();
-    RegisterModeComponents();
     OpenStore();
     gameWorld = std::make_unique<engine::World>();
     gameWorld->SetService<engine::KeyValueStore>(saveStore.get());

@@ -37,3 +37,21 @@ def write_or_check(files, out, check, tool, owned_folders, budget, what):
         if not path.is_file() or path.read_bytes() != data:
             path.write_bytes(data)
     return problems
+
+
+def write_or_check_texts(files, out, check):
+    """Writes the text files `files` (asset path -> text) under `out`, or with `check` only compares them. Returns
+    the paths that differ from what is on disk (always empty after writing)."""
+    differing = []
+    for path, text in sorted(files.items()):
+        target = Path(out) / path
+        if check:
+            try:
+                if target.read_text(encoding="utf-8") != text:
+                    differing.append(path)
+            except OSError:
+                differing.append(path)
+            continue
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_text(text, encoding="utf-8")
+    return differing

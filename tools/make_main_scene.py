@@ -29,6 +29,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from asset_output import write_or_check_texts  # noqa: E402
 import make_scenery  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
@@ -195,20 +196,8 @@ def main():
     parser.add_argument("--out", default=ROOT)
     parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
-    stale = []
-    for path, text in build().items():
-        target = os.path.join(args.out, path)
-        if args.check:
-            try:
-                with open(target, encoding="utf-8") as existing:
-                    if existing.read() != text:
-                        stale.append(path)
-            except OSError:
-                stale.append(path)
-            continue
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target, "w", encoding="utf-8") as out:
-            out.write(text)
+    files = build()
+    stale = write_or_check_texts(files, args.out, args.check)
     if args.check:
         for path in stale:
             print(f"out of date: {path}")

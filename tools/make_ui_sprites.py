@@ -42,8 +42,9 @@ def coverage(distance):
     return max(0.0, min(1.0, 0.5 - distance))
 
 
-def render(name, width, height, shade):
-    """`shade(x, y)` gives (r, g, b, a) with a in 0..1 for the pixel centre (x, y), y pointing up."""
+def render(name, width, height, shade, out=OUT):
+    """`shade(x, y)` gives (r, g, b, a) with a in 0..1 for the pixel centre (x, y), y pointing up; the picture goes
+    to `out`/`name`.png."""
     rows = []
     for row in range(height):
         y = height - row - 0.5
@@ -52,7 +53,7 @@ def render(name, width, height, shade):
             r, g, b, a = shade(column + 0.5, y)
             line += bytes((r, g, b, int(round(max(0.0, min(1.0, a)) * 255))))
         rows.append(line)
-    write_png(os.path.join(OUT, name + ".png"), width, height, rows)
+    write_png(os.path.join(out, name + ".png"), width, height, rows)
 
 
 # ---- Distances ----

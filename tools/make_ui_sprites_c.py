@@ -14,10 +14,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from make_ui_sprites import (  # noqa: E402
-    circle, outlined, polygon, rounded_box, segment, solid, union, write_png)
+import make_ui_sprites  # noqa: E402
+from make_ui_sprites import circle, outlined, polygon, rounded_box, segment, solid, union  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "ui", "sprites", "c")
+
+
+def render(name, width, height, shade):
+    make_ui_sprites.render(name, width, height, shade, OUT)
 
 WHITE = (255, 255, 255)
 INK = (28, 32, 48)
@@ -28,19 +32,6 @@ BLUE = (52, 120, 236)
 RED = (232, 56, 56)
 CYAN = (80, 220, 255)
 STAR_OFF = (92, 98, 120)
-
-
-def render(name, width, height, shade):
-    """`shade(x, y)` gives (r, g, b, a) with a in 0..1 for the pixel centre (x, y), y pointing up."""
-    rows = []
-    for row in range(height):
-        y = height - row - 0.5
-        line = bytearray()
-        for column in range(width):
-            r, g, b, a = shade(column + 0.5, y)
-            line += bytes((r, g, b, int(round(max(0.0, min(1.0, a)) * 255))))
-        rows.append(line)
-    write_png(os.path.join(OUT, name + ".png"), width, height, rows)
 
 
 def over(top, bottom):

@@ -28,7 +28,6 @@ void RegisterUiGameComponents() {
     registry.Register<BasePanel>("BasePanel").Method("OnBackPanel", &BasePanel::OnBackPanel);
     registry.Register<RatePanel>("RatePanel").Method("OnClose", &RatePanel::OnClose).Method("AfterRate", &RatePanel::AfterRate).Method("OnBackPanel", &RatePanel::OnBackPanel);
     registry.Register<ImageBase>("ImageBase");
-    registry.Register<UiManager>("UiManager");
     registry.Register<UiManager>("UiManager").Method("OpenPopup", &UiManager::OpenPopup).Method("InserPopup", &UiManager::InserPopup).Method("ClosePopup", &UiManager::ClosePopup);
     registry.Register<ReverseMaskedImage>("ReverseMaskedImage");
 }

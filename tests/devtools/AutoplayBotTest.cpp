@@ -13,7 +13,6 @@
 #include "flow/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "modes/Mode_0.h"
-#include "modes/RegisterModeComponents.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/ScriptedInput.h"
 #include "player/UserData.h"
@@ -366,7 +365,6 @@ class ShippedGame {
 public:
     explicit ShippedGame(std::uint64_t seed) : random(seed) {
         RegisterGameComponents();
-        RegisterModeComponents();
         world.SetService<engine::KeyValueStore>(&store);
         world.SetService<engine::Random>(&random);
         loaded = loader.Load("scenes/Main", world.root()) != nullptr;

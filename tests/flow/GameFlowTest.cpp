@@ -27,7 +27,6 @@
 #include "foundation/Public_Ctrl.h"
 #include "levels/LevelDataConfig.h"
 #include "modes/Mode_0.h"
-#include "modes/RegisterModeComponents.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/ScriptedInput.h"
 #include "player/ProfileJson.h"
@@ -83,7 +82,6 @@ class MainScene {
 public:
     explicit MainScene(const SceneSetup& setup) : random(setup.seed) {
         RegisterGameComponents();
-        RegisterModeComponents();
         User_Ctrl::continuePlayCount = 0;
         Localization_Ctrl::SetCommandLineLanguage(LanguageType::English);
         engine::World& scene = world();

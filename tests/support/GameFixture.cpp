@@ -3,7 +3,6 @@
 #include "actors/Camera_Ctrl.h"
 #include "actors/Plate_Ctrl.h"
 #include "actors/Player_Data.h"
-#include "actors/RegisterActorComponents.h"
 #include "actors/Unit_Ctrl.h"
 #include "audio/AudioManager.h"
 #include "engine/audio/AudioSource.h"
@@ -26,9 +25,7 @@
 #include "levels/Game_Data.h"
 #include "levels/LevelDataConfig.h"
 #include "modes/Mode_0.h"
-#include "modes/RegisterModeComponents.h"
 #include "player/User_Ctrl.h"
-#include "ui/RegisterUiGameComponents.h"
 #include "ui/UiManager.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +60,6 @@ GameFixture::GameFixture() : GameFixture(Options{}) {}
 
 GameFixture::GameFixture(Options options) : random(options.seed) {
     RegisterGameComponents();
-    RegisterActorComponents();
-    RegisterUiGameComponents();
-    RegisterModeComponents();
     User_Ctrl::continuePlayCount = 0;
 
     BuildServices();
