@@ -36,12 +36,17 @@ int PrintProfile(const std::filesystem::path& dataDir) {
         fmt::print(stderr, "{}\n", opened.error);
         return 1;
     }
-    auto text = opened.store->GetString("userData");
-    if (!text) {
-        fmt::print("No profile is stored in {}.\n", file.string());
-        return 0;
+    using Status = engine::KeyValueStore::ReadStatus;
+    const engine::KeyValueStore::ReadResult read = opened.store->Read("userData");
+    if (read.status == Status::Failed) {
+        // The store has logged why; "no profile" here would send whoever checks the save the wrong way.
+        fmt::print(stderr, "The profile in {} could not be read.\n", file.string());
+        return 1;
     }
-    fmt::print("{}\n", *text);
+    if (read.status == Status::Absent)
+        fmt::print("No profile is stored in {}.\n", file.string());
+    else
+        fmt::print("{}\n", read.value);
     return 0;
 }
 

@@ -3,21 +3,28 @@
 #ifdef BREAKSTACK_HAVE_SDL
 
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/World.h"
-#include "engine/storage/KeyValueStore.h"
-#include "engine/ui/EventSystem.h"
+#include "flow/DeveloperActions.h"
 #include "flow/GameManager.h"
 #include "modes/Mode_Base.h"
 #include "platform/sdl/DevOverlay.h"
 #include "player/User_Ctrl.h"
-#include "ui/UiManager.h"
 
 #include <imgui.h>
 
-#include <array>
-#include <string>
+#include <cstddef>
+#include <vector>
 
 namespace {
+
+// One place per action of the table, in its order; empty for an action the last draw did not offer.
+std::vector<std::optional<DevGamePanel::ButtonRect>>& LastRects() {
+    static std::vector<std::optional<DevGamePanel::ButtonRect>> rects(DeveloperActions::All().size());
+    return rects;
+}
+
+void ForgetButtons() {
+    for (auto& rect : LastRects()) rect.reset();
+}
 
 const char* StateName(GameState state) {
     switch (state) {
@@ -26,6 +33,31 @@ const char* StateName(GameState state) {
         case GameState::Pause: return "Pause";
     }
     return "?";
+}
+
+// The offered actions in rows as wide as the window. The press runs after the loop, so that every button of a
+// frame is drawn for the same state of the game.
+void DrawActions(GameManager& game) {
+    if (!ImGui::CollapsingHeader("Actions", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    const DeveloperTarget target = DeveloperActions::TargetOf(game);
+    const auto actions = DeveloperActions::All();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    const DeveloperAction* pressed = nullptr;
+    bool first = true;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const DeveloperAction& action = actions[i];
+        if (!target.Has(action.needs)) continue;
+        const float width = ImGui::CalcTextSize(action.label).x + style.FramePadding.x * 2;
+        if (!first && ImGui::GetItemRectMax().x + style.ItemSpacing.x + width <= right) ImGui::SameLine();
+        first = false;
+        if (ImGui::Button(action.label)) pressed = &action;
+        const ImVec2 min = ImGui::GetItemRectMin();
+        const ImVec2 max = ImGui::GetItemRectMax();
+        LastRects()[i] = DevGamePanel::ButtonRect{min.x, min.y, max.x, max.y};
+    }
+    if (first) ImGui::TextUnformatted("nothing to offer now");
+    if (pressed) DeveloperActions::Run(*pressed, target);
 }
 
 void DrawBands(const GameManager& game) {
@@ -40,8 +72,9 @@ void DrawBands(const GameManager& game) {
     }
 }
 
+// Closed at first: it is long, and the actions above it matter more.
 void DrawProfile() {
-    if (!ImGui::CollapsingHeader("Profile", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    if (!ImGui::CollapsingHeader("Profile")) return;
     const User_Ctrl* user = User_Ctrl::instance;
     if (!user) {
         ImGui::TextUnformatted("no profile loaded");
@@ -54,51 +87,12 @@ void DrawProfile() {
     user->userData.Fields(lines);
 }
 
-void DrawActions(GameManager& game) {
-    if (!ImGui::CollapsingHeader("Actions", ImGuiTreeNodeFlags_DefaultOpen)) return;
-    Mode_Base* mode = game.mode;
-    User_Ctrl* user = User_Ctrl::instance;
-    UiManager* ui = UiManager::instance;
-    engine::World* world = game.world();
-
-    if (mode && ImGui::Button("Revive")) mode->Revive();
-    if (ImGui::Button("+100 money")) game.GetSkyMoney(100);
-    ImGui::SameLine();
-    if (ImGui::Button("+100 diamonds")) game.GetSkyDiamond(100);
-    if (mode) {
-        ImGui::TextUnformatted("Round data");
-        static constexpr std::array<int, 7> kRoundLevels = {-3, -2, -1, 0, 1, 2, 3};
-        for (const int roundLevel : kRoundLevels) {
-            ImGui::SameLine();
-            const std::string label = std::to_string(roundLevel);
-            if (ImGui::Button(label.c_str())) mode->SetRoundData(roundLevel);
-        }
-        if (ImGui::Button("End level as lost")) {
-            if (auto* events = world ? world->GetService<engine::EventSystem>() : nullptr) events->SetSelected(nullptr);
-            mode->GameFinish(false);
-        }
-    }
-    if (user && ImGui::Button("Experience to the limit")) {
-        user->ChangeExp(user->currentExperienceLimit());
-        if (ui) ui->RefreshLevelAndExperience();
-    }
-    // The game keeps running on the profile it holds; the next save writes it back.
-    if (ImGui::Button("Delete stored profile")) {
-        if (auto* store = world ? world->GetService<engine::KeyValueStore>() : nullptr) store->DeleteKey("userData");
-    }
-    ImGui::TextUnformatted("Scene");
-    static constexpr std::array<const char*, 3> kScenes = {"inDoor", "outDoor", "Galaxy"};
-    for (const char* scene : kScenes) {
-        ImGui::SameLine();
-        if (ImGui::Button(scene)) game.SetScene(scene);
-    }
-}
-
 }  // namespace
 
 void DevGamePanel::AddTo(platform::DevOverlay& overlay) { overlay.AddPanel("Game", &DevGamePanel::Draw); }
 
 void DevGamePanel::Draw(engine::World&) {
+    ForgetButtons();
     GameManager* game = GameManager::instance;
     if (!game) {
         ImGui::TextUnformatted("no game manager in this scene");
@@ -110,9 +104,17 @@ void DevGamePanel::Draw(engine::World&) {
     } else {
         ImGui::Text("no mode, round %d", game->levelGameData.currentRoundIndex);
     }
+    DrawActions(*game);
     DrawBands(*game);
     DrawProfile();
-    DrawActions(*game);
+}
+
+std::optional<DevGamePanel::ButtonRect> DevGamePanel::LastButtonRect(std::string_view label) {
+    const auto actions = DeveloperActions::All();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (label == actions[i].label) return LastRects()[i];
+    }
+    return std::nullopt;
 }
 
 #endif

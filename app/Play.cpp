@@ -29,6 +29,8 @@ constexpr float kRecordedFrame = 1.0f / 60.0f;
 // The bot's draws come from a generator of their own, so that a replay, which has no bot, sees the game draw
 // exactly the numbers it drew while the bot played.
 constexpr std::uint64_t kBotSeedSalt = 0x9e3779b97f4a7c15ULL;
+// The bot in a window lets whoever watches read the settlement card for a second and a half.
+constexpr int kSettlementPauseFrames = 90;
 
 bool EnvSet(const char* name) {
     const char* value = std::getenv(name);
@@ -106,10 +108,11 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
     platform::SdlOptions window;
     window.width = options.width;
     window.height = options.height;
-    // A session that is recorded or replayed runs on the recorded clock, frame for frame.
+    // A session that is recorded or replayed runs on the recorded clock, frame for frame, and so does the bot,
+    // so that its game is the same on every machine however fast it draws.
     if (replay) {
         window.fixedFrameSeconds = replay->frameSeconds;
-    } else if (recordingInput) {
+    } else if (recordingInput || options.autoplay) {
         window.fixedFrameSeconds = kRecordedFrame;
     }
     // A driver named on purpose (SDL_VIDEODRIVER=offscreen for tests and screenshots) is used as asked.
@@ -153,10 +156,15 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
     if (options.autoplay) {
         engine::Random* gameRandom = world.GetService<engine::Random>();
         world.SetService<engine::Random>(&botRandom);
-        bot = std::make_unique<AutoplayBot>(world, [&](int framesAhead, const engine::InputEvent& event) {
-            // The bot looks at the frame that has just run, the one before framesRun.
-            queued.emplace(framesRun - 1 + framesAhead, event);
-        });
+        AutoplayBot::Skill skill;
+        skill.settlementPause = kSettlementPauseFrames;
+        bot = std::make_unique<AutoplayBot>(
+            world,
+            [&](int framesAhead, const engine::InputEvent& event) {
+                // The bot looks at the frame that has just run, the one before framesRun.
+                queued.emplace(framesRun - 1 + framesAhead, event);
+            },
+            skill);
         world.SetService<engine::Random>(gameRandom);
     }
 

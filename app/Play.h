@@ -9,7 +9,7 @@
 struct PlayOptions {
     std::filesystem::path dataDir;
     std::uint64_t seed = 1;
-    // The autoplay bot plays in the window.
+    // The autoplay bot plays in the window, on a fixed 60 frames-per-second clock.
     bool autoplay = false;
     // Quit after this many frames; 0 runs until the window closes (a replay: until the recording ends).
     std::int64_t frames = 0;

@@ -314,10 +314,16 @@ bool AutoplayBot::Screens() {
     offerDecided = false;
 
     if (Shown(ui->Element("Settlement_Panel", "Settlement_Case"))) {
+        if (settlementSince < 0) settlementSince = frame;
+        if (frame - settlementSince < skill.settlementPause) {
+            doing = "reading the settlement card";
+            return true;
+        }
         doing = "continuing after the settlement";
         PressButton(ui->Child("Settlement_Panel", "Settlement_Case", "Continue_Button"));
         return true;
     }
+    settlementSince = -1;
     return Menu();
 }
 

@@ -51,6 +51,9 @@ public:
         float reviveChance = 0.5f;
         // Buy affordable upgrades on the menu before starting the next level.
         bool buyUpgrades = true;
+        // Frames the settlement card is looked at before continuing: someone watching the bot in a window
+        // wants to read it; the simulator has no one watching.
+        int settlementPause = 0;
     };
 
     // What the bot has played, as it saw it.
@@ -170,6 +173,8 @@ private:
     // The revive offer on screen has been decided: take it or not.
     bool offerDecided = false;
     bool takeRevive = false;
+    // The frame the settlement card on screen was first seen in; -1 while none is shown.
+    std::int64_t settlementSince = -1;
 
     // The upgrade tapped last, until its level rises or the tap is seen to have missed.
     bool upgradeTapped = false;

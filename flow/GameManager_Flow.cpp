@@ -19,6 +19,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/DeveloperActions.h"
 #include "flow/Shop_Ctrl.h"
 #include "flow/ZelkorAds.h"
 #include "foundation/DataPacks.h"
@@ -174,61 +175,15 @@ void UpgradeHint(GameManager& game) {
     }
 }
 
+// Each developer action one of whose keys went down in this frame, in the table's order, while what it needs is
+// there.
 void DeveloperKeys(GameManager& game) {
     const engine::Input* input = game.world()->GetService<engine::Input>();
     if (!input) return;
-    const auto pressed = [input](engine::KeyCode key) { return input->GetKeyDown(key); };
-    using engine::KeyCode;
-    Mode_Base* mode = game.mode;
-    UiManager* ui = Ui();
-    User_Ctrl* user = User();
-    Unit_Ctrl* fighter = Fighter();
-
-    if (mode && pressed(KeyCode::R)) mode->Revive();
-    if (ui && pressed(KeyCode::A)) {
-        const bool chinese = Localization_Ctrl::instance && Localization_Ctrl::instance->IsChinese();
-        ui->InserPopup(chinese ? "Option_China_Case" : "Option_Case");
+    const DeveloperTarget target = DeveloperActions::TargetOf(game);
+    for (const DeveloperAction& action : DeveloperActions::All()) {
+        if (DeveloperActions::Pressed(action, *input)) DeveloperActions::Run(action, target);
     }
-    if (fighter && pressed(KeyCode::S)) {
-        fighter->ContinuityAttack(1, 0.064f, 0.08f,
-                                  {StringFloatPack("broken", 0.1f, {}), StringFloatPack("broken", 0.2f, {}),
-                                   StringFloatPack("broken", 0, {})});
-    }
-    if (pressed(KeyCode::C)) game.GetSkyMoney(100);
-    if (pressed(KeyCode::V)) game.GetSkyDiamond(100);
-    if (mode) {
-        static constexpr std::array<std::pair<KeyCode, int>, 12> kRoundData = {{
-            {KeyCode::Alpha1, 1}, {KeyCode::Alpha2, 2}, {KeyCode::Alpha3, 3},
-            {KeyCode::F1, -1}, {KeyCode::F2, -2}, {KeyCode::F3, -3},
-            {KeyCode::Keypad4, -2}, {KeyCode::Keypad5, -1}, {KeyCode::Keypad6, 0},
-            {KeyCode::Keypad7, 1}, {KeyCode::Keypad8, 2}, {KeyCode::Keypad9, 3},
-        }};
-        for (const auto& [key, roundLevel] : kRoundData) {
-            if (pressed(key)) mode->SetRoundData(roundLevel);
-        }
-    }
-    if (pressed(KeyCode::F12)) {
-        // The game keeps running on the profile it holds; the next save writes it back.
-        engine::KeyValueStore* store = game.world()->GetService<engine::KeyValueStore>();
-        if (store) store->DeleteKey("userData");
-    }
-    if (mode && pressed(KeyCode::D)) {
-        if (engine::EventSystem* events = game.world()->GetService<engine::EventSystem>()) events->SetSelected(nullptr);
-        mode->GameFinish(false);
-    }
-    if (user && pressed(KeyCode::U)) {
-        user->ChangeExp(user->currentExperienceLimit());
-        if (ui) ui->RefreshLevelAndExperience();
-    }
-    if (ui && pressed(KeyCode::KeypadPlus)) ui->FigureButtonForcus();
-    if (ui && pressed(KeyCode::KeypadMinus)) ui->FigureBottonHoming();
-    if (pressed(KeyCode::UpArrow)) game.SetScene("inDoor");
-    if (pressed(KeyCode::DownArrow)) game.SetScene("outDoor");
-    if (pressed(KeyCode::RightArrow)) game.SetScene("Galaxy");
-    const int force = user ? user->userForce : 0;
-    if (ui && pressed(KeyCode::Alpha0)) ui->RefreshForceProgress(force, game.progressGroup.progressPacks, true);
-    if (ui && pressed(KeyCode::Alpha9)) ui->RefreshForceProgress(force, game.progressGroup.progressPacks, false);
-    if (ui && fighter && pressed(KeyCode::Alpha8)) ui->ChargeForceProgress(fighter->chargeForce, force, false);
 }
 
 }  // namespace

@@ -40,13 +40,22 @@ void User_Ctrl::NoteStore(const engine::KeyValueStore* store) {
 }
 
 void User_Ctrl::Init() {
-    engine::KeyValueStore* store = Store();
+    using engine::KeyValueStore;
+    KeyValueStore* store = Store();
     NoteStore(store);
-    const std::string text = store ? store->GetString(kProfileKey).value_or(std::string()) : std::string();
+    const KeyValueStore::ReadResult stored = store ? store->Read(kProfileKey) : KeyValueStore::ReadResult{};
+    const std::string& text = stored.value;
 
     ProfileJson::ReadResult read = ProfileJson::Read(text);
     unreadableText.reset();
-    if (read.record) {
+    profileUnread = stored.status == KeyValueStore::ReadStatus::Failed;
+    if (profileUnread) {
+        userData = UserData{};
+        engine::Debug::LogError(
+            "The profile \"{}\" could not be read from the save store; playing on a new profile, and nothing is "
+            "saved in this run so that the stored profile stays as it is",
+            kProfileKey);
+    } else if (read.record) {
         userData = *read.record;
         if (!read.problems.empty()) {
             unreadableText = text;
@@ -88,7 +97,7 @@ void User_Ctrl::SaveFailed(std::string_view what) {
 void User_Ctrl::Save() {
     engine::KeyValueStore* store = Store();
     NoteStore(store);
-    if (!store) return;
+    if (!store || profileUnread) return;
     // The damaged text goes aside first: while that fails, "userData" keeps it rather than a newer profile.
     if (unreadableText && !KeepUnreadable(*store)) {
         SaveFailed(fmt::format("The unreadable profile could not be copied to \"{}\"", kUnreadableKey));
@@ -104,7 +113,7 @@ void User_Ctrl::Save() {
 
 bool User_Ctrl::IsSaving() const {
     const engine::KeyValueStore* store = Store();
-    return store && store->IsPersistent() && !saveFailing;
+    return store && store->IsPersistent() && !profileUnread && !saveFailing;
 }
 
 void User_Ctrl::haveVoice(bool value) {

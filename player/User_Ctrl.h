@@ -17,12 +17,18 @@ class KeyValueStore;
 // The store is the world's KeyValueStore service. Without one the profile lives in memory for the run; with a
 // store that is not persistent, saves reach it but die with the process. Both are logged once, and IsSaving()
 // tells the interface that progress is not being kept.
+//
+// When the store cannot read the profile at start-up (a locked or failing save file), the run plays on a new
+// profile and stores nothing at all, even once the store works again: the stored profile stays exactly as it
+// was for the next start. Taking it up later in the run would change the player's money and levels under them,
+// so the progress of this one run is what is given up. One error says so; IsSaving() is false for the run.
 class User_Ctrl : public engine::Component {
 public:
     // Set when the component wakes, cleared when it is destroyed.
     static inline User_Ctrl* instance = nullptr;
     // True when this run started without a profile: nothing was stored, or the stored text was not a record
-    // at all. A record with damaged fields is the player's profile and does not count. Never cleared in a run.
+    // at all. A record with damaged fields is the player's profile and does not count, nor does a profile the
+    // store could not read, which may well exist. Never cleared in a run.
     static inline bool isFirstPlay = false;
     // Levels won since the program started; raised by the level analytics, never saved.
     static inline int continuePlayCount = 0;
@@ -54,10 +60,12 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-    // Loads the stored profile (defaults when there is none or it is not a record) and computes userForce.
-    // Stores nothing: a damaged text stays in place until the first Save, which first copies it aside.
+    // Loads the stored profile (defaults when there is none, it is not a record or it could not be read) and
+    // computes userForce. Stores nothing: a damaged text stays in place until the first Save, which first
+    // copies it aside.
     void Init();
-    // Stores the profile under "userData". A failure is logged and leaves the previous text in place.
+    // Stores the profile under "userData", unless Init could not read the stored one. A failure is logged and
+    // leaves the previous text in place.
     void Save();
     // True while saves reach a persistent store and the last one succeeded.
     bool IsSaving() const;
@@ -100,6 +108,8 @@ private:
 
     // The stored text that Init could not read completely, until a Save has copied it aside.
     std::optional<std::string> unreadableText;
+    // Init's read of the profile failed: nothing is stored for the rest of the run.
+    bool profileUnread = false;
     bool storeNoted = false;
     bool saveFailing = false;
 };

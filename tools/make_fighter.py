@@ -441,6 +441,8 @@ def build():
             entries.append({"name": name, "goodsObject": {"prefab": f"prefabs/outfit/{name}"}})
         catalogue[kind] = entries
     files["prefabs/Fighter.json"] = dump(fighter())
+    # Shared by every part in the upgrade show: unlit, so the part reads as a flat shape whatever the light.
+    files["materials/Silhouette.json"] = dump({"shader": "Unlit", "color": "#0B0B0F"})
     files["catalogue/outfit.json"] = dump(catalogue)
     return {name: text.encode() for name, text in files.items()}
 

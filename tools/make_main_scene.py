@@ -81,7 +81,7 @@ def curve(name, keys):
 def game_objects():
     return node("Game", children=[
         {"prefab": "prefabs/Box", "name": "Box", "active": False},
-        {"prefab": "prefabs/effects/Finish_Stardust", "name": "ChangeFigure_Particle", "active": False},
+        {"prefab": "prefabs/effects/ChangeFigure_Burst", "name": "ChangeFigure_Particle", "active": False},
         node("Mode_1_Platform", [
             component("MeshRenderer", {"mesh": "Cylinder", "material": "Platform_Ring"}),
         ], active=False, position=[0.0, 0.05, 3.0], scale=[3.0, 0.05, 3.0]),
@@ -128,6 +128,8 @@ def game_manager():
         # Every dropped coin and diamond is given these; their melting copies need "_Threshold".
         "coinMaterial": "Coin",
         "diamondMaterial": "Diamond",
+        # The upgraded part turns into a flat black shape before the new model is shown.
+        "blackMaterial": "Silhouette",
     }
     return node("GameManager", [component("GameManager", fields)])
 

@@ -880,6 +880,15 @@ def effects():
     return files
 
 
+def scene_effects():
+    """Effects the main scene holds as objects of its own rather than through the prefab table."""
+    # The upgrade show's burst is seen from close by at full size, as the new model appears.
+    return {"ChangeFigure_Burst": node("ChangeFigure_Burst", components=[
+        particle_system(80, [0.5, 0.9], [1.0, 2.2], [0.015, 0.04], ("#FFE066", "#FF9F1C"), 0.2, 0.4, False)],
+        children=[node("Glints", components=[
+            particle_system(30, [0.7, 1.2], [0.3, 0.8], [0.025, 0.05], ("#FFFFFF", "#FFF3B0"), 0.5, -0.1, False)])])}
+
+
 # ---- Everything -------------------------------------------------------------------------------------------
 
 
@@ -916,6 +925,8 @@ def build(assets):
     for name, effect in effects().items():
         files[f"prefabs/effects/{name}.json"] = dump(effect)
         packs.append({"Name": name, "gameObject": {"prefab": f"prefabs/effects/{name}"}})
+    for name, effect in scene_effects().items():
+        files[f"prefabs/effects/{name}.json"] = dump(effect)
 
     files["catalogue/plates.json"] = dump({"plateGoodsDatas": {"goodsObjectDatas": plate_entries}})
     files["catalogue/platforms.json"] = dump({"platformGoodsDatas": {"goodsObjectDatas": platform_entries}})

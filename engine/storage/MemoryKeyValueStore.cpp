@@ -2,10 +2,10 @@
 
 namespace engine {
 
-std::optional<std::string> MemoryKeyValueStore::GetString(std::string_view key) {
+KeyValueStore::ReadResult MemoryKeyValueStore::Read(std::string_view key) {
     const auto found = values.find(key);
-    if (found == values.end()) return std::nullopt;
-    return found->second;
+    if (found == values.end()) return {ReadStatus::Absent, {}};
+    return {ReadStatus::Found, found->second};
 }
 
 bool MemoryKeyValueStore::SetString(std::string_view key, std::string_view value) {
@@ -22,7 +22,5 @@ bool MemoryKeyValueStore::DeleteKey(std::string_view key) {
     if (found != values.end()) values.erase(found);
     return true;
 }
-
-bool MemoryKeyValueStore::HasKey(std::string_view key) { return values.find(key) != values.end(); }
 
 }  // namespace engine

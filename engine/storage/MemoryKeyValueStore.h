@@ -10,10 +10,10 @@ namespace engine {
 // for the rest of the run and forgets everything when the process ends.
 class MemoryKeyValueStore final : public KeyValueStore {
 public:
-    std::optional<std::string> GetString(std::string_view key) override;
+    // Never fails.
+    ReadResult Read(std::string_view key) override;
     bool SetString(std::string_view key, std::string_view value) override;
     bool DeleteKey(std::string_view key) override;
-    bool HasKey(std::string_view key) override;
     bool IsPersistent() const override { return false; }
 
 private:

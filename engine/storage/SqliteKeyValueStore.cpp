@@ -155,7 +155,6 @@ std::string SqliteKeyValueStore::PrepareStatements() {
         return code == SQLITE_OK;
     };
     if (!prepare("SELECT value FROM kv WHERE key = ?1", selectValue) ||
-        !prepare("SELECT 1 FROM kv WHERE key = ?1", selectPresence) ||
         !prepare("INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                  upsertValue) ||
         !prepare("DELETE FROM kv WHERE key = ?1", deleteValue))
@@ -163,22 +162,18 @@ std::string SqliteKeyValueStore::PrepareStatements() {
     return {};
 }
 
-std::optional<std::string> SqliteKeyValueStore::GetString(std::string_view key) {
+KeyValueStore::ReadResult SqliteKeyValueStore::Read(std::string_view key) {
     StatementUse use(selectValue.get());
-    if (!use.BindText(1, key)) {
-        LogFailure("read", key);
-        return std::nullopt;
-    }
+    if (!use.BindText(1, key)) return ReadFailed(key);
     const int code = sqlite3_step(selectValue.get());
-    if (code == SQLITE_DONE) return std::nullopt;
-    if (code != SQLITE_ROW) {
-        LogFailure("read", key);
-        return std::nullopt;
-    }
+    if (code == SQLITE_DONE) return {ReadStatus::Absent, {}};
+    if (code != SQLITE_ROW) return ReadFailed(key);
     // Ask for the text before its size: the text call may convert the value, changing the size.
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(selectValue.get(), 0));
+    // No text is a NULL value, or SQLite running out of memory while converting the value.
+    if (!text && sqlite3_errcode(database.get()) == SQLITE_NOMEM) return ReadFailed(key);
     const int size = sqlite3_column_bytes(selectValue.get(), 0);
-    return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+    return {ReadStatus::Found, text ? std::string(text, static_cast<std::size_t>(size)) : std::string()};
 }
 
 bool SqliteKeyValueStore::SetString(std::string_view key, std::string_view value) {
@@ -199,23 +194,16 @@ bool SqliteKeyValueStore::DeleteKey(std::string_view key) {
     return RunChange(deleteValue.get(), "delete", key);
 }
 
-bool SqliteKeyValueStore::HasKey(std::string_view key) {
-    StatementUse use(selectPresence.get());
-    if (!use.BindText(1, key)) {
-        LogFailure("look up", key);
-        return false;
-    }
-    const int code = sqlite3_step(selectPresence.get());
-    if (code == SQLITE_ROW) return true;
-    if (code != SQLITE_DONE) LogFailure("look up", key);
-    return false;
-}
-
 bool SqliteKeyValueStore::RunChange(sqlite3_stmt* statement, std::string_view action, std::string_view key) {
     // Outside an explicit transaction one statement is one transaction: done means committed.
     if (sqlite3_step(statement) == SQLITE_DONE) return true;
     LogFailure(action, key);
     return false;
+}
+
+KeyValueStore::ReadResult SqliteKeyValueStore::ReadFailed(std::string_view key) const {
+    LogFailure("read", key);
+    return {ReadStatus::Failed, {}};
 }
 
 void SqliteKeyValueStore::LogFailure(std::string_view action, std::string_view key) const {

@@ -14,8 +14,8 @@ namespace engine {
 // The save file: one SQLite database holding the table kv(key TEXT PRIMARY KEY, value TEXT NOT NULL).
 // Every SetString and DeleteKey is one committed transaction with full synchronisation, so a crash or a
 // power cut at any moment leaves either the old or the new value, never a mix. Keys and values only
-// ever travel as bound parameters. Two processes may share the file; a writer waits a few seconds for
-// the other before it gives up.
+// ever travel as bound parameters. Two processes may share the file; a reader or writer waits a few
+// seconds for the other before it gives up.
 class SqliteKeyValueStore final : public KeyValueStore {
 public:
     struct OpenResult {
@@ -27,8 +27,8 @@ public:
 
     // Opens `file`, or creates it (with its folders) when it does not exist. A file that is not an
     // SQLite database, cannot be read or cannot take the table is refused and left exactly as it was:
-    // nothing is written to it before its header and schema have been read. A change waits up to
-    // `busyTimeout` while another connection writes, then fails.
+    // nothing is written to it before its header and schema have been read. A read or change waits up
+    // to `busyTimeout` while another connection holds the file, then fails.
     static OpenResult Open(const std::filesystem::path& file,
                            std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
 
@@ -36,10 +36,11 @@ public:
     SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;
     SqliteKeyValueStore& operator=(const SqliteKeyValueStore&) = delete;
 
-    std::optional<std::string> GetString(std::string_view key) override;
+    // Failed when the row cannot be looked up (the file is locked past the busy timeout, damaged or
+    // unreadable), as opposed to Absent when the lookup ran and found no row.
+    ReadResult Read(std::string_view key) override;
     bool SetString(std::string_view key, std::string_view value) override;
     bool DeleteKey(std::string_view key) override;
-    bool HasKey(std::string_view key) override;
     bool IsPersistent() const override { return true; }
 
     const std::filesystem::path& File() const { return file; }
@@ -59,13 +60,13 @@ private:
     std::string PrepareStatements();
     // Runs a prepared statement that changes the table; logs and returns false when it fails.
     bool RunChange(sqlite3_stmt* statement, std::string_view action, std::string_view key);
+    ReadResult ReadFailed(std::string_view key) const;
     void LogFailure(std::string_view action, std::string_view key) const;
 
     std::filesystem::path file;
     // Declared before the statements so that they are finalised before the database closes.
     Database database;
     Statement selectValue;
-    Statement selectPresence;
     Statement upsertValue;
     Statement deleteValue;
 };

@@ -57,14 +57,16 @@ void DevOverlay::Draw(engine::World& world) {
     ImGui::NewFrame();
     DrawStats(world);
     DrawInspector(world);
-    // The game's panels start in a column beside the built-in ones.
+    // The game's panels start in a column beside the built-in ones, narrow enough to stay inside the game's
+    // portrait window and tall enough to show a panel's row of action buttons without scrolling.
+    const ImVec2 panelSize(220, 440);
     float top = 8;
     for (auto& [title, draw] : panels) {
         ImGui::SetNextWindowPos(ImVec2(316, top), ImGuiCond_FirstUseEver);
-        ImGui::SetNextWindowSize(ImVec2(280, 200), ImGuiCond_FirstUseEver);
+        ImGui::SetNextWindowSize(panelSize, ImGuiCond_FirstUseEver);
         if (ImGui::Begin(title.c_str())) draw(world);
         ImGui::End();
-        top += 208;
+        top += panelSize.y + 8;
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -1,83 +1,28 @@
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
+#include "tests/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+using namespace apptest;
 
 namespace {
 
 // The committed session: a first start, the first level played by the bot with seed 3 in English, its strikes,
 // the settlement card, and the way back to the menu.
 const std::filesystem::path kRecording = std::filesystem::path(__FILE__).parent_path() / "data/first_level.replay";
+// A returning player with money to spare, who taps the body upgrade on the menu one second in.
+const std::filesystem::path kBodyUpgrade = std::filesystem::path(__FILE__).parent_path() / "data/body_upgrade.replay";
 
-std::filesystem::path ScreenshotDir() {
-    const std::filesystem::path dir = std::filesystem::path(BREAKSTACK_SCREENSHOT_DIR);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-// Runs the real executable in SDL's offscreen window with silent audio; returns its exit code.
-int RunPlay(const std::string& arguments) {
-    // The software GL driver is unloaded at exit with a few allocations of its own outstanding, which a sanitizer
-    // build would report as leaks of the child; the in-process suites check our own code for leaks.
-    const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                                std::string(BREAKSTACK_TEST_BIN_DIR) + "/breakstack " + arguments +
-                                " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WEXITSTATUS(status);
-}
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-
-    // Pixels inside the rectangle (top-left origin, ends excluded) for which `test(r, g, b)` holds.
-    int Count(int x0, int y0, int x1, int y1, const std::function<bool(int, int, int)>& test) const {
-        int count = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = &rgb[static_cast<std::size_t>((y * width + x) * 3)];
-                if (test(p[0], p[1], p[2])) ++count;
-            }
-        }
-        return count;
-    }
-    std::vector<unsigned char> Region(int x0, int y0, int x1, int y1) const {
-        std::vector<unsigned char> out;
-        for (int y = y0; y < y1; ++y) {
-            const auto* row = &rgb[static_cast<std::size_t>((y * width + x0) * 3)];
-            out.insert(out.end(), row, row + (x1 - x0) * 3);
-        }
-        return out;
-    }
-};
-
-Picture Load(const std::filesystem::path& file) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.string().c_str(), &picture.width, &picture.height, &channels, 3);
-    if (!data) return picture;
-    picture.rgb.assign(data, data + static_cast<std::size_t>(picture.width * picture.height * 3));
-    stbi_image_free(data);
-    return picture;
-}
-
-bool Green(int r, int g, int b) { return g > 150 && r < 120 && b < 120; }
-bool Blue(int r, int g, int b) { return b > 150 && r < 100 && g < 180; }
-bool Grey(int r, int g, int b) { return r > 90 && r < 230 && std::abs(r - g) < 20 && std::abs(g - b) < 30; }
-bool Brick(int r, int g, int b) { return r > 150 && g > 60 && g < 140 && b < 100; }
-bool White(int r, int g, int b) { return r > 230 && g > 230 && b > 230; }
-bool Orange(int r, int g, int b) { return r > 220 && g > 80 && g < 140 && b < 100; }
 
 }  // namespace
 
@@ -88,7 +33,7 @@ TEST(PlayTest, AReplayOfTheFirstLevelDrawsTheLevelTheDialAndTheSettlementCard) {
     const auto charging = dir / "replay_charging.png";
     const auto settlement = dir / "replay_settlement.png";
     for (const auto& file : {start, charging, settlement}) std::filesystem::remove(file);
-    ASSERT_EQ(RunPlay("play --replay " + kRecording.string() + " --frames 640 --screenshot-at 30 " + start.string() +
+    ASSERT_EQ(RunGame("play --replay " + kRecording.string() + " --frames 640 --screenshot-at 30 " + start.string() +
                       " --screenshot-at 200 " + charging.string() + " --screenshot-at 638 " + settlement.string()),
               0);
 
@@ -119,10 +64,10 @@ TEST(PlayTest, ARecordedSessionReplaysToTheSamePicture) {
     const auto recorded = dir / "record_last_frame.png";
     const auto replayed = dir / "replay_last_frame.png";
     std::filesystem::create_directories(data);
-    ASSERT_EQ(RunPlay("--data-dir " + data.string() + " play --autoplay --seed 5 --lang th --frames 190 --record " +
+    ASSERT_EQ(RunGame("--data-dir " + data.string() + " play --autoplay --seed 5 --lang th --frames 190 --record " +
                       recording.string() + " --screenshot " + recorded.string()),
               0);
-    ASSERT_EQ(RunPlay("play --replay " + recording.string() + " --screenshot " + replayed.string()), 0);
+    ASSERT_EQ(RunGame("play --replay " + recording.string() + " --screenshot " + replayed.string()), 0);
     const Picture first = Load(recorded);
     const Picture again = Load(replayed);
     ASSERT_FALSE(first.rgb.empty());
@@ -136,9 +81,9 @@ TEST(PlayTest, ADamagedRecordingIsRefused) {
     std::string header;
     std::getline(in, header);
     std::ofstream(file) << header << "\n{\"frame\":5,\"kind\":\"Explode\",\"id\":0,\"x\":1,\"y\":1}\n";
-    EXPECT_EQ(RunPlay("play --replay " + file.string()), 1);
+    EXPECT_EQ(RunGame("play --replay " + file.string()), 1);
     std::ofstream(file) << "not a recording\n";
-    EXPECT_EQ(RunPlay("play --replay " + file.string()), 1);
+    EXPECT_EQ(RunGame("play --replay " + file.string()), 1);
     std::filesystem::remove(file);
 }
 
@@ -150,7 +95,7 @@ TEST(PlayTest, TheFirstScreenShowsItsTextInEveryLanguage) {
     for (const char* lang : {"zh", "en", "th"}) {
         std::filesystem::remove_all(data);
         const auto shot = dir / (std::string("first_screen_") + lang + ".png");
-        ASSERT_EQ(RunPlay("--data-dir " + data.string() + " play --frames 20 --lang " + lang + " --screenshot " +
+        ASSERT_EQ(RunGame("--data-dir " + data.string() + " play --frames 20 --lang " + lang + " --screenshot " +
                           shot.string()),
                   0)
             << lang;
@@ -174,13 +119,13 @@ TEST(PlayTest, TheMenuOfAReturningPlayerShowsItsTextInEveryLanguage) {
     const auto data = std::filesystem::temp_directory_path() / ("breakstack-play-menu-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
     // One level won, so that the next start opens on the menu rather than straight into the first level.
-    ASSERT_EQ(RunPlay("--data-dir " + data.string() + " sim --levels 1"), 0);
+    ASSERT_EQ(RunGame("--data-dir " + data.string() + " sim --levels 1"), 0);
     std::vector<std::vector<unsigned char>> levelLabels;
     std::vector<std::vector<unsigned char>> startTexts;
     for (const char* lang : {"zh", "en", "th"}) {
         const auto shot = dir / (std::string("menu_") + lang + ".png");
         std::filesystem::remove(shot);
-        ASSERT_EQ(RunPlay("--data-dir " + data.string() + " play --frames 60 --lang " + lang + " --screenshot " +
+        ASSERT_EQ(RunGame("--data-dir " + data.string() + " play --frames 60 --lang " + lang + " --screenshot " +
                           shot.string()),
                   0)
             << lang;
@@ -199,4 +144,82 @@ TEST(PlayTest, TheMenuOfAReturningPlayerShowsItsTextInEveryLanguage) {
     EXPECT_NE(startTexts[0], startTexts[1]) << "the start button in zh and en";
     EXPECT_NE(startTexts[1], startTexts[2]) << "the start button in en and th";
     EXPECT_NE(startTexts[0], startTexts[2]) << "the start button in zh and th";
+}
+
+// The settlement card in every language: the bot plays the first level (the three languages at once), and of
+// pictures taken along the way the last one that shows the card is checked. The bot reads the card for a second
+// and a half, so the pictures need not hit one exact frame. Header and button carry each language's own text.
+TEST(PlayTest, TheSettlementCardShowsItsTextInEveryLanguage) {
+    const std::filesystem::path dir = ScreenshotDir();
+    constexpr int kFirstShot = 580;
+    constexpr int kLastShot = 780;
+    constexpr int kShotEvery = 20;
+    const std::vector<std::string> languages = {"zh", "en", "th"};
+    const auto folder = [](const std::string& lang) {
+        return std::filesystem::temp_directory_path() /
+               ("breakstack-play-card-" + lang + "-" + std::to_string(::getpid()));
+    };
+    const auto shot = [&](const std::string& lang, int frame) {
+        return folder(lang) / (std::to_string(frame) + ".png");
+    };
+    std::vector<std::future<int>> runs;
+    for (const std::string& lang : languages) {
+        std::filesystem::remove_all(folder(lang));
+        std::filesystem::create_directories(folder(lang));
+        std::string arguments = "--data-dir " + folder(lang).string() + " play --autoplay --seed 3 --lang " + lang +
+                                " --frames " + std::to_string(kLastShot);
+        for (int frame = kFirstShot; frame <= kLastShot; frame += kShotEvery) {
+            arguments += " --screenshot-at " + std::to_string(frame) + " " + shot(lang, frame).string();
+        }
+        runs.push_back(std::async(std::launch::async, RunGame, arguments));
+    }
+    std::vector<std::vector<unsigned char>> headers;
+    std::vector<std::vector<unsigned char>> continues;
+    for (std::size_t i = 0; i < languages.size(); ++i) {
+        const std::string& lang = languages[i];
+        ASSERT_EQ(runs[i].get(), 0) << lang;
+        std::optional<int> cardFrame;
+        Picture card;
+        for (int frame = kFirstShot; frame <= kLastShot; frame += kShotEvery) {
+            Picture picture = Load(shot(lang, frame));
+            ASSERT_EQ(picture.width, 540) << lang << " frame " << frame;
+            const bool header = picture.Count(80, 155, 460, 245, Orange) > 10000;
+            const bool continueButton = picture.Count(140, 640, 400, 720, Blue) > 10000;
+            if (header && continueButton) {
+                cardFrame = frame;
+                card = std::move(picture);
+            }
+        }
+        ASSERT_TRUE(cardFrame) << lang << ": no picture between frames " << kFirstShot << " and " << kLastShot
+                               << " shows the settlement card";
+        std::filesystem::copy_file(shot(lang, *cardFrame), dir / ("settlement_" + lang + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_GT(card.Count(100, 165, 440, 235, White), 800) << lang << ": the result text on the header";
+        EXPECT_GT(card.Count(160, 650, 380, 710, White), 300) << lang << ": the continue button's text";
+        headers.push_back(card.Region(100, 165, 440, 235));
+        continues.push_back(card.Region(160, 650, 380, 710));
+    }
+    for (const std::string& lang : languages) std::filesystem::remove_all(folder(lang));
+    for (const auto& [a, b] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}}) {
+        EXPECT_NE(headers[a], headers[b]) << "the result text in " << languages[a] << " and " << languages[b];
+        EXPECT_NE(continues[a], continues[b]) << "the continue text in " << languages[a] << " and " << languages[b];
+    }
+}
+
+// The upgrade show turns the old body into a black shape, then the new model appears in its colours.
+TEST(PlayTest, TheBodyUpgradeShowsTheSilhouetteThenTheNewModel) {
+    const std::filesystem::path dir = ScreenshotDir();
+    const auto black = dir / "upgrade_silhouette.png";
+    const auto shown = dir / "upgrade_new_model.png";
+    for (const auto& file : {black, shown}) std::filesystem::remove(file);
+    ASSERT_EQ(RunGame("play --replay " + kBodyUpgrade.string() + " --frames 240 --screenshot-at 110 " + black.string() +
+                      " --screenshot-at 240 " + shown.string()),
+              0);
+    const auto silhouette = [](int r, int g, int b) { return r < 30 && g < 30 && b < 30; };
+    const Picture during = Load(black);
+    ASSERT_EQ(during.width, 540);
+    EXPECT_GT(during.Count(180, 250, 360, 700, silhouette), 30000) << "the body as a black shape";
+    const Picture after = Load(shown);
+    ASSERT_EQ(after.width, 540);
+    EXPECT_LT(after.Count(180, 250, 360, 700, silhouette), 3000) << "the new body in its own colours";
 }

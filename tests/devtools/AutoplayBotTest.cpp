@@ -273,6 +273,31 @@ TEST_F(BotScreens, ContinuesAfterTheSettlementCard) {
     EXPECT_EQ(presses.names.front(), "continue");
 }
 
+class BotReadsTheCard : public ::testing::WithParamInterface<int>, public BotScreens {
+protected:
+    BotReadsTheCard() : BotScreens(Pausing(GetParam())) {}
+    static AutoplayBot::Skill Pausing(int frames) {
+        AutoplayBot::Skill skill;
+        skill.settlementPause = frames;
+        return skill;
+    }
+};
+
+// The continue press lands the bot's pause plus its reaction and the press itself after the card shows.
+TEST_P(BotReadsTheCard, ContinuesOnlyAfterItsPause) {
+    Watch("continue", Ui().Child("Settlement_Panel", "Settlement_Case", "Continue_Button"));
+    Ui().HideAllPanelExceptTarget({"Settlement_Panel"});
+    Ui().ShowSettlementCase(true, 40, 2);
+    const std::int64_t shown = game.fixture.frame();
+    RunSeconds(3);
+    ASSERT_FALSE(presses.names.empty());
+    const std::int64_t waited = presses.frames.front() - shown;
+    EXPECT_GE(waited, GetParam());
+    EXPECT_LE(waited, GetParam() + 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, BotReadsTheCard, ::testing::Values(0, 90));
+
 TEST_F(BotScreens, ClosesTheRatePrompt) {
     engine::Node* prompt = Ui().Element("Popup_Panel", "RatePanel");
     ASSERT_NE(prompt, nullptr);

@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::KeyValueStore;
 using engine::SqliteKeyValueStore;
+using ReadStatus = engine::KeyValueStore::ReadStatus;
 using engine::Debug::Capture;
 using engine::Debug::Level;
 
@@ -105,13 +106,26 @@ TEST_P(EveryStore, StoredValuesComeBackExactlyAfterReopening) {
     for (const Entry& entry : kEntries) ASSERT_TRUE(store->SetString(entry.key, entry.value)) << entry.key;
     for (int pass = 0; pass < 2; ++pass) {
         for (const Entry& entry : kEntries) {
-            EXPECT_TRUE(store->HasKey(entry.key)) << entry.key;
-            EXPECT_EQ(store->GetString(entry.key), entry.value) << entry.key;
+            const KeyValueStore::ReadResult read = store->Read(entry.key);
+            EXPECT_EQ(read.status, ReadStatus::Found) << entry.key;
+            EXPECT_EQ(read.value, entry.value) << entry.key;
         }
         store = Reopen();
     }
-    EXPECT_FALSE(store->HasKey("userdata"));
-    EXPECT_EQ(store->GetString("user%"), std::nullopt);
+    for (const char* absent : {"userdata", "user%", "USERDATA"}) {
+        const KeyValueStore::ReadResult read = store->Read(absent);
+        EXPECT_EQ(read.status, ReadStatus::Absent) << absent;
+        EXPECT_EQ(read.value, "") << absent;
+    }
+}
+
+// A stored empty text is a value, not an absent key.
+TEST_P(EveryStore, GetStringAndHasKeyFollowTheRead) {
+    ASSERT_TRUE(store->SetString("empty", ""));
+    EXPECT_EQ(store->GetString("empty"), "");
+    EXPECT_TRUE(store->HasKey("empty"));
+    EXPECT_EQ(store->GetString("missing"), std::nullopt);
+    EXPECT_FALSE(store->HasKey("missing"));
 }
 
 TEST_P(EveryStore, SetReplacesTheWholeValue) {
@@ -126,11 +140,10 @@ TEST_P(EveryStore, DeleteRemovesOnlyThatKey) {
     ASSERT_TRUE(store->SetString("userData", "profile"));
     ASSERT_TRUE(store->SetString("other", "kept"));
     EXPECT_TRUE(store->DeleteKey("userData"));
-    EXPECT_FALSE(store->HasKey("userData"));
-    EXPECT_EQ(store->GetString("userData"), std::nullopt);
+    EXPECT_EQ(store->Read("userData").status, ReadStatus::Absent);
     EXPECT_TRUE(store->DeleteKey("never stored"));
     store = Reopen();
-    EXPECT_FALSE(store->HasKey("userData"));
+    EXPECT_EQ(store->Read("userData").status, ReadStatus::Absent);
     EXPECT_EQ(store->GetString("other"), "kept");
 }
 
@@ -294,6 +307,39 @@ TEST(SqliteKeyValueStoreBusy, AWriteBlockedTooLongFailsWithOneLogLineAndKeepsThe
     ASSERT_TRUE(other.Run("ROLLBACK"));
     EXPECT_EQ(store.GetString("userData"), "old");
     EXPECT_TRUE(store.SetString("userData", "new"));
+}
+
+// A reader locked out past the busy timeout fails for present and absent keys alike, and never reports an
+// absent key, which would let a caller start over and replace what it could not see. The other connection
+// reads while the store opens, which keeps the file on the rollback journal, where an exclusive lock holds
+// readers off.
+TEST(SqliteKeyValueStoreBusy, AReadLockedOutTooLongFailsInsteadOfFindingNothing) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "save.db";
+    RawConnection other(file);
+    ASSERT_TRUE(other.Run("CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                          "INSERT INTO kv VALUES('userData', 'profile'); BEGIN; SELECT count(*) FROM kv"));
+    SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file, std::chrono::milliseconds(50));
+    ASSERT_TRUE(other.Run("COMMIT"));
+    ASSERT_TRUE(opened.store) << opened.error;
+    KeyValueStore& store = *opened.store;
+
+    ASSERT_TRUE(other.Run("BEGIN EXCLUSIVE"));
+    {
+        Capture capture;
+        for (const char* key : {"userData", "missing"}) {
+            const KeyValueStore::ReadResult read = store.Read(key);
+            EXPECT_EQ(read.status, ReadStatus::Failed) << key;
+            EXPECT_EQ(read.value, "") << key;
+        }
+        EXPECT_EQ(capture.Count(file.string(), Level::Error), 2);
+        EXPECT_EQ(capture.Lines().size(), 2u);
+    }
+    ASSERT_TRUE(other.Run("ROLLBACK"));
+    const KeyValueStore::ReadResult read = store.Read("userData");
+    EXPECT_EQ(read.status, ReadStatus::Found);
+    EXPECT_EQ(read.value, "profile");
+    EXPECT_EQ(store.Read("missing").status, ReadStatus::Absent);
 }
 
 // ---- Crash safety --------------------------------------------------------------------------------

@@ -11,22 +11,26 @@
 
 namespace profile_test {
 
-// A store in memory that records every write and can be told to refuse writes, as a full disk would.
+// A store in memory that records every write and can be told to refuse writes, as a full disk would, or reads,
+// as a locked or failing file would.
 class RecordingStore final : public engine::KeyValueStore {
 public:
-    std::optional<std::string> GetString(std::string_view key) override { return values.GetString(key); }
+    ReadResult Read(std::string_view key) override {
+        if (failReads) return {ReadStatus::Failed, {}};
+        return values.Read(key);
+    }
     bool SetString(std::string_view key, std::string_view value) override {
         if (failAll || failing.count(std::string(key))) return false;
         writes.emplace_back(key);
         return values.SetString(key, value);
     }
     bool DeleteKey(std::string_view key) override { return values.DeleteKey(key); }
-    bool HasKey(std::string_view key) override { return values.HasKey(key); }
     bool IsPersistent() const override { return true; }
 
     // Every key written, in order.
     std::vector<std::string> writes;
     bool failAll = false;
+    bool failReads = false;
     std::set<std::string, std::less<>> failing;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/storage/SqliteKeyValueStore.h"
+#include "player/Formula_Data.h"
 #include "player/ProfileJson.h"
 #include "tests/player/ProfileTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -143,6 +144,43 @@ TEST(SaveRobustnessTest, WhileTheCopyCannotBeMadeTheDamagedTextStaysInPlace) {
     EXPECT_EQ(store.GetString(kUnreadable), damaged);
     EXPECT_EQ(ProfileJson::Read(*store.GetString("userData")).record->gameLevel, 30);
     EXPECT_TRUE(user.IsSaving());
+}
+
+// A read error at start-up is not a missing profile: the run plays on a new one and never saves over the stored
+// text, not even once the store reads again.
+TEST(SaveRobustnessTest, AProfileThatCouldNotBeReadIsNeverSavedOver) {
+    UserData saved;
+    saved.money = 4321;
+    saved.diamond = 12;
+    saved.userLevel = 2;
+    saved.gameLevel = 17;
+    const std::string text = ProfileJson::Write(saved);
+    User_Ctrl::isFirstPlay = false;
+    test::TestWorld world;
+    RecordingStore store;
+    store.SetString("userData", text);
+    store.writes.clear();
+    store.failReads = true;
+    Capture capture;
+
+    User_Ctrl& user = StartOn(world, store);
+    store.failReads = false;
+    EXPECT_FALSE(User_Ctrl::isFirstPlay);
+    EXPECT_EQ(user.userData, UserData{});
+    EXPECT_EQ(user.userForce, Formula_Data::GetUnitLevelDamage(0));
+    EXPECT_FALSE(user.IsSaving());
+
+    EXPECT_TRUE(user.AddMoney(0, {}, false, ""));
+    EXPECT_TRUE(user.AddMoney(100, {}, true, ""));
+    user.ChangeExp(40);
+    user.haveVoice(false);
+    user.Save();
+    EXPECT_EQ(user.userData.money, 150);
+    EXPECT_EQ(store.GetString("userData"), text);
+    EXPECT_TRUE(store.writes.empty());
+    EXPECT_FALSE(user.IsSaving());
+    EXPECT_EQ(capture.Count("could not be read", Level::Error), 1);
+    EXPECT_EQ(capture.Count("", Level::Warning), 1);
 }
 
 // The profile the killed child stores with a given amount of money: every field follows from it, so a record that

@@ -350,6 +350,7 @@ TEST_F(UserCtrlTest, ProfileSurvivesARestartOnTheSaveFile) {
         ASSERT_TRUE(opened.store) << opened.error;
         Capture capture;
         User_Ctrl& user = Start(opened.store.get());
+        EXPECT_TRUE(User_Ctrl::isFirstPlay);
         EXPECT_TRUE(user.IsSaving());
         EXPECT_EQ(capture.Count("", Level::Warning), 0);
         user.AddMoney(1000, {}, true, "");

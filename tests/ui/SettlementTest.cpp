@@ -1,7 +1,9 @@
 #include "engine/anim/AnimationCurve.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "flow/ZelkorAds.h"
+#include "foundation/Public_Ctrl.h"
 #include "tests/ui/GameUiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,44 @@ TEST(SettlementAssets, EveryElementChildAndCurveTheCardsAskForIsThere) {
     float peak = 0;
     for (int i = 0; i <= 100; ++i) peak = std::max(peak, beat->Evaluate(i / 100.0f));
     EXPECT_NEAR(peak, 1, 0.01f);
+}
+
+// The triple button rolls its numbers as plain float text, which runs to many digits mid-roll: each number grows
+// away from its own icon and stops short of the next icon and of the button's edge.
+TEST(SettlementAssets, TheTripleButtonsRollingNumbersKeepClearOfTheIcons) {
+    GameUiWorld ui;
+    ui.ui->ShowSettlementCase(true, 40, 2);
+    ui.Step();
+    Text* money = ButtonText(ui, "GainMoney_Text");
+    Text* diamond = ButtonText(ui, "GainDiamond_Text");
+    ASSERT_NE(money, nullptr);
+    ASSERT_NE(diamond, nullptr);
+    money->text = "+16.406263";
+    diamond->text = "+0.15625012";
+    struct Span {
+        float from;
+        float to;
+    };
+    const auto drawn = [](const Text& text) {
+        EXPECT_EQ(text.alignment, engine::TextAnchor::MiddleLeft) << text.node()->name() << " grows to the right";
+        const engine::Rect rect = text.node()->GetComponent<engine::RectTransform>()->ScreenRect();
+        return Span{rect.min.x, rect.min.x + static_cast<float>(Public_Ctrl::GetTextWidth(text))};
+    };
+    const auto icon = [](const Text& text) {
+        const auto* image = Public_Ctrl::GetChild<Image>(text.node(), "Icon_Image");
+        EXPECT_NE(image, nullptr) << text.node()->name();
+        const engine::Rect rect = image ? image->node()->GetComponent<engine::RectTransform>()->ScreenRect()
+                                        : engine::Rect{};
+        return Span{rect.min.x, rect.max().x};
+    };
+    const engine::Rect button = TripleButton(ui)->GetComponent<engine::RectTransform>()->ScreenRect();
+    const Span moneyText = drawn(*money);
+    const Span diamondText = drawn(*diamond);
+    EXPECT_GE(icon(*money).from, button.min.x);
+    EXPECT_LE(icon(*money).to, moneyText.from);
+    EXPECT_LT(moneyText.to, icon(*diamond).from);
+    EXPECT_LE(icon(*diamond).to, diamondText.from);
+    EXPECT_LE(diamondText.to, button.max().x);
 }
 
 TEST(SettlementAssets, ControlsAreBoundToTheGamesOperations) {

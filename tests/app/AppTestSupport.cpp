@@ -1,0 +1,63 @@
+#include "tests/app/AppTestSupport.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <sys/wait.h>
+
+#include <cstddef>
+#include <cstdlib>
+
+namespace apptest {
+
+int Picture::Count(int x0, int y0, int x1, int y1, const std::function<bool(int, int, int)>& test) const {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &rgb[static_cast<std::size_t>((y * width + x) * 3)];
+            if (test(p[0], p[1], p[2])) ++count;
+        }
+    }
+    return count;
+}
+
+std::vector<unsigned char> Picture::Region(int x0, int y0, int x1, int y1) const {
+    std::vector<unsigned char> out;
+    for (int y = y0; y < y1; ++y) {
+        const auto* row = &rgb[static_cast<std::size_t>((y * width + x0) * 3)];
+        out.insert(out.end(), row, row + (x1 - x0) * 3);
+    }
+    return out;
+}
+
+Picture Load(const std::filesystem::path& file) {
+    Picture picture;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.string().c_str(), &picture.width, &picture.height, &channels, 3);
+    if (!data) return picture;
+    picture.rgb.assign(data, data + static_cast<std::size_t>(picture.width * picture.height * 3));
+    stbi_image_free(data);
+    return picture;
+}
+
+std::filesystem::path ScreenshotDir() {
+    const std::filesystem::path dir = std::filesystem::path(BREAKSTACK_SCREENSHOT_DIR);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WEXITSTATUS(status);
+}
+
+std::string GamePath() { return std::string(BREAKSTACK_TEST_BIN_DIR) + "/breakstack"; }
+
+int RunGame(const std::string& arguments) {
+    // The software GL driver is unloaded at exit with a few allocations of its own outstanding, which a sanitizer
+    // build would report as leaks of the child; the in-process suites check our own code for leaks.
+    return Shell("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + GamePath() + " " +
+               arguments + " >/dev/null 2>&1");
+}
+
+}  // namespace apptest
