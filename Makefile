@@ -37,8 +37,11 @@ asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# The benchmarks, then the first level's replay drawn in an offscreen window: its last line is the frame time.
 bench: release
 	for b in build/$(PRESET_RELEASE)/bin/bench_*; do $$b; done
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/bin/breakstack play \
+	  --replay tests/app/data/first_level.replay 2>&1 | grep "frames at"
 
 # Installs only what is missing, so a ready machine skips apt entirely.
 deps:

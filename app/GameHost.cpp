@@ -4,6 +4,7 @@
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
 #include "flow/RegisterGameComponents.h"
+#include "player/User_Ctrl.h"
 
 namespace {
 constexpr const char* kMainScene = "scenes/Main";
@@ -17,6 +18,11 @@ GameHost::~GameHost() {
     loader.reset();
     gameWorld.reset();
     saveStore.reset();
+}
+
+bool GameHost::savesToDisk() const {
+    if (!saveStore || !saveStore->IsPersistent()) return false;
+    return !User_Ctrl::instance || User_Ctrl::instance->IsSaving();
 }
 
 void GameHost::OpenStore() {

@@ -35,7 +35,9 @@ public:
 
     engine::World& world() { return *gameWorld; }
     engine::KeyValueStore& store() { return *saveStore; }
-    bool savesToDisk() const { return saveStore && saveStore->IsPersistent(); }
+    // Whether progress reaches the save file: the store keeps it, and the profile is still being saved (it stops
+    // when the stored profile could not be read, or while writes fail).
+    bool savesToDisk() const;
     std::filesystem::path saveFile() const { return options.dataDir / "save.db"; }
 
 private:

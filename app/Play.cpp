@@ -1,6 +1,7 @@
 #include "app/Play.h"
 
 #include "app/DevGamePanel.h"
+#include "app/FrameTimes.h"
 #include "app/GameHost.h"
 #include "app/InputRecording.h"
 #include "app/Simulation.h"
@@ -79,6 +80,18 @@ private:
 };
 
 #ifdef BREAKSTACK_HAVE_SDL
+
+// How long the frames took to make (events, game, drawing; not the wait for the next frame), against the 60
+// frames-per-second budget.
+void LogFrameTimes(const FrameTimes& times, const platform::SdlApp& app) {
+    if (times.count() == 0) return;
+    constexpr double kBudget = 1.0 / 60.0;
+    engine::Debug::Log("{} frames at {}x{}: {:.2f} ms of work per frame, 95% within {:.2f} ms, slowest {:.2f} ms, {} "
+                       "at or over the 60 fps budget",
+                       times.count(), app.drawableWidth(), app.drawableHeight(), times.MeanSeconds() * 1000.0,
+                       times.PercentileSeconds(0.95) * 1000.0, times.SlowestSeconds() * 1000.0,
+                       times.AtLeast(kBudget));
+}
 
 int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& replay) {
     std::optional<ScratchFolder> scratch;
@@ -172,14 +185,17 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
     const auto perFrame = [&] {
         if (bot && framesRun > 0) bot->Tick();
     };
+    FrameTimes frameTimes;
     while (options.frames <= 0 || framesRun < options.frames) {
         const bool goOn = app->RunFrame(perFrame);
+        frameTimes.Add(app->lastWorkSeconds());
         ++framesRun;
         for (const auto& [after, file] : options.screenshotsAt) {
             if (after == framesRun && !app->SaveScreenshot(file)) result = 1;
         }
         if (!goOn) break;
     }
+    LogFrameTimes(frameTimes, *app);
     if (!options.screenshot.empty() && !app->SaveScreenshot(options.screenshot)) result = 1;
     if (replay && framesRun < replay->frames && options.frames <= 0) {
         fmt::print(stderr, "play: the window closed after {} of the recording's {} frames\n", framesRun, replay->frames);
