@@ -37,10 +37,11 @@ asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# The benchmarks, then the first level's replay drawn in an offscreen window: its last line is the frame time.
+# The benchmarks, then the first level's replay drawn in a window on a virtual X display, where every frame is
+# presented before the next begins (the offscreen driver lets frames run ahead, which blurs their times).
 bench: release
 	for b in build/$(PRESET_RELEASE)/bin/bench_*; do $$b; done
-	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/bin/breakstack play \
+	xvfb-run -a -s "-screen 0 1080x1920x24" env SDL_AUDIODRIVER=dummy ./build/bin/breakstack play \
 	  --replay tests/app/data/first_level.replay 2>&1 | grep "frames at"
 
 # Installs only what is missing, so a ready machine skips apt entirely.
