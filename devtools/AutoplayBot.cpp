@@ -12,7 +12,9 @@
 #include "flow/GameManager.h"
 #include "flow/Shop_Ctrl.h"
 #include "levels/LevelDataConfig.h"
+#include "modes/Mode_2.h"
 #include "modes/Mode_Base.h"
+#include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
 
@@ -47,6 +49,23 @@ constexpr int kAimPatience = 900;
 constexpr int kUpgradeWait = 30;
 constexpr int kMaxFailedBuys = 2;
 constexpr int kMaxLag = 2;
+// A drag pulls the finger out over this many frames.
+constexpr int kDragSteps = 6;
+// The shortest drag stays this many pixels beyond the length from which a release strikes.
+constexpr float kDragMargin = 8;
+// A clearing drag lets go within this share of the overshoot allowance, so that a frame of wobble stays inside.
+constexpr float kAllowanceUse = 0.8f;
+// A drag that cannot reach its aim in time is let go anyway after this many frames of holding.
+constexpr int kHoldPatience = 900;
+// Directions a drag is tried in from its start: down first, then the other ways around.
+constexpr std::array<engine::Vector2, 8> kDragDirections = {{{0, -1},
+                                                             {0, 1},
+                                                             {-1, 0},
+                                                             {1, 0},
+                                                             {-0.7071f, -0.7071f},
+                                                             {0.7071f, -0.7071f},
+                                                             {-0.7071f, 0.7071f},
+                                                             {0.7071f, 0.7071f}}};
 
 // Where a button is tried, as fractions of its screen rectangle: the middle first.
 constexpr std::array<engine::Vector2, 13> kButtonSpots = {{{0.5f, 0.5f},
@@ -144,7 +163,12 @@ void AutoplayBot::Tick() {
 
     if (game && fighter && game->gameState == GameState::Gaming) {
         if (fighter->canAttack) {
-            Play(*game);
+            if (const auto* dragMode = dynamic_cast<const Mode_2*>(game->mode)) PlayDrag(*game, *dragMode, *fighter);
+            else Play(*game);
+            return;
+        }
+        if (drag.down) {
+            LiftDrag();
             return;
         }
         plan.active = false;
@@ -152,6 +176,11 @@ void AutoplayBot::Tick() {
         return;
     }
     plan.active = false;
+    // Play has stopped under a finger still pulled out: it comes off before anything else is touched.
+    if (drag.down) {
+        LiftDrag();
+        return;
+    }
     if (!Screens()) doing = "waiting for a screen";
 }
 
@@ -283,6 +312,97 @@ void AutoplayBot::Play(GameManager& game) {
     }
 }
 
+// ---- Drags ----
+
+bool AutoplayBot::DragWindow(Aim aim, const GameManager& game, const Mode_2& mode, float& lowest, float& highest) {
+    const RoundData* round = game.currentLevelData.GetRound(game.levelGameData.currentRoundIndex);
+    const int force = User_Ctrl::instance ? User_Ctrl::instance->userForce : 0;
+    if (!round || force <= 0 || round->hpCount() <= 0) return false;
+    const float most = static_cast<float>(force);
+    const float alive = static_cast<float>(round->aliveHpCount());
+    // The most a strike may deal before the round counts as overshot, as the hand circle turns red.
+    const float allowed = alive + static_cast<float>(round->hpCount()) * mode.scuccessOverRate;
+    float low = 0;
+    float high = most;
+    if (aim == Aim::Miss) {
+        low = allowed + std::max(1.0f, (allowed - alive) * (1 - kAllowanceUse));
+        if (low > most) return false;
+    } else if (alive >= most) {
+        // More than one strike can deal: a full drag chips at it without any risk of passing it.
+        low = most * (1 - 2 * Mode_2::kMaxWobble);
+    } else {
+        low = alive + 0.5f;
+        high = std::min(most, alive + (allowed - alive) * kAllowanceUse);
+    }
+    lowest = std::clamp(low / most, 0.0f, 1.0f);
+    highest = std::clamp(high / most, lowest, 1.0f);
+    return true;
+}
+
+void AutoplayBot::PlayDrag(GameManager& game, const Mode_2& mode, const Unit_Ctrl& fighter) {
+    if (drag.active) {
+        // The meter shows the wobbling force while the finger holds: let go once it is inside the aim.
+        doing = "holding the drag";
+        const float value = fighter.chargeForce;
+        if ((value < drag.lowest || value > drag.highest) && frame - drag.pulled < kHoldPatience) return;
+        LiftDrag();
+        return;
+    }
+    // Every release of this mode is a series strike: a miss is an overshoot, anything else clears the round.
+    Aim aim = DrawAim() == Aim::Miss ? Aim::Miss : Aim::Good;
+    float lowest = 0;
+    float highest = 1;
+    if (!DragWindow(aim, game, mode, lowest, highest)) {
+        aim = aim == Aim::Miss ? Aim::Good : Aim::None;
+        if (!DragWindow(aim, game, mode, lowest, highest)) {
+            lowest = 0;
+            highest = 1;
+            aim = Aim::None;
+        }
+    }
+    doing = aim == Aim::Miss ? "dragging to overshoot" : "dragging to clear the round";
+
+    const engine::Input* input = world.GetService<engine::Input>();
+    const engine::Vector2 screen = input ? input->screenSize() : engine::Vector2(1080, 1920);
+    const float length = std::max(Mode_2::kDeadZone + kDragMargin,
+                                  Mode_2::kDragSlack + (lowest + highest) * 0.5f * Mode_2::kFullDrag * screen.x);
+    const engine::Vector2 start = GamePoint();
+    engine::EventSystem* events = Events();
+    engine::Vector2 end = start + kDragDirections.front() * length;
+    for (const engine::Vector2& direction : kDragDirections) {
+        const engine::Vector2 candidate = start + direction * length;
+        const engine::Vector2 middle = start + direction * (length * 0.5f);
+        const bool onScreen =
+            candidate.x >= 0 && candidate.y >= 0 && candidate.x < screen.x && candidate.y < screen.y;
+        if (onScreen && (!events || (!events->Raycast(candidate) && !events->Raycast(middle)))) {
+            end = candidate;
+            break;
+        }
+    }
+
+    const int reaction = DrawReaction();
+    sink(reaction, {engine::InputEvent::Kind::TouchDown, 0, start});
+    for (int i = 1; i <= kDragSteps; ++i) {
+        const float part = static_cast<float>(i) / static_cast<float>(kDragSteps);
+        sink(reaction + i, {engine::InputEvent::Kind::TouchMove, 0, start + (end - start) * part});
+    }
+    busyUntil = frame + reaction + kDragSteps + 1;
+    drag = DragPlan{true, true, lowest, highest, end, busyUntil};
+    switch (aim) {
+        case Aim::Good: ++counts.goodAims; break;
+        case Aim::Miss: ++counts.missAims; break;
+        case Aim::Perfect:
+        case Aim::None: break;
+    }
+}
+
+void AutoplayBot::LiftDrag() {
+    if (drag.down) sink(1, {engine::InputEvent::Kind::TouchUp, 0, drag.end});
+    drag.down = false;
+    drag.active = false;
+    busyUntil = frame + 2;
+}
+
 // ---- Screens ----
 
 bool AutoplayBot::Screens() {
@@ -324,7 +444,28 @@ bool AutoplayBot::Screens() {
         return true;
     }
     settlementSince = -1;
+    if (City()) return true;
     return Menu();
+}
+
+bool AutoplayBot::City() {
+    const UiManager* ui = UiManager::instance;
+    engine::Node* back = ui->Element("City_Panel", "Menu_Button");
+    if (!Shown(back)) {
+        cityBuildTapped = false;
+        return false;
+    }
+    const User_Ctrl* user = User_Ctrl::instance;
+    const int price = Formula_Data::PayDiamondByCityLevel_1();
+    if (skill.buildCity && !cityBuildTapped && user && price > 0 && user->userData.diamond >= price) {
+        doing = "building the city";
+        if (PressButton(ui->Element("City_Panel", "Uplevel_Button"))) cityBuildTapped = true;
+        return true;
+    }
+    // The city hides its screen while the new scene grows; the way back shows again once it has grown.
+    doing = "leaving the city";
+    PressButton(back);
+    return true;
 }
 
 bool AutoplayBot::Menu() {

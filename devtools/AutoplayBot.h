@@ -17,6 +17,7 @@ class Node;
 class World;
 }  // namespace engine
 class GameManager;
+class Mode_2;
 class Unit_Ctrl;
 
 // Plays the game the way a person would, for the simulator and for end-to-end tests. It looks at what a player
@@ -26,11 +27,14 @@ class Unit_Ctrl;
 // In play it draws, for every strike, what to aim for ("perfect", "good" or a miss) and a reaction delay, watches
 // the meter swing, and puts a finger down on the game area (never on the interface) in the frame for which it
 // predicts the meter inside the chosen band, lifting it a few frames later. A meter that stands still (the first
-// level's tutorial holds it) is tapped where it stands. Buttons are tapped in the middle of their screen
+// level's tutorial holds it) is tapped where it stands. In the drag force mode it presses on the game area, pulls
+// the finger away over a few frames to the length whose force deals what it aims at (the round's remaining hit
+// points without passing the allowed overshoot, or beyond it for a miss), holds while the meter shows the
+// wobbling force and lets go once the force is inside its aim. Buttons are tapped in the middle of their screen
 // rectangle; something drawn over a button is tapped away first when it is itself a button (the backdrop of the
 // upgrade focus view). On the revive offer it takes or declines the revive by chance; it closes the rate prompt,
-// continues after the settlement card, and on the menu buys the cheapest upgrade it can afford before starting
-// the next level.
+// continues after the settlement card, builds the city's next scene when the game shows the city and the diamonds
+// pay for it, and on the menu buys the cheapest upgrade it can afford before starting the next level.
 //
 // Driven by its host: Tick() once after every World::Step. Every draw comes from the world's engine::Random
 // service, so a seeded world replays the same game. The world, its singletons and the sink must outlive the bot.
@@ -51,6 +55,8 @@ public:
         float reviveChance = 0.5f;
         // Buy affordable upgrades on the menu before starting the next level.
         bool buyUpgrades = true;
+        // On a visit to the city, build its next scene once when the diamonds pay for it, then go back.
+        bool buildCity = true;
         // Frames the settlement card is looked at before continuing: someone watching the bot in a window
         // wants to read it; the simulator has no one watching.
         int settlementPause = 0;
@@ -124,10 +130,29 @@ private:
         std::int64_t pressFrame = -1;
     };
 
+    // A drag of the drag force mode, from its planning until the finger lifts.
+    struct DragPlan {
+        bool active = false;
+        // The finger is down, or its press is queued, and its lift is not queued yet.
+        bool down = false;
+        // The meter values (force) to let go within, both ends included.
+        float lowest = 0;
+        float highest = 1;
+        engine::Vector2 end{0, 0};
+        // The frame the finger reached its full length; the hold counts from there.
+        std::int64_t pulled = 0;
+    };
+
     void Observe(GameManager* game, Unit_Ctrl* fighter);
     void Play(GameManager& game);
+    void PlayDrag(GameManager& game, const Mode_2& mode, const Unit_Ctrl& fighter);
+    // Chooses what a drag deals: the meter values to let go within for `aim`, false when the aim cannot be had.
+    static bool DragWindow(Aim aim, const GameManager& game, const Mode_2& mode, float& lowest, float& highest);
+    // Lifts a finger that is still down from a drag.
+    void LiftDrag();
     bool Screens();
     bool Menu();
+    bool City();
 
     Aim DrawAim();
     Aim Available(Aim aim, const GameManager& game) const;
@@ -163,6 +188,7 @@ private:
 
     MeterWatch meter;
     Plan plan;
+    DragPlan drag;
     int lag = 0;
 
     // Level bookkeeping.
@@ -183,4 +209,6 @@ private:
     std::int64_t upgradeCheckFrame = 0;
     // Upgrade taps that bought nothing on this menu visit; the bot stops trying after a few.
     int failedBuys = 0;
+    // The city's level-up has been tapped on this visit to the city.
+    bool cityBuildTapped = false;
 };

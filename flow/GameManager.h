@@ -94,7 +94,8 @@ public:
     void ReturnToMenu();
     // The settlement card's continue control.
     void OnContinue();
-    // Opens the city; the city is not part of the game yet, so this logs one line and changes nothing.
+    // Opens the city (CityMode_Manager::ChangeToCityScene), hides the game camera and pauses the game; `isAuto`
+    // tells the city that the game opened it by itself after a level. Without a city it logs one line.
     void ChangeToCityScene(bool isAuto);
     // The revive offer's two controls: take the revive and play on in the same round, or settle as lost.
     void Revive();

@@ -7,6 +7,7 @@
 #include "actors/Plate_Ctrl.h"
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
+#include "city/CityMode_Manager.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -210,8 +211,9 @@ void GameManager::Start() {
     // The hook goes on the next level's mode only: for a first-time player that is the mode of level 1, the one
     // level that teaches.
     if (Mode_Base* chosen = mode) chosen->nextTimeEvent = [this, chosen] { TeachBands(*this, *chosen); };
-    // A first-time player skips the menu. The city's scene would be built next; this build has no city.
+    // A first-time player skips the menu.
     if (GameLevel() <= 0) StartGame();
+    if (CityMode_Manager* city = CityMode_Manager::instance) city->RefreshScene();
 }
 
 void GameManager::Update() {
@@ -300,6 +302,9 @@ void GameManager::ReturnToMenu() {
         camera->node()->SetActive(true);
         camera->node()->SetEulerAngles(kMenuCameraEuler);
     }
+    if (CityMode_Manager* city = CityMode_Manager::instance; city && city->main_Camara) {
+        city->main_Camara->node()->SetActive(false);
+    }
     coins.clear();
     meltCoins.clear();
     if (tasks) tasks->HideClass("Things");
@@ -329,16 +334,31 @@ void GameManager::ReturnToMenu() {
     isGameToMenu = false;
 }
 
-// The city would open by itself here while it has scenes left to build; without a city, a finished level always
-// comes back to the menu.
+// The city opens by itself while it has scenes left to build, the player can pay the next one and has not
+// turned such a visit down before.
 void GameManager::OnContinue() {
     isGameToMenu = true;
     ReturnToMenu();
+    const CityMode_Manager* city = CityMode_Manager::instance;
+    const User_Ctrl* user = User();
+    if (!city || !user) return;
+    const bool scenesLeft = user->userData.cityLevel <= static_cast<int>(city->scenes.size()) - 1;
+    if (scenesLeft && user->userData.diamond >= Formula_Data::PayDiamondByCityLevel_1() &&
+        !user->userData.isDontBackToCity) {
+        ChangeToCityScene(true);
+    }
 }
 
 void GameManager::ChangeToCityScene(bool isAuto) {
-    engine::Debug::LogWarning("ChangeToCityScene({}): the city is not part of this build; the game stays on the menu",
-                              isAuto);
+    CityMode_Manager* city = CityMode_Manager::instance;
+    if (!city) {
+        engine::Debug::LogWarning("ChangeToCityScene({}): the scene has no city; the game stays on the menu", isAuto);
+        return;
+    }
+    city->ChangeToCityScene();
+    if (Camera_Ctrl* camera = Camera_Ctrl::instance) camera->node()->SetActive(false);
+    gameState = GameState::Pause;
+    city->isAutoReturn = isAuto;
 }
 
 // Revive.

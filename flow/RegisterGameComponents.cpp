@@ -5,6 +5,7 @@
 #include "actors/RegisterActorComponents.h"
 #include "audio/AudioManager.h"
 #include "audio/RegisterSoundComponents.h"
+#include "city/RegisterCityComponents.h"
 #include "engine/RegisterEngineComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "flow/GameManager.h"
@@ -54,5 +55,6 @@ void RegisterGameComponents() {
     RegisterFlowComponents();
     RegisterModeComponents();
     RegisterUiGameComponents();
+    RegisterCityComponents();
     RegisterSingletons();
 }

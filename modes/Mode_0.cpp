@@ -477,12 +477,13 @@ void Mode_0::OnAttackLost(const Strike&) {
     }
 }
 
-void Mode_0::ReturnCamera() {
+void Mode_0::ReturnCamera(float lowestY, float highestY) {
     Camera_Ctrl* camera = Camera_Ctrl::instance;
     Unit_Ctrl* fighter = Fighter();
     if (!camera || !fighter || !Tasks()) return;
     const engine::Vector3 start = camera->pos;
-    const engine::Vector3 target = fighter->node()->position() + camera->cameraStands["Gaming"];
+    engine::Vector3 target = fighter->node()->position() + camera->cameraStands["Gaming"];
+    target.y = std::clamp(target.y, lowestY, highestY);
     Tasks()->KeepTimeDoing(kCameraReturn, 2, "CameraMove", [start, target](float r) {
         Camera_Ctrl* glide = Camera_Ctrl::instance;
         if (!glide) return;
@@ -573,6 +574,17 @@ void Mode_0::Burst() {
 
 // Judging a blow.
 
+float Mode_0::JudgeLowPointStart(const RoundData& round) const {
+    const Plate_Ctrl* top = round.topAlivePlate();
+    return top ? WorldY(top->GetTop(top->stateIndex)) : 0.0f;
+}
+
+void Mode_0::ShowBlowOnRoundBar(int roundIndex, const RoundData& round, engine::Vector2 pos, int damage,
+                                std::string_view state) {
+    if (UiManager* ui = Ui())
+        ui->SetRoundHpProgresses(roundIndex, round.roundHp, std::max(0, round.aliveHpCount()), pos, damage, state);
+}
+
 void Mode_0::DropDiamonds(const Plate_Ctrl& plate) const {
     GameManager* game = Game();
     const int plates = game ? game->currentLevelData.plateCount() : 0;
@@ -589,14 +601,10 @@ bool Mode_0::AttackJudeg(int damage, const std::string& state, const std::string
     RoundData* round = CurrentRound();
     if (!game || !fighter) return false;
     bool result = false;
-    float lowPoint = 0;
-    if (round && round->topAlivePlate()) {
-        const Plate_Ctrl& top = *round->topAlivePlate();
-        lowPoint = WorldY(top.GetTop(top.stateIndex));
-    }
+    float lowPoint = round ? JudgeLowPointStart(*round) : 0.0f;
     // A blow that broke something lowers the box steps to the new low point and jolts the camera.
     const auto breakReaction = [&] {
-        game->BrokenBoxStepByAltitude(lowPoint);
+        if (BreakLowersBoxSteps()) game->BrokenBoxStepByAltitude(lowPoint);
         if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(0.08f, 0.02f, 8);
         result = true;
     };
@@ -655,9 +663,7 @@ bool Mode_0::AttackJudeg(int damage, const std::string& state, const std::string
         } else {
             return false;
         }
-        if (UiManager* ui = Ui())
-            ui->SetRoundHpProgresses(roundIndex, round->roundHp, std::max(0, round->aliveHpCount()),
-                                     engine::Vector2(pos.x, pos.y), damage, kGood);
+        ShowBlowOnRoundBar(roundIndex, *round, engine::Vector2(pos.x, pos.y), damage, kGood);
     } else if (state == kPerfect) {
         int d = damage;
         engine::Vector3 pos(0, 0, 0);
@@ -678,9 +684,7 @@ bool Mode_0::AttackJudeg(int damage, const std::string& state, const std::string
             }
             d = h < d ? d - h : 0;
         }
-        if (UiManager* ui = Ui())
-            ui->SetRoundHpProgresses(roundIndex, round->roundHp, std::max(0, round->aliveHpCount()),
-                                     engine::Vector2(pos.x, pos.y), damage, kPerfect);
+        ShowBlowOnRoundBar(roundIndex, *round, engine::Vector2(pos.x, pos.y), damage, kPerfect);
         if (broke && lastVisited) lastVisited->PlayBrokenVoice();
         breakReaction();
     } else {

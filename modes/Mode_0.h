@@ -2,6 +2,7 @@
 
 #include "modes/Mode_Base.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,6 +112,12 @@ protected:
     virtual PlateSate RoundPlateSate(int roundIndex) const;
     // Where the charged strike's focus and burst effects show (one unit nearer the camera): the forehead.
     virtual engine::Node* EnergyPoint(Unit_Ctrl& fighter) const;
+    // The judgement of a blow: where the low point of the stack starts (the top of the round's top live plate,
+    // 0 without one), whether a break lowers the box steps to it, and how a judged blow shows on the round's bar.
+    virtual float JudgeLowPointStart(const RoundData& round) const;
+    virtual bool BreakLowersBoxSteps() const { return true; }
+    virtual void ShowBlowOnRoundBar(int roundIndex, const RoundData& round, engine::Vector2 pos, int damage,
+                                    std::string_view state);
 
     // Shared steps.
     // The first plate of the strike's list, or nullptr.
@@ -122,8 +129,9 @@ protected:
     // live plate is judged at once, so that it cannot hold the level for ever.
     void SlideToCurrentRound(float time, int State);
     // The camera glides back from where it is to the fighter's stand "Gaming" over kCameraReturn s, eased by the
-    // game manager's curve "CameraMove".
-    static void ReturnCamera();
+    // game manager's curve "CameraMove". The target's height is held within [lowestY, highestY].
+    static void ReturnCamera(float lowestY = -std::numeric_limits<float>::infinity(),
+                             float highestY = std::numeric_limits<float>::infinity());
     // Drops diamonds at a plate that lost its last hit points: a share of the level's diamonds per plate.
     void DropDiamonds(const Plate_Ctrl& plate) const;
     // The fighter's events of every strike: the swing sound, the blow handler and the after-strike handler.
@@ -132,11 +140,12 @@ protected:
     void BindPerfectHandlers(Unit_Ctrl& fighter);
     // The touch handler of play: a touch that begins sets the game manager's tap flag, one that ends clears it.
     void InstallTouchHandler();
+    // The charged strike's swing sound: the "fullAttack" clip on the channel "attackFull".
+    void FullSwingSound();
 
 private:
     void TakeTap(Unit_Ctrl& fighter);
     void BuildUp(float t);
     void Focus(float t);
     void Burst();
-    void FullSwingSound();
 };

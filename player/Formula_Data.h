@@ -1,12 +1,40 @@
 #pragma once
 
+#include "engine/core/Math.h"
+
 #include <vector>
 
+namespace engine {
+class Node;
+}
+
 // One row of the city scenes table, in build order: the diamond price of the next scene and the number of won
-// levels over which that price is meant to be earned back.
+// levels over which that price is meant to be earned back, then how the city looks while this level is current.
+// The city computes the prices itself when it is created; the other values are authored.
 struct CityScenesData {
     int nextCityNeedValue = 0;
     int nextCityNeedSuccessCount = 0;
+    // The diorama of this level (a template; the city shows pooled copies of it).
+    engine::Node* scene = nullptr;
+    // Written into the sky material's "_Blend" when the city is built at start-up.
+    float _skyBoxBlend = 0;
+    // Background of the city camera.
+    engine::Color cameraColor = engine::Color::White();
+    // Intensity of the main light.
+    float lightIntensity = 1;
+    // The city root stands at (0, height, 0).
+    float height = 0;
+
+    template <class V>
+    void Fields(V& v) {
+        v("scene", scene);
+        v("_skyBoxBlend", _skyBoxBlend);
+        v("cameraColor", cameraColor);
+        v("lightIntensity", lightIntensity);
+        v("nextCityNeedValue", nextCityNeedValue);
+        v("nextCityNeedSuccessCount", nextCityNeedSuccessCount);
+        v("height", height);
+    }
 };
 
 // The game's economy: hit points, damage, prices and rewards as functions of the player's progress.

@@ -35,7 +35,10 @@ import make_scenery  # noqa: E402
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 # The modes that exist; every other mode name of the level table plays as the first of these (one log line).
-MODES = ["Mode_0"]
+MODES = ["Mode_0", "Mode_0_1", "Mode_0_Plus", "Mode_2", "Mode_0_2", "Mode_0_2_Plus", "Mode_1", "Mode_1_1"]
+
+# Authored fields of the modes that have any: the drag mode flashes its platform's warning box in this material.
+MODE_FIELDS = {"Mode_2": {"badBoxMaterial": "Platform_BadBox"}}
 
 # Offsets of the game camera from the fighter, named as the game asks for them.
 CAMERA_STANDS = [
@@ -141,6 +144,11 @@ def shop():
     return node("Shop_Ctrl", [component("Shop_Ctrl", fields)])
 
 
+def city():
+    """The city (tools/make_city.py), far from the fighting stage; its camera is off until the city opens."""
+    return {"prefab": "prefabs/city/City", "name": "City"}
+
+
 def build():
     modes = [{"name": name, "mode": "Modes/" + name} for name in MODES]
     menu = make_scenery.scene_records()["outDoor"]
@@ -180,7 +188,7 @@ def build():
         node("Scene_Case"),
         node("Things_Case"),
         game_objects(),
-        node("Modes", children=[node(name, [component(name)]) for name in MODES]),
+        node("Modes", children=[node(name, [component(name, MODE_FIELDS.get(name, {}))]) for name in MODES]),
         {"prefab": "prefabs/Fighter", "name": "Fighter"},
         node("GameCamera", [
             component("Camera", {"fieldOfView": 50.0, "nearClipPlane": 0.1, "farClipPlane": 300.0}),
@@ -188,6 +196,7 @@ def build():
                 {"name": name, "vector": vector} for name, vector in CAMERA_STANDS]}}),
         ], tag="MainCamera", position=CAMERA_STANDS[0][1], rotation=[8.0, 0.0, 0.0]),
         {"prefab": "ui/Interface", "name": "Interface"},
+        city(),
         game_manager(),
     ])
     return {"scenes/Main.json": json.dumps(main, indent=1, ensure_ascii=False) + "\n"}

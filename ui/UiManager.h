@@ -194,7 +194,8 @@ public:
 
     // Menu and shop buttons.
     // Start-up of the interface, once, when the game manager starts: hides the popups, wires the profile's money
-    // and diamond changes, the shop list and the option switches to the displays, fills every display, and
+    // and diamond changes, the shop list, the option switches and the city's scene events (CityHidePerformance,
+    // CityShowPerformance) to the displays, fills every display, and
     // records the upgrade buttons' authored places as their home positions in vectorGroup.
     void Init();
     // An upgrade button's affordable (on) or unaffordable (off) look, with the price of the next upgrade and the

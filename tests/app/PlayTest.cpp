@@ -19,7 +19,43 @@ namespace {
 
 // The committed session: a first start, the first level played by the bot with seed 3 in English, its strikes,
 // the settlement card, and the way back to the menu.
+// Made with `play --autoplay --seed 3 --lang en --frames 780 --record FILE` from an empty data folder; record it
+// again so when the game's timeline changes (the bot reads the card from about frame 680 on).
 const std::filesystem::path kRecording = std::filesystem::path(__FILE__).parent_path() / "data/first_level.replay";
+
+// The frames over which the first level's settlement card is looked for, one picture every kCardShotEvery.
+constexpr int kFirstCardShot = 580;
+constexpr int kLastCardShot = 780;
+constexpr int kCardShotEvery = 20;
+
+std::filesystem::path CardShot(const std::filesystem::path& folder, int frame) {
+    return folder / (std::to_string(frame) + ".png");
+}
+
+// The options that take those pictures into `folder`.
+std::string CardShots(const std::filesystem::path& folder) {
+    std::string arguments;
+    for (int frame = kFirstCardShot; frame <= kLastCardShot; frame += kCardShotEvery) {
+        arguments += " --screenshot-at " + std::to_string(frame) + " " + CardShot(folder, frame).string();
+    }
+    return arguments;
+}
+
+bool ShowsTheCard(const Picture& picture) {
+    return picture.Count(80, 155, 460, 245, Orange) > 10000 && picture.Count(140, 640, 400, 720, Blue) > 10000;
+}
+
+// The last of those pictures that shows the card, kept as `keep`; nothing when none shows it.
+std::optional<Picture> LastCardPicture(const std::filesystem::path& folder, const std::filesystem::path& keep) {
+    std::optional<Picture> card;
+    for (int frame = kFirstCardShot; frame <= kLastCardShot; frame += kCardShotEvery) {
+        Picture picture = Load(CardShot(folder, frame));
+        if (picture.width != 540 || !ShowsTheCard(picture)) continue;
+        std::filesystem::copy_file(CardShot(folder, frame), keep, std::filesystem::copy_options::overwrite_existing);
+        card = std::move(picture);
+    }
+    return card;
+}
 // A returning player with money to spare, who taps the body upgrade on the menu one second in.
 const std::filesystem::path kBodyUpgrade = std::filesystem::path(__FILE__).parent_path() / "data/body_upgrade.replay";
 
@@ -29,12 +65,14 @@ const std::filesystem::path kBodyUpgrade = std::filesystem::path(__FILE__).paren
 // One replay, pictures taken along the way: the level's start, a strike charging, the settlement card.
 TEST(PlayTest, AReplayOfTheFirstLevelDrawsTheLevelTheDialAndTheSettlementCard) {
     const std::filesystem::path dir = ScreenshotDir();
+    const auto shots = std::filesystem::temp_directory_path() / ("breakstack-play-replay-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
     const auto start = dir / "replay_level_start.png";
     const auto charging = dir / "replay_charging.png";
-    const auto settlement = dir / "replay_settlement.png";
-    for (const auto& file : {start, charging, settlement}) std::filesystem::remove(file);
-    ASSERT_EQ(RunGame("play --replay " + kRecording.string() + " --frames 640 --screenshot-at 30 " + start.string() +
-                      " --screenshot-at 200 " + charging.string() + " --screenshot-at 638 " + settlement.string()),
+    for (const auto& file : {start, charging}) std::filesystem::remove(file);
+    ASSERT_EQ(RunGame("play --replay " + kRecording.string() + " --screenshot-at 30 " + start.string() +
+                      " --screenshot-at 290 " + charging.string() + CardShots(shots)),
               0);
 
     const Picture level = Load(start);
@@ -49,10 +87,10 @@ TEST(PlayTest, AReplayOfTheFirstLevelDrawsTheLevelTheDialAndTheSettlementCard) {
     EXPECT_GT(dial.Count(270, 690, 400, 790, Blue), 50) << "the dial's blue arc";
     EXPECT_GT(dial.Count(100, 300, 230, 520, Grey), 1000) << "the fighter while charging";
 
-    const Picture card = Load(settlement);
-    ASSERT_EQ(card.width, 540);
-    EXPECT_GT(card.Count(80, 155, 460, 245, Orange), 10000) << "the result header";
-    EXPECT_GT(card.Count(150, 170, 390, 230, White), 800) << "the result text on the header";
+    const std::optional<Picture> card = LastCardPicture(shots, dir / "replay_settlement.png");
+    ASSERT_TRUE(card) << "no picture of the replay shows the settlement card";
+    EXPECT_GT(card->Count(150, 170, 390, 230, White), 800) << "the result text on the header";
+    std::filesystem::remove_all(shots);
 }
 
 // Whatever the bot did while it was recorded, the replay does again: the last frames are the same picture.
@@ -151,53 +189,31 @@ TEST(PlayTest, TheMenuOfAReturningPlayerShowsItsTextInEveryLanguage) {
 // and a half, so the pictures need not hit one exact frame. Header and button carry each language's own text.
 TEST(PlayTest, TheSettlementCardShowsItsTextInEveryLanguage) {
     const std::filesystem::path dir = ScreenshotDir();
-    constexpr int kFirstShot = 580;
-    constexpr int kLastShot = 780;
-    constexpr int kShotEvery = 20;
     const std::vector<std::string> languages = {"zh", "en", "th"};
     const auto folder = [](const std::string& lang) {
         return std::filesystem::temp_directory_path() /
                ("breakstack-play-card-" + lang + "-" + std::to_string(::getpid()));
     };
-    const auto shot = [&](const std::string& lang, int frame) {
-        return folder(lang) / (std::to_string(frame) + ".png");
-    };
     std::vector<std::future<int>> runs;
     for (const std::string& lang : languages) {
         std::filesystem::remove_all(folder(lang));
         std::filesystem::create_directories(folder(lang));
-        std::string arguments = "--data-dir " + folder(lang).string() + " play --autoplay --seed 3 --lang " + lang +
-                                " --frames " + std::to_string(kLastShot);
-        for (int frame = kFirstShot; frame <= kLastShot; frame += kShotEvery) {
-            arguments += " --screenshot-at " + std::to_string(frame) + " " + shot(lang, frame).string();
-        }
-        runs.push_back(std::async(std::launch::async, RunGame, arguments));
+        runs.push_back(std::async(std::launch::async, RunGame,
+                                  "--data-dir " + folder(lang).string() + " play --autoplay --seed 3 --lang " + lang +
+                                      " --frames " + std::to_string(kLastCardShot) + CardShots(folder(lang))));
     }
     std::vector<std::vector<unsigned char>> headers;
     std::vector<std::vector<unsigned char>> continues;
     for (std::size_t i = 0; i < languages.size(); ++i) {
         const std::string& lang = languages[i];
         ASSERT_EQ(runs[i].get(), 0) << lang;
-        std::optional<int> cardFrame;
-        Picture card;
-        for (int frame = kFirstShot; frame <= kLastShot; frame += kShotEvery) {
-            Picture picture = Load(shot(lang, frame));
-            ASSERT_EQ(picture.width, 540) << lang << " frame " << frame;
-            const bool header = picture.Count(80, 155, 460, 245, Orange) > 10000;
-            const bool continueButton = picture.Count(140, 640, 400, 720, Blue) > 10000;
-            if (header && continueButton) {
-                cardFrame = frame;
-                card = std::move(picture);
-            }
-        }
-        ASSERT_TRUE(cardFrame) << lang << ": no picture between frames " << kFirstShot << " and " << kLastShot
-                               << " shows the settlement card";
-        std::filesystem::copy_file(shot(lang, *cardFrame), dir / ("settlement_" + lang + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
-        EXPECT_GT(card.Count(100, 165, 440, 235, White), 800) << lang << ": the result text on the header";
-        EXPECT_GT(card.Count(160, 650, 380, 710, White), 300) << lang << ": the continue button's text";
-        headers.push_back(card.Region(100, 165, 440, 235));
-        continues.push_back(card.Region(160, 650, 380, 710));
+        const std::optional<Picture> card = LastCardPicture(folder(lang), dir / ("settlement_" + lang + ".png"));
+        ASSERT_TRUE(card) << lang << ": no picture between frames " << kFirstCardShot << " and " << kLastCardShot
+                          << " shows the settlement card";
+        EXPECT_GT(card->Count(100, 165, 440, 235, White), 800) << lang << ": the result text on the header";
+        EXPECT_GT(card->Count(160, 650, 380, 710, White), 300) << lang << ": the continue button's text";
+        headers.push_back(card->Region(100, 165, 440, 235));
+        continues.push_back(card->Region(160, 650, 380, 710));
     }
     for (const std::string& lang : languages) std::filesystem::remove_all(folder(lang));
     for (const auto& [a, b] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{1, 2}}) {

@@ -13,8 +13,10 @@
 #include "flow/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "modes/Mode_0.h"
+#include "modes/Mode_2.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/ScriptedInput.h"
+#include "player/Formula_Data.h"
 #include "player/UserData.h"
 #include "player/User_Ctrl.h"
 #include "tests/support/GameFixture.h"
@@ -154,6 +156,59 @@ TEST(BotAims, TapsAMeterThatStandsStillWhereItStands) {
     ASSERT_TRUE(game.StepUntil([&] { return !game.chop.bands.empty(); }, 60))
         << "the bot never tapped the still meter";
 }
+
+// The drag force mode.
+
+struct DragCase {
+    const char* name;
+    float goodChance;  // the rest aims past the allowed overshoot
+    bool won;
+};
+
+class BotDrags : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(BotDrags, PullsTheFingerOutToTheForceItAimsAtAndLetsGo) {
+    const DragCase& c = GetParam();
+    test::GameFixture::Options options;
+    options.levelRows = {"Mode_2,1,outDoor|Wood,3"};
+    // Strong enough that one drag can pass the round's allowance.
+    options.userForce = 1000;
+    options.makeMode = [](engine::Node& node) -> Mode_Base* { return node.AddComponent<Mode_2>(); };
+    test::GameFixture fixture(options);
+    std::vector<Queued> queued;
+    AutoplayBot bot(fixture.world(),
+                    [&](int ahead, const engine::InputEvent& event) {
+                        queued.push_back({ahead, event, true, false});
+                        fixture.input().Add(fixture.frame() + ahead, event);
+                    },
+                    Aiming(0, c.goodChance));
+    fixture.mode->GameStart();
+    for (int i = 0; i < 3000 && !fixture.game->isGameFinish; ++i) {
+        fixture.Step();
+        bot.Tick();
+    }
+    ASSERT_TRUE(fixture.game->isGameFinish) << "stuck " << bot.activity();
+    EXPECT_EQ(fixture.user->userData.gameLevel, c.won ? 2 : 1) << c.name;
+
+    // Every drag: a press, the finger pulled out over several frames past the length that counts, a lift there.
+    ASSERT_GE(queued.size(), 3u);
+    std::size_t i = 0;
+    while (i < queued.size()) {
+        ASSERT_EQ(queued[i].event.kind, Kind::TouchDown);
+        const engine::Vector2 start = queued[i].event.position;
+        std::size_t moves = 0;
+        for (++i; i < queued.size() && queued[i].event.kind == Kind::TouchMove; ++i) ++moves;
+        EXPECT_GE(moves, 3u);
+        ASSERT_LT(i, queued.size());
+        ASSERT_EQ(queued[i].event.kind, Kind::TouchUp);
+        EXPECT_GE(glm::length(queued[i].event.position - start), Mode_2::kDeadZone);
+        ++i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Aims, BotDrags,
+                         ::testing::Values(DragCase{"clears", 1, true}, DragCase{"overshoots", 0, false}),
+                         [](const ::testing::TestParamInfo<DragCase>& param) { return std::string(param.param.name); });
 
 // Touches.
 
@@ -298,6 +353,39 @@ TEST_P(BotReadsTheCard, ContinuesOnlyAfterItsPause) {
 
 INSTANTIATE_TEST_SUITE_P(Pauses, BotReadsTheCard, ::testing::Values(0, 90));
 
+struct CityVisit {
+    const char* name;
+    int diamonds;
+    std::vector<std::string> presses;
+};
+
+class BotCity : public ::testing::WithParamInterface<CityVisit>, public BotScreens {
+protected:
+    // The next city scene costs 10 diamonds.
+    BotCity() { Formula_Data::SetCityTable(&scenes); }
+    ~BotCity() override { Formula_Data::SetCityTable(nullptr); }
+
+    std::vector<CityScenesData> scenes = {{10, 2}, {24, 3}};
+};
+
+// The city's buttons only record their presses here, so the screen stays: after its one build the bot keeps
+// tapping the way back.
+TEST_P(BotCity, BuildsTheNextSceneOnceWhenItCanPayThenGoesBack) {
+    Watch("build", Ui().Element("City_Panel", "Uplevel_Button"));
+    Watch("back", Ui().Element("City_Panel", "Menu_Button"));
+    Ui().HideAllPanelExceptTarget({"City_Panel"});
+    game.fixture.user->userData.diamond = GetParam().diamonds;
+    RunSeconds(0.5f);
+    ASSERT_GE(presses.names.size(), GetParam().presses.size());
+    presses.names.resize(GetParam().presses.size());
+    EXPECT_EQ(presses.names, GetParam().presses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Diamonds, BotCity,
+                         ::testing::Values(CityVisit{"enough", 10, {"build", "back", "back"}},
+                                           CityVisit{"short", 9, {"back", "back"}}),
+                         [](const ::testing::TestParamInfo<CityVisit>& param) { return std::string(param.param.name); });
+
 TEST_F(BotScreens, ClosesTheRatePrompt) {
     engine::Node* prompt = Ui().Element("Popup_Panel", "RatePanel");
     ASSERT_NE(prompt, nullptr);
@@ -388,8 +476,10 @@ TEST_F(BotMenu, TapsAwayTheFocusViewBeforeStarting) {
 // The main scene in a world of its own, with the services the executable gives it, played by a bot.
 class ShippedGame {
 public:
-    explicit ShippedGame(std::uint64_t seed) : random(seed) {
+    // `profile`, when given, is the stored profile the game starts from.
+    explicit ShippedGame(std::uint64_t seed, const std::string& profile = "") : random(seed) {
         RegisterGameComponents();
+        if (!profile.empty()) store.SetString("userData", profile);
         world.SetService<engine::KeyValueStore>(&store);
         world.SetService<engine::Random>(&random);
         loaded = loader.Load("scenes/Main", world.root()) != nullptr;
@@ -430,6 +520,21 @@ TEST(BotPlaysTheShippedGame, ThroughTheTutorialAndOnFromTheMenu) {
     EXPECT_EQ(tally.modes.at("Mode_0"), 3);
     EXPECT_EQ(User_Ctrl::instance->userData.gameLevel, tally.won);
     EXPECT_EQ(game.bot->tapLag(), 0) << "the touch input reads the finger before the game manager's frame";
+}
+
+TEST(BotPlaysTheShippedGame, WinsADragForceLevel) {
+    // A player who has won twenty levels and bought six upgrades on the way: the next row of the shipped table is
+    // the first drag force level.
+    ShippedGame game(11,
+                     R"({"money":50,"diamond":0,"experience":0,"userLevel":2,"helmetLevel":2,"gloveLevel":2,)"
+                     R"("unlockItemIndex":0,"gameLevel":20,"cityLevel":0,"haveVoice":true,"haveShake":true,)"
+                     R"("alreadRate":false,"isDontBackToCity":false})");
+    ASSERT_TRUE(game.loaded);
+    ASSERT_TRUE(game.PlayLevels(1, 60 * 60 * 5)) << "stuck " << game.bot->activity();
+    const AutoplayBot::Tally& tally = game.bot->tally();
+    EXPECT_EQ(tally.modes.at("Mode_2"), 1);
+    EXPECT_EQ(tally.won, 1);
+    EXPECT_EQ(User_Ctrl::instance->userData.gameLevel, 21);
 }
 
 }  // namespace

@@ -1,0 +1,578 @@
+#include "modes/Mode_0_1.h"
+
+#include "actors/Camera_Ctrl.h"
+#include "actors/Unit_Ctrl.h"
+#include "audio/AudioManager.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Debug.h"
+#include "engine/render/Light.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Node.h"
+#include "flow/GameManager.h"
+#include "flow/Shop_Ctrl.h"
+#include "flow/Statistics_Ctrl.h"
+#include "foundation/DataPacks.h"
+#include "foundation/Public_Ctrl.h"
+#include "foundation/WholePart.h"
+#include "levels/Game_Data.h"
+#include "levels/LevelData.h"
+#include "levels/LevelDataConfig.h"
+#include "player/User_Ctrl.h"
+#include "ui/UiManager.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::string_view kGood = "good";
+constexpr std::string_view kPerfect = "perfect";
+constexpr std::string_view kNone = "none";
+constexpr std::string_view kBroken = "broken";
+constexpr std::string_view kDoubleKickLock = "DoubleKick";
+
+// Swing variants: a chop at a low plate, a chop at a high plate, the head-butt.
+constexpr int kLowChop = 0;
+constexpr int kHighChop = 1;
+constexpr int kHeadButt = 2;
+
+// The head-butt leans the figure forward so that the head meets the stack; a failed one leans further.
+const engine::Vector3 kHeadButtLean(-0.16f, 0, 0);
+const engine::Vector3 kMissedHeadButtLean(-0.25f, 0, 0);
+const engine::Vector3 kUpright(0, 0, 0);
+
+// How far from a limb, toward the camera, the focus effect shows.
+constexpr float kFocusDistance = 1.6f;
+
+GameManager* Game() { return GameManager::instance; }
+UiManager* Ui() { return UiManager::instance; }
+Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
+
+int RoundIndex() { return Game() ? Game()->levelGameData.currentRoundIndex : 0; }
+bool IsKickRound(int round) { return round >= Mode_0_1::kKickRound; }
+
+float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+
+engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
+    return point ? point->position() : fallback;
+}
+float WorldY(const engine::Node* point) { return point ? point->position().y : 0.0f; }
+float LocalY(const engine::Node* point) { return point ? point->localPosition().y : 0.0f; }
+
+// The share of the frame from `bottom` up to `top` that `A` stands above `bottom`, times `factor`; 0 for a frame
+// without height.
+float Depth(float A, float bottom, float top, float factor) {
+    const float span = top - bottom;
+    return span != 0 ? (A - bottom) / span * factor : 0.0f;
+}
+
+int ValueAt(const std::vector<std::string>& values, std::size_t index) {
+    if (index >= values.size()) return 0;
+    return ParseIntCell(values[index]).value_or(0);
+}
+
+engine::Node* GameObject(std::string_view item) {
+    return Game() ? Game()->sundries.objectTeam.Get("Game", item) : nullptr;
+}
+
+void PlayVoice(std::string_view channel, float lock, const engine::AudioClipRef& clip, float volume, float pitch) {
+    if (AudioManager::instance) AudioManager::instance->PlayVoice(channel, lock, true, clip, volume, pitch);
+}
+
+void Shake(float time, float range, float speed) {
+    if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(time, range, speed);
+}
+
+void SetFigureOffset(Unit_Ctrl& fighter, const engine::Vector3& offset) {
+    if (fighter.figure_An) fighter.figure_An->node()->SetLocalPosition(offset);
+}
+
+void SetFigureSpeed(Unit_Ctrl& fighter, float speed) {
+    if (fighter.figure_An) fighter.figure_An->speed = speed;
+}
+
+// The animator "id" the fighter holds while the meter charges, and the one it takes after each strike.
+int ChargeId(int round) { return round == 0 ? 2 : (round == 1 ? 3 : 0); }
+int ReadyId(int round) { return round == 0 ? 2 : 3; }
+
+}  // namespace
+
+// Showing and starting a level.
+
+void Mode_0_1::GameTopPanelRefresh() {
+    if (UiManager* ui = Ui()) {
+        ui->SetTopPanel("Mode_0_1");
+        ui->RefreshRoundLevelCase_1(GameLevel() + 1, 0);
+        ui->ChangeRoundLevel_1ProgressPerformance(0, 0);
+    }
+}
+
+void Mode_0_1::GameInit() {
+    Mode_0::GameInit();
+    if (Unit_Ctrl* fighter = Fighter()) SetFigureOffset(*fighter, kUpright);
+    if (UiManager* ui = Ui()) {
+        ui->RefreshRoundLevelCase_1(GameLevel() + 1, 0);
+        ui->ChangeRoundLevel_1ProgressPerformance(0, 0);
+    }
+}
+
+void Mode_0_1::CentredBand() { MiddleRandomRoundData(0, 0, kBandMin, kBandMax); }
+
+void Mode_0_1::GameStart() {
+    GameManager* game = Game();
+    Unit_Ctrl* fighter = Fighter();
+    User_Ctrl* user = User_Ctrl::instance;
+    if (!game || !fighter || !user) {
+        engine::Debug::LogWarning("{}: a level needs GameManager, User_Ctrl and the fighter", type().name);
+        return;
+    }
+    // The meter is already up: the top panel of this mode shows it, without its start and maximum labels.
+    game->levelGameData.currentLevelIndex = GameLevel();
+    game->levelGameData.currentRoundIndex = 0;
+    GlideCameraToStand(kCameraGlide, "Gaming");
+    game->gameState = GameState::Gaming;
+    GameInit();
+
+    const LevelDataConfig* table = LevelDataConfig::instance;
+    const LevelData* row = nullptr;
+    if (table) row = table->isOutOfLevelRange() ? table->randomLevel() : table->currenLevel();
+    if (!row) engine::Debug::LogWarning("{}: no level row to play; the level is built without rounds", type().name);
+    CreateLevel(row ? *row : LevelData{});
+
+    CentredBand();
+    successTimes = 0;
+    // No round bars here: the three-segment display shows the level's progress instead.
+    if (RoundData* round = CurrentRound(); round && round->topAlivePlate())
+        game->PlayerUpwardToBoxStep(PointOr(round->topAlivePlate()->top(), engine::Vector3(0, 0, 0)).y);
+    if (UiManager* ui = Ui()) {
+        ui->SetLevel(user->userData.userLevel);
+        ui->SetRoundPointCount(game->currentLevelData.roundCount());
+        ui->ChargeForceProgress(0, UserForce(), true);
+    }
+    fighter->canAttack = false;
+    SlideToCurrentRound(kFirstSlide, 0);
+    user->viceExperience = user->userData.experience;
+    if (Statistics_Ctrl::instance) Statistics_Ctrl::instance->StartGameRecord();
+
+    // The round change needs no hook here; after each strike the fighter takes the ready pose of its action.
+    nextRoundEvent.Clear();
+    nextTimeEvent = [] {
+        Unit_Ctrl* unit = Fighter();
+        if (unit && unit->canAttack && unit->figure_An) unit->figure_An->SetInteger("id", ReadyId(RoundIndex()));
+    };
+    InstallTouchHandler();
+}
+
+// The level's layout.
+
+int Mode_0_1::RoundLayoutHp(int, int) const { return kRoundHp; }
+
+const GoodsObjectData* Mode_0_1::RoundPlatformEntry(int roundIndex, const GoodsObjectData& plateEntry) const {
+    // The kicked plates stand on edge in a rack of their own.
+    if (roundIndex == kKickRound) return Shop_Ctrl::instance ? Shop_Ctrl::instance->platformGoodsDatas[2] : nullptr;
+    return Mode_0::RoundPlatformEntry(roundIndex, plateEntry);
+}
+
+PlateSate Mode_0_1::RoundPlateSate(int roundIndex) const {
+    return IsKickRound(roundIndex) ? PlateSate::Vertical : PlateSate::Horizontal;
+}
+
+// The frame.
+
+void Mode_0_1::Charge(Unit_Ctrl& fighter) {
+    Mode_0::Charge(fighter);
+    if (!fighter.figure_An) return;
+    const int round = RoundIndex();
+    fighter.figure_An->SetInteger("id", ChargeId(round));
+    if (round == 1) SetFigureOffset(fighter, kHeadButtLean);
+}
+
+std::string Mode_0_1::JudgeTap(float value) {
+    const std::string state = KeypadBand(Game()->JudgeSection(value));
+    if (state == kNone) return state;
+    // Any tap inside the band succeeds; how the success is shown is drawn.
+    return std::string(Draws().Range(0, 2) == 0 ? kPerfect : kGood);
+}
+
+std::vector<Plate_Ctrl*>& Mode_0_1::SortRoundPlates(RoundData& round) {
+    // Plates on edge stand side by side, so the kicks take them along x.
+    return IsKickRound(RoundIndex()) ? round.SortByX(false) : round.SortByY(false);
+}
+
+// The three strikes.
+
+void Mode_0_1::BindSwingSound(Unit_Ctrl& fighter) {
+    fighter.attackFallEvent = [this] {
+        const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("commonAttack") : nullptr;
+        if (!group || group->voicePacks.empty()) return;
+        const int pick = Draws().Range(0, static_cast<int>(group->voicePacks.size()));
+        const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
+        if (clip) PlayVoice(clip->name + "attackFull", 0.1f, clip, 1, 1);
+    };
+}
+
+void Mode_0_1::Kick() {
+    Unit_Ctrl* fighter = Fighter();
+    if (!fighter) return;
+    fighter->ChangeAnime("Kick");
+    fighter->canAttack = false;
+}
+
+void Mode_0_1::KickTurn() {
+    if (!Tasks()) return;
+    Tasks()->KeepTimeDoing(kKickTurn, 0, "KickRoatate", [](float r) {
+        if (Unit_Ctrl* fighter = Fighter())
+            fighter->node()->SetEulerAngles(engine::Vector3(0, 90 * std::clamp(r / kKickTurn, 0.0f, 1.0f) - 90, 0));
+    });
+}
+
+bool Mode_0_1::PlanGoodStrike(const StrikeRef& strike) {
+    Unit_Ctrl& fighter = *Fighter();
+    RoundData& round = *CurrentRound();
+    const std::vector<Plate_Ctrl*>& plates = StrikePlates(*strike);
+    const int index = strike->round;
+    BindSwingSound(fighter);
+    if (IsKickRound(index)) fighter.attackReadyEvent = [this](float) { KickTurn(); };
+    ++successTimes;
+    // A success clears the round: the strike carries all the hit points the round was laid out with.
+    currentValue = round.roundHp;
+    fighter.damage = round.roundHp;
+    const int n = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()));
+    // A strike that reaches no plate would have no blow to strike with.
+    if (n == 0) return false;
+    if (IsKickRound(index)) {
+        DoubleKick(fighter, strike, round.roundHp);
+        return false;
+    }
+
+    // The frame of the blows: the box steps the fighter stands on lift the references.
+    const Plate_Ctrl* box = Game()->sundries.objectTeam.Get<Plate_Ctrl>("Prefab", "Box");
+    const float S = box && box->place && box->bottom ? box->place->position().y - box->bottom->position().y : 0.0f;
+    const Game_Data* anchors = Game_Data::instance;
+    const Plate_Ctrl& top = *plates.front();
+    std::vector<StringFloatPack> targets;
+    for (int i = 0; i < n; ++i) {
+        const Plate_Ctrl& plate = *plates[static_cast<std::size_t>(i)];
+        const float A = PointOr(plate.top(), plate.node()->position()).y;
+        const float base = S * static_cast<float>(Game()->GetStepCountByAltitude(A));
+        int variant = kLowChop;
+        float depth = 0;
+        if (index == 0 && A > base + LocalY(anchors->Height_BottomPoint)) {
+            // Every high plate is aimed at like the top one.
+            variant = kHighChop;
+            depth = Depth(WorldY(top.top()), WorldY(anchors->Height_BottomPoint), WorldY(anchors->TopPoint), 0.08f);
+        } else {
+            if (index == 1) {
+                variant = kHeadButt;
+                SetFigureOffset(fighter, kHeadButtLean);
+            }
+            depth = Depth(A - base, LocalY(anchors->Low_BottomPoint), LocalY(anchors->TopPoint), 0.2f);
+        }
+        const int blows = Draws().Range(3, 5);
+        for (int b = 1; b < blows; ++b) targets.emplace_back("", depth + 0.01f, std::vector<int>{variant});
+        targets.emplace_back(std::string(kBroken), depth - 0.01f, std::vector<int>{variant});
+    }
+    fighter.ContinuityAttack(1, 0.04f, 0.1f, std::move(targets));
+    return false;
+}
+
+void Mode_0_1::DoubleKick(Unit_Ctrl& fighter, const StrikeRef& strike, int roundHp) {
+    GameManager* game = Game();
+    // Both kicks are judged as charged blows.
+    auto kick = std::make_shared<Strike>(*strike);
+    kick->state = std::string(kPerfect);
+    BindStrike(fighter, kick);
+    BindSwingSound(fighter);
+    fighter.damage = CeilWholePart(0.5f * static_cast<float>(roundHp));
+    game->settlementLocks.emplace_back(kDoubleKickLock);
+    Kick();
+    if (!Tasks()) return;
+    Tasks()->WaitTimeToDo(kDoubleKickGap, 0, "Kick", [this, roundHp] {
+        if (Unit_Ctrl* unit = Fighter()) unit->damage = roundHp;
+        Kick();
+        std::vector<std::string>& locks = Game()->settlementLocks;
+        const auto held = std::find(locks.begin(), locks.end(), kDoubleKickLock);
+        if (held != locks.end()) locks.erase(held);
+    });
+}
+
+bool Mode_0_1::PlanPerfectStrike(const StrikeRef& strike) {
+    Unit_Ctrl& fighter = *Fighter();
+    RoundData& round = *CurrentRound();
+    const std::vector<Plate_Ctrl*>& plates = StrikePlates(*strike);
+    const int index = strike->round;
+    fighter.attackReadyEvent = [this](float t) { BuildUp(t); };
+    fighter.attackTopEvent = [this](float t) { Focus(t); };
+    fighter.attackFallEvent = [this] {
+        FullSwingSound();
+        if (Unit_Ctrl* unit = Fighter()) unit->attackFallEvent.Clear();
+    };
+    fighter.attackBottomEvent.Add(
+        [this, strike](const std::string&, const std::vector<std::string>&) { Burst(*strike); });
+    ++successTimes;
+    currentValue = round.roundHp;
+    fighter.damage = round.roundHp;
+
+    // The hand is aimed at the last plate the strike reaches, which is the lowest of the round.
+    const int J = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()) - 1);
+    const Plate_Ctrl& aim = *plates[static_cast<std::size_t>(J)];
+    const Game_Data* anchors = Game_Data::instance;
+    const float A = PointOr(aim.top(), aim.node()->position()).y;
+    const bool high = index == 0 && A > WorldY(anchors->Height_BottomPoint);
+    const int variant = index == 1 ? kHeadButt : (high ? kHighChop : kLowChop);
+    const engine::Node* bottom = high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint;
+    const float depth =
+        J > 0 ? Depth(A, WorldY(bottom), WorldY(anchors->TopPoint), high ? 0.08f : 0.2f) - 0.01f : 0.0f;
+    if (IsKickRound(index)) Kick();
+    else fighter.CommonAttack(1, 3, 0.2f, 0.1f, {StringFloatPack(std::string(kBroken), depth, {variant})});
+    return true;
+}
+
+bool Mode_0_1::PlanFailedStrike(const StrikeRef& strike) {
+    Unit_Ctrl& fighter = *Fighter();
+    const int index = strike->round;
+    BindSwingSound(fighter);
+    if (IsKickRound(index)) fighter.attackReadyEvent = [this](float) { KickTurn(); };
+    fighter.attackFinishEvent = [this, strike] { OnAttackLost(*strike); };
+    fighter.attackBottomEvent.Add([this, strike](const std::string&, const std::vector<std::string>&) {
+        Plate_Ctrl* top = StrikeTopPlate(*strike);
+        if (top && Game()) Game()->CreateCoins(1, PointOr(top->top(), top->node()->position()), 1);
+    });
+
+    const Plate_Ctrl& top = *StrikePlates(*strike).front();
+    const Game_Data* anchors = Game_Data::instance;
+    const float A = PointOr(top.top(), top.node()->position()).y;
+    const bool high = index == 0 && A > WorldY(anchors->Height_BottomPoint);
+    int variant = high ? kHighChop : kLowChop;
+    if (index == 1) {
+        variant = kHeadButt;
+        SetFigureOffset(fighter, kMissedHeadButtLean);
+    }
+    const engine::Node* bottom = high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint;
+    const float depth = Depth(A, WorldY(bottom), WorldY(anchors->TopPoint), high ? 0.08f : 0.2f) + 0.01f;
+    if (IsKickRound(index)) Kick();
+    else fighter.ContinuityAttack(1, 0.04f, 0.1f, {StringFloatPack("", depth, {variant})});
+    return false;
+}
+
+// The fighter's events.
+
+void Mode_0_1::OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values) {
+    Unit_Ctrl* fighter = Fighter();
+    GameManager* game = Game();
+    if (!fighter || !game) return;
+    Plate_Ctrl* knocked = StrikeTopPlate(strike);
+    if (name == kBroken) {
+        Plate_Ctrl::PlayKnockVoice(knocked);
+        const bool broke = AttackJudeg(fighter->damage, strike.state, "lastAttack", 0);
+        game->MachineShake(0, strike.state == kPerfect ? 2 : (broke ? 1 : 0));
+        if (Plate_Ctrl* top = StrikeTopPlate(strike))
+            game->CreateCoins(3, PointOr(top->top(), top->node()->position()), 1);
+        // The camera never follows the fighter below the ground or far up.
+        ReturnCamera(0, 10);
+        Shake(0.32f, 0.05f, 8);
+        return;
+    }
+    // The series passes no blow count, so a blow that would finish its plate takes a single hit point.
+    if (values.size() >= 2 && AttackJudeg(ValueAt(values, 1), strike.state, "currentAttack", 0))
+        game->MachineShake(0, 1);
+    Plate_Ctrl::PlayKnockVoice(knocked);
+}
+
+void Mode_0_1::OnAttackFinish(const Strike&) {
+    GameManager* game = Game();
+    Unit_Ctrl* fighter = Fighter();
+    if (!game || !fighter) return;
+    const LevelData& level = game->currentLevelData;
+    // A level without hit points counts as fully destroyed.
+    const float alive =
+        level.hpCount > 0 ? static_cast<float>(level.plateAliveHpCount()) / static_cast<float>(level.hpCount) : 0.0f;
+    if (UiManager* ui = Ui()) ui->ChangeRoundLevel_1ProgressPerformance(RoundIndex() + 1, 1 - alive);
+    if (game->gameState == GameState::Gaming) NextTime();
+    SetFigureOffset(*fighter, RoundIndex() == 1 ? kHeadButtLean : kUpright);
+    if (Tasks()) Tasks()->StopIE("KickRoatate", ToDoType::KeepTimeToDO);
+    fighter->node()->SetRotation(engine::Quaternion(1, 0, 0, 0));
+}
+
+void Mode_0_1::OnAttackLost(const Strike& strike) {
+    GameFinish(false);
+    Unit_Ctrl* fighter = Fighter();
+    const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("failAttack") : nullptr;
+    const int clips = group ? static_cast<int>(group->voicePacks.size()) : 0;
+    int pick = -1;
+    float pitch = 1;
+    if (strike.round == 0) {
+        if (fighter) fighter->ChangeAnime("HandFail");
+        if (clips > 0) pick = 0;
+    } else {
+        if (fighter) {
+            fighter->node()->SetRotation(engine::Quaternion(1, 0, 0, 0));
+            fighter->ChangeAnime("Fail");
+        }
+        // The first clip belongs to the hand; head and foot take one of the others, pitched up.
+        if (clips > 1) pick = Draws().Range(1, clips);
+        pitch = 1.3f;
+    }
+    if (pick < 0) return;
+    const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
+    if (clip) PlayVoice(clip->name + "failAttack", 0.1f, clip, 1, pitch);
+}
+
+// The charged strike. t is the wait time the fighter passes: the hold at the top of a charged chop or head-butt,
+// or the fixed times the kick animation's key frames pass.
+
+void Mode_0_1::BuildUp(float t) {
+    Unit_Ctrl* fighter = Fighter();
+    Public_Ctrl* tasks = Tasks();
+    if (!fighter || !tasks) return;
+    if (IsKickRound(RoundIndex())) {
+        // The kick holds its wind-up while the energy gathers at the foot.
+        SetFigureSpeed(*fighter, 0);
+        Shake(t, 0.032f, 3.2f);
+        tasks->WaitTimeToDo(0.01f, 0, "superStarSize", [this, t] {
+            if (Unit_Ctrl* unit = Fighter()) ShowFocus(unit->foot(), t);
+        });
+    } else {
+        SetFigureOffset(*fighter, kHeadButtLean);
+    }
+    // The light dims from 1 to 0.3 over the first half of the wait.
+    const float time = t * 0.5f;
+    tasks->KeepTimeDoing(time, 0, "Lignt", [time](float r) {
+        if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(0.3f, 1, time > 0 ? r / time : 0);
+    });
+    fighter->attackReadyEvent.Clear();
+}
+
+void Mode_0_1::Focus(float t) {
+    Unit_Ctrl* fighter = Fighter();
+    if (!fighter) return;
+    const int round = RoundIndex();
+    if (IsKickRound(round)) {
+        KickTurn();
+    } else {
+        Shake(t, 0.032f, 3.2f);
+        if (round == 1) SetFigureOffset(*fighter, kHeadButtLean);
+        ShowFocus(round == 0 ? fighter->hand() : fighter->forehead(), t);
+    }
+    fighter->attackTopEvent.Clear();
+}
+
+void Mode_0_1::ShowFocus(engine::Node* from, float t) {
+    Unit_Ctrl* fighter = Fighter();
+    Public_Ctrl* tasks = Tasks();
+    if (!fighter || !tasks || !Game()) return;
+    engine::Node* energy = GameObject("FocusEnergy");
+    if (energy) {
+        const engine::Vector3 origin = PointOr(from, fighter->node()->position());
+        engine::Vector3 toward(0, 0, -1);
+        if (Camera_Ctrl::instance) {
+            const engine::Vector3 offset = Camera_Ctrl::instance->node()->position() - origin;
+            if (glm::length(offset) > 0) toward = glm::normalize(offset);
+        }
+        energy->SetActive(true);
+        energy->SetPosition(origin + toward * kFocusDistance);
+    }
+    const VoiceGroup* focus = Game()->sundries.voiceTeam.GetObjectGroup("focus");
+    if (focus && !focus->voicePacks.empty()) {
+        const int pick = Draws().Range(0, static_cast<int>(focus->voicePacks.size()));
+        PlayVoice("FocusEnergy", 0, focus->voicePacks[static_cast<std::size_t>(pick)].voice, 0.8f, 1);
+    }
+    // The effect stays invisible until the last fifth of the half wait, then grows to full size; after a further
+    // three tenths of the wait the light brightens back to 1.
+    const float grow = t * 0.2f;
+    const float brighten = t * 0.2f;
+    tasks->KeepTimeDoing(
+        t * 0.5f, 0, "superStarSize",
+        [energy, grow](float r) {
+            if (energy) energy->SetLocalScale(engine::Vector3(1, 1, 1) * Lerp(1, 0, grow > 0 ? r / grow : 0));
+        },
+        [t, brighten] {
+            Public_Ctrl::Instance->StopIE("Lignt", ToDoType::KeepTimeToDO);
+            Public_Ctrl::Instance->WaitTimeToDo(t * 0.3f, 0, "", [brighten] {
+                Public_Ctrl::Instance->KeepTimeDoing(brighten, 0, "Lignt", [](float r) {
+                    if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(1, 0.3f, r / 0.6f);
+                });
+            });
+        });
+    tasks->WaitTimeToDo(t, 0, "superStar", [energy] {
+        if (energy) energy->SetActive(false);
+        if (Unit_Ctrl* unit = Fighter()) SetFigureSpeed(*unit, 1);
+    });
+}
+
+void Mode_0_1::Burst(const Strike& strike) {
+    Unit_Ctrl* fighter = Fighter();
+    GameManager* game = Game();
+    if (!fighter || !game) return;
+    if (Plate_Ctrl* top = StrikeTopPlate(strike)) game->CreateCoins(3, PointOr(top->top(), top->node()->position()), 2);
+    Shake(0.8f, 0.2f, 8);
+    if (engine::Node* energy = GameObject("ReleaseEnergy"); energy && Tasks()) {
+        energy->SetActive(true);
+        energy->SetPosition(PointOr(fighter->forehead(), fighter->node()->position()) + engine::Vector3(0, 0, -1));
+        Tasks()->WaitTimeToDo(1, 0, "", [energy] { energy->SetActive(false); });
+    }
+    // A charged strike judges only its first blow.
+    fighter->attackBottomEvent.Clear();
+}
+
+// Judging a blow: as in the chop mode, but the low point starts at the ground, the kicks leave the box steps
+// alone and there are no round bars to show the blow on.
+
+float Mode_0_1::JudgeLowPointStart(const RoundData&) const { return 0; }
+
+bool Mode_0_1::BreakLowersBoxSteps() const { return !IsKickRound(RoundIndex()); }
+
+void Mode_0_1::ShowBlowOnRoundBar(int, const RoundData&, engine::Vector2, int, std::string_view) {}
+
+// After a strike and between rounds.
+
+void Mode_0_1::NextTime() {
+    Mode_Base::NextTime();
+    CentredBand();
+    // A success always clears the round, so the round is judged at once.
+    JudgeRound();
+}
+
+void Mode_0_1::JudgeRound() {
+    GameManager* game = Game();
+    if (!game) return;
+    if (RoundHasLivePlate(CurrentRound())) return;
+    // The last round wins the level once; later calls of the same strike find it finished.
+    if (IsLastRound()) {
+        if (!game->isGameFinish) GameFinish(true);
+        return;
+    }
+    forceTime = 0;
+    if (UiManager* ui = Ui()) ui->ChargeForceProgress(0, UserForce(), true);
+    // A repeated call restarts the same wait, so the round advances once.
+    if (Tasks()) {
+        Tasks()->WaitTimeToDo(kRoundDelay, 0, "NextRound", [this] {
+            NextRound();
+            PlaceFighterForRound();
+        });
+    }
+}
+
+void Mode_0_1::PlaceFighterForRound() {
+    GameManager* game = Game();
+    if (!game) return;
+    if (IsKickRound(RoundIndex())) {
+        game->BrokenBoxStepByAltitude(0);
+        return;
+    }
+    const RoundData* round = CurrentRound();
+    if (const Plate_Ctrl* top = round ? round->topAlivePlate() : nullptr)
+        game->PlayerUpwardToBoxStep(WorldY(top->GetTop(top->stateIndex)));
+}
+
+void Mode_0_1::Revive() {
+    Mode_0::Revive();
+    if (Unit_Ctrl* fighter = Fighter()) {
+        static constexpr std::string_view kPoses[] = {"LowChop", "HeadButt", "Kick"};
+        fighter->ChangeAnime(kPoses[std::clamp(RoundIndex(), 0, kKickRound)]);
+    }
+    CentredBand();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "modes/Mode_0_2.h"
+
+// The sharp tower mode: the tower mode with narrow "good" bands and no "perfect" band, a meter that runs at a
+// fixed double speed whatever the difficulty, and a "good" tap that always plans the whole remaining tower. The
+// tower keeps no hit-point bar of its own (the bars of the level before stay as they were), and the camera
+// glides back to the far stand after every drop chain.
+class Mode_0_2_Plus : public Mode_0_2 {
+public:
+    static constexpr float kMeterSpeed = 2;
+    // The charged chop (keypad or developer override only) deals the player's force times this.
+    static constexpr float kPerfectFactor = 2.3f;
+
+    Mode_0_2_Plus() = default;
+    Mode_0_2_Plus(const Mode_0_2_Plus& other) : Mode_0_2(other) {}
+
+    void GameTopPanelRefresh() override;
+    void SetRoundData(int roundLevel) override;
+
+protected:
+    float MeterSpeed() const override { return kMeterSpeed; }
+    bool HasTowerBar() const override { return false; }
+    bool ResetsFigureOffset() const override { return false; }
+    int TapStrikeValue(int meterValue) const override;
+    // The meter shows the tower's hit points before the strike.
+    int ShownAfterPlan(int, int planned) const override { return planned; }
+    int PerfectDamage() const override;
+    bool GlidesBackAfterChain() const override { return true; }
+};
