@@ -12,6 +12,7 @@
 #include "flow/GameManager.h"
 #include "flow/Shop_Ctrl.h"
 #include "levels/LevelDataConfig.h"
+#include "modes/Mode_1.h"
 #include "modes/Mode_2.h"
 #include "modes/Mode_Base.h"
 #include "player/Formula_Data.h"
@@ -114,6 +115,14 @@ float PhaseBase(float y) { return std::acos(std::clamp((kMeterMiddle - y) / kMet
 
 bool Shown(const engine::Node* node) { return node && node->activeInHierarchy(); }
 
+// The share of a turn (0..1) a node stands at about the vertical, read from where its forward side points.
+float TurnShare(const engine::Node& node) {
+    const engine::Vector3 forward = node.rotation() * engine::Vector3(0, 0, 1);
+    constexpr float kFullTurn = 6.28318531f;
+    const float share = std::atan2(forward.x, forward.z) / kFullTurn;
+    return share - std::floor(share);
+}
+
 }  // namespace
 
 void AutoplayBot::MeterWatch::Observe(float y) {
@@ -141,6 +150,22 @@ void AutoplayBot::MeterWatch::Observe(float y) {
 float AutoplayBot::MeterWatch::Predict(int frames) const {
     if (!Moving()) return value;
     return kMeterMiddle - kMeterSwing * std::cos(phase + step * static_cast<float>(frames));
+}
+
+void AutoplayBot::RingWatch::Observe(float share) {
+    if (seen) {
+        const float moved = share - turn;
+        step = moved - std::floor(moved);
+        // A jump of more than half a turn in one frame is a new ring, not a step.
+        if (step > 0.5f) step = 0;
+    }
+    turn = share;
+    seen = true;
+}
+
+float AutoplayBot::RingWatch::Predict(int frames) const {
+    const float ahead = turn + step * static_cast<float>(frames);
+    return ahead - std::floor(ahead);
 }
 
 AutoplayBot::AutoplayBot(engine::World& target, InputSink input, Skill playSkill)
@@ -192,6 +217,9 @@ void AutoplayBot::Observe(GameManager* game, Unit_Ctrl* fighter) {
     const bool mayTap = playing && fighter && fighter->canAttack;
     if (mayTap) meter.Observe(fighter->chargeForce);
     else meter.Lose();
+    const auto* carousel = game ? dynamic_cast<const Mode_1*>(game->mode) : nullptr;
+    if (mayTap && carousel && carousel->centerPoint) ring.Observe(TurnShare(*carousel->centerPoint));
+    else ring.Lose();
 
     // A press waiting for its strike: the strike's start tells how late the mode takes a press; a press lifted
     // without one is spent, and the same kind of aim is taken again.
@@ -297,8 +325,14 @@ void AutoplayBot::Play(GameManager& game) {
     }
 
     bool press = false;
-    if (meter.seen && meter.stillFrames >= kStillPatience) press = true;
-    else if (meter.Moving()) press = Fits(plan.aim, meter.Predict(plan.reaction + lag), game);
+    if (dynamic_cast<const Mode_1*>(game.mode)) {
+        // The carousel's bands mark where the ring must stand for a stack to be in front, not a meter value.
+        press = ring.Moving() && Fits(plan.aim, ring.Predict(plan.reaction + lag), game);
+    } else if (meter.seen && meter.stillFrames >= kStillPatience) {
+        press = true;
+    } else if (meter.Moving()) {
+        press = Fits(plan.aim, meter.Predict(plan.reaction + lag), game);
+    }
     if (frame - plan.since > kAimPatience) press = true;
     if (!press) return;
 

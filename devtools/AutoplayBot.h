@@ -119,6 +119,20 @@ private:
         float Predict(int frames) const;
     };
 
+    // The carousel's ring as seen turning: the share of a turn it stands at (0..1, where the meter's bands mark
+    // each stack's place in front of the fighter) and its step per frame.
+    struct RingWatch {
+        bool seen = false;
+        float turn = 0;
+        float step = 0;
+
+        void Lose() { seen = false; }
+        void Observe(float share);
+        bool Moving() const { return seen && step > 0; }
+        // The share of a turn `frames` frames on.
+        float Predict(int frames) const;
+    };
+
     // The current strike's plan, from the moment the meter may be tapped until a strike starts.
     struct Plan {
         bool active = false;
@@ -187,6 +201,7 @@ private:
     Tally counts;
 
     MeterWatch meter;
+    RingWatch ring;
     Plan plan;
     DragPlan drag;
     int lag = 0;

@@ -37,15 +37,20 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 # The modes that exist; every other mode name of the level table plays as the first of these (one log line).
 MODES = ["Mode_0", "Mode_0_1", "Mode_0_Plus", "Mode_2", "Mode_0_2", "Mode_0_2_Plus", "Mode_1", "Mode_1_1"]
 
-# Authored fields of the modes that have any: the drag mode flashes its platform's warning box in this material.
-MODE_FIELDS = {"Mode_2": {"badBoxMaterial": "Platform_BadBox"}}
+# Authored fields of the modes that have any: the drag mode flashes its platform's warning box in this material;
+# in the tower modes the fighter stands on the tower itself, so a revive raises no box steps at its foot.
+MODE_FIELDS = {
+    "Mode_2": {"badBoxMaterial": "Platform_BadBox"},
+    "Mode_0_2": {"haveBoxStep": False},
+    "Mode_0_2_Plus": {"haveBoxStep": False},
+}
 
 # Offsets of the game camera from the fighter, named as the game asks for them.
 CAMERA_STANDS = [
     ("Menu", [0.0, 1.6, -6.0]),
     ("Gaming", [0.4, 1.4, -4.0]),
     ("GamingFar", [0.0, 3.0, -8.0]),
-    ("GamingLeft", [-1.0, 1.4, -4.0]),
+    ("GamingLeft", [-4.2, 1.6, -3.0]),
     ("FigureLevelUp", [0.0, 1.2, -3.0]),
     ("HelmetLevelUp", [0.0, 1.8, -2.0]),
     ("GloveLevelUp", [0.6, 1.2, -2.0]),

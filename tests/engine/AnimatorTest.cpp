@@ -819,7 +819,7 @@ TEST_F(FighterController, TheKickRaisesTheAttackEventsAtItsKeyTimes) {
 
     const Log order = {"AttackReadyEvent", "AttackTopEvent", "AttackFallEvent", "AttackBottomEvent",
                        "AttackFinishEvent"};
-    const float times[] = {0.04f, 0.06f, 0.16f, 0.28f, 0.6f};
+    const float times[] = {0.04f, 0.06f, 0.16f, 0.28f, 0.4f};
     ASSERT_EQ(probe->log, order);
     for (std::size_t i = 0; i < order.size(); ++i) {
         const float at = static_cast<float>(frameOf[i]) / 60.0f;

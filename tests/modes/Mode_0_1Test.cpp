@@ -384,8 +384,9 @@ TEST(KickRound, ASeriesKicksTwiceFromTheGroundAndWinsTheLevel) {
     ASSERT_TRUE(game.fixture.StepUntil([&] { return !game.kick.finishes.empty(); }, 10));
     game.fixture.StepSeconds(1);
     EXPECT_EQ(game.kick.finishes, std::vector<bool>{true});
-    // The first kick's end is cut by the second, and the second's by the win pose.
-    EXPECT_EQ(game.kick.strikesEnded, 2);
+    // The chop's and the head-butt's ends, and the second kick's, which comes before the win pose; the first
+    // kick's end is cut by the second kick.
+    EXPECT_EQ(game.kick.strikesEnded, 3);
     EXPECT_EQ(game.fixture.user->userData.gameLevel, 2);
     EXPECT_EQ(game.fixture.game->getMoney, Formula_Data::GetMoneyByGameLevel(1));
     EXPECT_GE(game.fixture.user->userData.money, money + game.fixture.game->getMoney);

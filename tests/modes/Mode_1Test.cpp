@@ -406,7 +406,15 @@ TEST(MissCarouselLevel, AfterTwoHitsAMissOffersTheReviveAndTheRingStaysForTheWin
 
 // The shipped game, played by the bot from the menu.
 
-TEST(CarouselBot, WinsTheFirstCarouselLevelOfTheShippedGame) {
+struct CarouselRow {
+    const char* mode;
+    int gameLevel;
+};
+
+class CarouselBot : public ::testing::TestWithParam<CarouselRow> {};
+
+// The bot taps when a stack comes round in front of the fighter; in the carousel where a miss loses, it must.
+TEST_P(CarouselBot, WinsTheFirstLevelOfItsKindInTheShippedGame) {
     engine::MemoryKeyValueStore store;
     engine::Random random(5);
     engine::World world;
@@ -415,14 +423,15 @@ TEST(CarouselBot, WinsTheFirstCarouselLevelOfTheShippedGame) {
     headless::ScriptedInput input{world};
     engine::SceneLoader loader{world};
     RegisterGameComponents();
-    // A returning player whose next row of the shipped table is the first carousel.
+    // A returning player whose next row of the shipped table is the first of this carousel.
     UserData profile;
-    profile.gameLevel = 14;
+    profile.gameLevel = GetParam().gameLevel;
     store.SetString("userData", ProfileJson::Write(profile));
     world.SetService<engine::KeyValueStore>(&store);
     world.SetService<engine::Random>(&random);
     ASSERT_NE(loader.Load("scenes/Main", world.root()), nullptr);
-    ASSERT_EQ(LevelDataConfig::instance->levelDatas.at(14).modeName, "Mode_1");
+    ASSERT_EQ(LevelDataConfig::instance->levelDatas.at(static_cast<std::size_t>(GetParam().gameLevel)).modeName,
+              GetParam().mode);
 
     AutoplayBot bot(world, [&input](int ahead, const engine::InputEvent& event) {
         input.Add(input.currentFrame() + ahead, event);
@@ -432,9 +441,15 @@ TEST(CarouselBot, WinsTheFirstCarouselLevelOfTheShippedGame) {
         bot.Tick();
     }
     ASSERT_EQ(bot.tally().levels, 1) << "stuck " << bot.activity();
-    EXPECT_EQ(bot.tally().modes.at("Mode_1"), 1);
+    EXPECT_EQ(bot.tally().modes.at(GetParam().mode), 1);
     EXPECT_EQ(bot.tally().won, 1);
-    EXPECT_EQ(User_Ctrl::instance->userData.gameLevel, 15);
+    EXPECT_EQ(User_Ctrl::instance->userData.gameLevel, GetParam().gameLevel + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedRows, CarouselBot,
+                         ::testing::Values(CarouselRow{"Mode_1", 14}, CarouselRow{"Mode_1_1", 33}),
+                         [](const ::testing::TestParamInfo<CarouselRow>& param) {
+                             return std::string(param.param.mode);
+                         });
 
 }  // namespace
