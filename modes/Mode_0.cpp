@@ -1,32 +1,21 @@
 #include "modes/Mode_0.h"
 
-#include "actors/Camera_Ctrl.h"
-#include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
-#include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
-#include "engine/input/Input.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
-#include "flow/Shop_Ctrl.h"
-#include "flow/Statistics_Ctrl.h"
 #include "foundation/DataPacks.h"
 #include "foundation/Public_Ctrl.h"
-#include "foundation/Touch_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
-#include "levels/LevelDataConfig.h"
-#include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <string>
 
 namespace {
@@ -34,72 +23,11 @@ namespace {
 // The band names the mode plans for; anything else is a failed tap.
 constexpr std::string_view kGood = "good";
 constexpr std::string_view kPerfect = "perfect";
-// The name of the last blow on a plate, and the two kinds of blow the judgement tells apart.
-constexpr std::string_view kBroken = "broken";
-constexpr std::string_view kCurrentAttack = "currentAttack";
-constexpr std::string_view kLastAttack = "lastAttack";
-
-// Swing variants of a blow: a chop at a high plate, a chop at a low plate, the charged head-butt.
-constexpr int kHighChop = 1;
-constexpr int kLowChop = 0;
-constexpr int kHeadButt = 2;
-
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
-
-// A whole number read from a blow's values; 0 for text that is not one.
-int ValueAt(const std::vector<std::string>& values, std::size_t index) {
-    if (index >= values.size()) return 0;
-    return ParseIntCell(values[index]).value_or(0);
-}
-
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
-}
-
-float WorldY(const engine::Node* point) { return point ? point->position().y : 0.0f; }
-float LocalY(const engine::Node* point) { return point ? point->localPosition().y : 0.0f; }
-
-// The depth of a blow: how far down the swing the hand stops, from the height `A` of the plate top above the
-// bottom reference `bottom` (raised by the box steps the fighter stands on, `lift`), over the frame from the
-// bottom reference up to `top`, scaled by `factor`. A frame without height gives 0.
-float Depth(float A, float lift, float bottom, float top, float factor) {
-    const float span = top - bottom;
-    return span != 0 ? (A - (lift + bottom)) / span * factor : 0.0f;
-}
-
-// 10^d - 1 for the number of decimal digits d of `value`: always above `value`.
-int AllNines(int value) {
-    std::int64_t nines = 9;
-    for (std::int64_t v = std::abs(static_cast<std::int64_t>(value)); v >= 10; v /= 10) nines = nines * 10 + 9;
-    return SaturateToInt(nines);
-}
 
 GameManager* Game() { return GameManager::instance; }
 UiManager* Ui() { return UiManager::instance; }
-Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
-
-engine::Node* GameObject(std::string_view item) {
-    return Game() ? Game()->sundries.objectTeam.Get("Game", item) : nullptr;
-}
-
-void PlayVoice(std::string_view channel, float lock, const engine::AudioClipRef& clip, float volume, float pitch) {
-    if (AudioManager::instance) AudioManager::instance->PlayVoice(channel, lock, true, clip, volume, pitch);
-}
 
 }  // namespace
-
-// The strike context.
-
-const std::vector<Plate_Ctrl*>& Mode_0::StrikePlates(const Strike& strike) const {
-    static const std::vector<Plate_Ctrl*> none;
-    RoundData* round = Game() ? Game()->currentLevelData.GetRound(strike.round) : nullptr;
-    return round ? round->plate_Ctrls : none;
-}
-
-Plate_Ctrl* Mode_0::StrikeTopPlate(const Strike& strike) const {
-    const std::vector<Plate_Ctrl*>& plates = StrikePlates(strike);
-    return plates.empty() ? nullptr : plates.front();
-}
 
 // Showing and starting a level.
 
@@ -110,17 +38,7 @@ void Mode_0::GameTopPanelRefresh() {
     }
 }
 
-void Mode_0::GameInit() {
-    forceTime = 0;
-    Mode_Base::GameInit();
-    if (Game_Data::instance && Game_Data::instance->platform_Case)
-        Game_Data::instance->platform_Case->SetPosition(engine::Vector3(kMenuPlatformX, 0, 0));
-    if (UiManager* ui = Ui()) {
-        ui->ChangeRoundLevelProgressPerformance(0);
-        ui->ClearRoundPoint();
-        ui->ChargeForceProgress(0, UserForce(), false);
-    }
-}
+void Mode_0::GameInit() { InitChopLevel(); }
 
 void Mode_0::GameStart() {
     GameManager* game = Game();
@@ -136,125 +54,19 @@ void Mode_0::GameStart() {
     game->gameState = GameState::Gaming;
     GameInit();
 
-    // The row of the table, or the random one once the table is exhausted.
-    const LevelDataConfig* table = LevelDataConfig::instance;
-    const LevelData* row = nullptr;
-    if (table) row = table->isOutOfLevelRange() ? table->randomLevel() : table->currenLevel();
-    if (!row) engine::Debug::LogWarning("{}: no level row to play; the level is built without rounds", type().name);
-    CreateLevel(row ? *row : LevelData{});
-
+    CreateLevelFromTable();
     SetRoundData(kAnyRoundLevel);
     successTimes = 0;
-
-    LevelData& level = game->currentLevelData;
-    if (UiManager* ui = Ui()) {
-        ui->CreatRoundHpProgresses(level.roundCount());
-        for (int i = 0; i < static_cast<int>(ui->hpProgresses.size()); ++i) {
-            const RoundData* round = level.GetRound(i);
-            ui->InitRoundHpProgresses(i, 1, round ? round->roundHp : 0);
-        }
-        ui->MoveRoundHpProgressCase(game->levelGameData.currentRoundIndex);
-        ui->ChangeRoundLevelProgressPerformance(0);
-        ui->SetLevel(User_Ctrl::instance->userData.userLevel);
-        ui->SetRoundPointCount(level.roundCount());
-        ui->ChargeForceProgress(0, UserForce(), true);
-    }
-    fighter->canAttack = false;
-    if (RoundData* round = CurrentRound(); round && round->topAlivePlate())
-        game->PlayerUpwardToBoxStep(WorldY(round->topAlivePlate()->top()));
-    SlideToCurrentRound(kFirstSlide, 0);
-
-    User_Ctrl::instance->viceExperience = User_Ctrl::instance->userData.experience;
-    if (Statistics_Ctrl::instance) Statistics_Ctrl::instance->StartGameRecord();
+    ShowLevelCases(true);
+    StartFirstRound();
     InstallTouchHandler();
     if (fighter->figure_An) fighter->figure_An->node()->SetLocalPosition(engine::Vector3(0, 0, 0));
     fighter->ChangeAnime("LowChop");
 }
 
-void Mode_0::InstallTouchHandler() {
-    GameManager* game = Game();
-    if (!game || !game->touch_Ctrl) return;
-    game->touch_Ctrl->onTouched = [](int, TouchBaseType touchType, engine::Vector3, float) {
-        GameManager* manager = GameManager::instance;
-        if (!manager) return;
-        if (touchType == TouchBaseType::TouchBegan) manager->isTap = true;
-        else if (touchType == TouchBaseType::TouchFinished) manager->isTap = false;
-    };
-}
-
-void Mode_0::SlideToCurrentRound(float time, int State) {
-    Public_Ctrl* tasks = Tasks();
-    if (!tasks) return;
-    tasks->KeepTimeDoing(
-        time, State, "NextRound",
-        [](float r) {
-            GameManager* game = Game();
-            engine::Node* row = Game_Data::instance ? Game_Data::instance->platform_Case : nullptr;
-            if (!game || !row) return;
-            const int index = game->levelGameData.currentRoundIndex;
-            // A round past the end of the level has no platform to slide to.
-            if (index >= game->currentLevelData.roundCount() && game->currentLevelData.roundCount() > 0) return;
-            const engine::Vector3 rest(-(kPlatformSpacing * static_cast<float>(index) + kPlatformRestOffset), 0, 0);
-            // The row is re-read every step, so it closes in fast at first and lands exactly at the end.
-            const float p = std::clamp(r / kSlideMove, 0.0f, 1.0f);
-            row->SetPosition(rest + (row->position() - rest) * p);
-        },
-        [this] {
-            if (Unit_Ctrl* fighter = Fighter()) fighter->canAttack = true;
-            // Nothing can break in a round without live plates, so no break watcher would ever judge it.
-            if (!RoundHasLivePlate(CurrentRound())) JudgeRound();
-        });
-}
-
 // The level's layout.
 
-int Mode_0::RoundLayoutHp(int levelHp, int roundCount) const { return roundCount > 0 ? levelHp / roundCount : 0; }
-
-const GoodsObjectData* Mode_0::RoundPlatformEntry(int, const GoodsObjectData& plateEntry) const {
-    const Shop_Ctrl* shop = Shop_Ctrl::instance;
-    if (!shop) return nullptr;
-    const int index = plateEntry.intValues.Count() > 0 ? plateEntry.intValues[0] : 0;
-    return shop->platformGoodsDatas[index];
-}
-
-PlateSate Mode_0::RoundPlateSate(int) const { return PlateSate::Horizontal; }
-
-void Mode_0::CreateLevel(const LevelData& levelData) {
-    GameManager* game = Game();
-    if (!game) return;
-    if (Tasks()) Tasks()->HideClass("Things");
-    game->currentLevelData.roundPacks.clear();
-    game->currentLevelData = LevelData{};
-    game->currentLevelData.levelStage = levelData.levelStage;
-
-    const int hp = Formula_Data::GetLevelHp(GameLevel());
-    const int rounds = levelData.roundCount();
-    const Shop_Ctrl* shop = Shop_Ctrl::instance;
-    for (int i = 0; i < rounds; ++i) {
-        const RoundData& tableRound = levelData.roundPacks[static_cast<std::size_t>(i)];
-        game->currentLevelData.roundPacks.emplace_back();
-        // A kind or platform the catalogue does not hold falls back to its first entry.
-        const GoodsObjectData* plateEntry = shop ? shop->plateGoodsDatas[tableRound.name] : nullptr;
-        if (!plateEntry && shop) {
-            engine::Debug::LogWarning("{}: plate kind \"{}\" is not in the catalogue; its first entry stands in",
-                                      type().name, tableRound.name);
-            plateEntry = shop->plateGoodsDatas[0];
-        }
-        const GoodsObjectData* platformEntry = plateEntry ? RoundPlatformEntry(i, *plateEntry) : nullptr;
-        if (!platformEntry && shop) {
-            engine::Debug::LogWarning("{}: the platform of round {} is not in the catalogue; its first entry stands in",
-                                      type().name, i);
-            platformEntry = shop->platformGoodsDatas[0];
-        }
-        if (!plateEntry || !plateEntry->goodsObject || !platformEntry || !platformEntry->goodsObject) {
-            engine::Debug::LogWarning("{}: round {} has no plate or platform template and stays empty", type().name, i);
-            continue;
-        }
-        CreatePlatform(*plateEntry->goodsObject, *platformEntry->goodsObject, i, tableRound.count,
-                       RoundLayoutHp(hp, rounds), RoundPlateSate(i));
-    }
-    game->currentLevelData.hpCount = game->currentLevelData.plateHpCount();
-}
+void Mode_0::CreateLevel(const LevelData& levelData) { CreateChopLevel(levelData); }
 
 engine::Node* Mode_0::CreatePlatform(engine::Node& plateObject, engine::Node& platfomObject, int Index, int count,
                                      int roundHp, PlateSate plateSate) {
@@ -292,35 +104,11 @@ void Mode_0::GameRun() {
     fighter->UnitUpdate();
 }
 
-bool Mode_0::MeterRuns(const Unit_Ctrl& fighter) const {
-    // While a strike runs the meter stands still; it goes on from the same phase afterwards.
-    return fighter.canAttack && !fighter.isAttacking;
-}
-
-void Mode_0::Charge(Unit_Ctrl& fighter) {
-    const float y = Public_Ctrl::SinFunctionGetY(forceTime, 0, 0.5f, 1, 0.51f);
-    fighter.ChargeForce(y);
-    if (UiManager* ui = Ui()) ui->ChargeForceProgress(y, UserForce(), false);
-    if (fighter.figure_An) fighter.figure_An->SetFloat("Blend", 0.8f + 0.2f * std::clamp(y, 0.0f, 1.0f));
-    forceTime += world()->time().deltaTime * MeterSpeed();
-}
-
-std::string Mode_0::KeypadBand(std::string state) const {
-    const engine::Input* input = world()->GetService<engine::Input>();
-    if (!input) return state;
-    if (input->GetKeyDown(engine::KeyCode::Keypad1)) return "none";
-    if (input->GetKeyDown(engine::KeyCode::Keypad2)) return std::string(kGood);
-    if (input->GetKeyDown(engine::KeyCode::Keypad3)) return std::string(kPerfect);
-    return state;
-}
-
 std::string Mode_0::JudgeTap(float value) {
     std::string state = KeypadBand(Game()->JudgeSection(value));
     if (backEndMode == kGood || backEndMode == kPerfect) state = backEndMode;
     return state;
 }
-
-std::vector<Plate_Ctrl*>& Mode_0::SortRoundPlates(RoundData& round) { return round.SortByY(false); }
 
 void Mode_0::TakeTap(Unit_Ctrl& fighter) {
     GameManager* game = Game();
@@ -329,6 +117,7 @@ void Mode_0::TakeTap(Unit_Ctrl& fighter) {
     strike->round = game->levelGameData.currentRoundIndex;
     if (RoundData* round = CurrentRound()) SortRoundPlates(*round);
     strike->state = JudgeTap(v);
+    // The strike value is the meter value times the player's force, truncated.
     currentValue = WholePart(v * static_cast<float>(UserForce()));
     engine::Debug::Log("Tap at {:.3f}: {}", v, strike->state);
     // A round without plates takes no strike, whatever the band.
@@ -343,14 +132,7 @@ void Mode_0::TakeTap(Unit_Ctrl& fighter) {
 }
 
 void Mode_0::BindStrike(Unit_Ctrl& fighter, const StrikeRef& strike) {
-    fighter.attackFallEvent = [this] {
-        const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("commonAttack") : nullptr;
-        if (!group || group->voicePacks.empty()) return;
-        const int pick = Draws().Range(0, static_cast<int>(group->voicePacks.size()));
-        const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
-        if (!clip) return;
-        PlayVoice(std::to_string(clip->instanceId) + "attackFull", 0.32f, clip, 1, 1);
-    };
+    fighter.attackFallEvent = [this] { CommonSwingSound(); };
     fighter.attackBottomEvent = [this, strike](const std::string& name, const std::vector<std::string>& values) {
         OnAttackBottom(*strike, name, values);
     };
@@ -368,470 +150,69 @@ bool Mode_0::PlanGoodStrike(const StrikeRef& strike) {
     const int n = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()));
 
     // The frame of the blows: the box steps the fighter stands on lift the low and high references.
-    const Plate_Ctrl* box = Game()->sundries.objectTeam.Get<Plate_Ctrl>("Prefab", "Box");
-    const float S = box && box->place && box->bottom ? box->place->position().y - box->bottom->position().y : 0.0f;
-    const Game_Data* anchors = Game_Data::instance;
+    const float S = BoxStepHeight();
     std::vector<int> blows(static_cast<std::size_t>(n));
     for (int& count : blows) count = n < 3 ? Draws().Range(2, 4) : 1;
 
     std::vector<StringFloatPack> targets;
-    for (int i = 0; i < n; ++i) {
-        const Plate_Ctrl& plate = *plates[static_cast<std::size_t>(i)];
-        const int hp = plate.hp;
-        const float A = PointOr(plate.GetTopByHp(hp), plate.node()->position()).y;
-        const float base = S * static_cast<float>(Game()->GetStepCountByAltitude(A));
-        const bool high = A > base + LocalY(anchors->Height_BottomPoint);
-        const engine::Node* bottom = high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint;
-        const float depth = Depth(A, base, LocalY(bottom), LocalY(anchors->TopPoint), high ? 0.08f : 0.32f);
-        const int variant = high ? kHighChop : kLowChop;
-        for (int b = 1; b < blows[static_cast<std::size_t>(i)]; ++b)
-            targets.emplace_back("", depth, std::vector<int>{variant, hp});
-        targets.emplace_back(std::string(kBroken), depth - 0.01f, std::vector<int>{variant, hp});
-    }
+    for (int i = 0; i < n; ++i)
+        AddChops(targets, *plates[static_cast<std::size_t>(i)], S, blows[static_cast<std::size_t>(i)]);
     // A strike that reaches no plate would have no blow to strike with.
     if (!targets.empty()) fighter.ContinuityAttack(1, 0.064f, 0.08f, std::move(targets));
     return false;
 }
 
 bool Mode_0::PlanPerfectStrike(const StrikeRef& strike) {
-    Unit_Ctrl& fighter = *Fighter();
-    RoundData& round = *CurrentRound();
-    const std::vector<Plate_Ctrl*>& plates = StrikePlates(*strike);
-    BindPerfectHandlers(fighter);
-    ++successTimes;
     // More than the round holds, so the head-butt breaks every plate of it.
-    fighter.damage = AllNines(round.roundHp);
-
-    // The hand is aimed at the first plate the strike value alone would not reach, at most the lowest one.
-    const int n = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()) - 1);
-    const Plate_Ctrl& aim = *plates[static_cast<std::size_t>(n)];
-    const Game_Data* anchors = Game_Data::instance;
-    const float A = PointOr(aim.top(), aim.node()->position()).y;
-    const bool high = A > WorldY(anchors->Height_BottomPoint);
-    const engine::Node* bottom = high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint;
-    const float depth = Depth(A, 0, WorldY(bottom), WorldY(anchors->TopPoint), high ? 0.08f : 0.2f) - 0.01f;
-    fighter.CommonAttack(1, 3, 0.2f, 0.1f, {StringFloatPack(std::string(kBroken), depth, {kHeadButt})});
-    return true;
+    return PlanHeadButt(*strike, RoundBreakingDamage(CurrentRound()->roundHp));
 }
 
 bool Mode_0::PlanFailedStrike(const StrikeRef& strike) {
-    Unit_Ctrl& fighter = *Fighter();
-    fighter.attackFinishEvent = [this, strike] { OnAttackLost(*strike); };
-    fighter.attackBottomEvent.Add([this, strike](const std::string&, const std::vector<std::string>&) {
-        Plate_Ctrl* top = StrikeTopPlate(*strike);
-        if (top && Game()) Game()->CreateCoins(1, PointOr(top->top(), top->node()->position()), 1);
-    });
-    const Plate_Ctrl& top = *StrikePlates(*strike).front();
-    const Game_Data* anchors = Game_Data::instance;
-    const float A = PointOr(top.top(), top.node()->position()).y;
-    const bool high = A > WorldY(anchors->Height_BottomPoint);
-    const engine::Node* bottom = high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint;
-    const float depth = Depth(A, 0, WorldY(bottom), WorldY(anchors->TopPoint), high ? 0.08f : 0.2f);
-    fighter.ContinuityAttack(1, 0.04f, 0.1f, {StringFloatPack("", depth, {high ? kHighChop : kLowChop})});
+    Fighter()->attackFinishEvent = [this, strike] { OnAttackLost(*strike); };
+    PlanFailedChop(strike);
     return false;
 }
 
 // The fighter's events.
 
 void Mode_0::OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values) {
-    Unit_Ctrl* fighter = Fighter();
-    GameManager* game = Game();
-    if (!fighter || !game) return;
-    // The knock is the one of the plate on top when the blow lands.
-    Plate_Ctrl* knocked = StrikeTopPlate(strike);
-    if (name == kBroken) {
-        Plate_Ctrl::PlayKnockVoice(knocked);
-        const int damage = values.size() >= 2 ? ValueAt(values, 1) : fighter->damage;
-        const bool broke = AttackJudeg(damage, strike.state, std::string(kLastAttack), 0);
-        game->MachineShake(0, strike.state == kPerfect ? 2 : (broke ? 1 : 0));
-        ReturnCamera();
-        if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(0.16f, 0.05f, 8);
-        return;
-    }
-    if (values.size() >= 2) {
-        const int damage = std::min(ValueAt(values, 1), fighter->damage);
-        if (AttackJudeg(damage, strike.state, std::string(kCurrentAttack), ValueAt(values, 2)))
-            game->MachineShake(0, 1);
-    }
-    Plate_Ctrl::PlayKnockVoice(knocked);
+    JudgeStrikeBlow(strike, name, values, "Gaming");
 }
 
-void Mode_0::OnAttackFinish(const Strike&) {
-    GameManager* game = Game();
-    if (!game) return;
-    const LevelData& level = game->currentLevelData;
-    // A level without hit points counts as fully destroyed.
-    const float alive =
-        level.hpCount > 0 ? static_cast<float>(level.plateAliveHpCount()) / static_cast<float>(level.hpCount) : 0.0f;
-    if (UiManager* ui = Ui()) ui->ChangeRoundLevelProgressPerformance(1 - alive);
-    if (game->gameState == GameState::Gaming) NextTime();
-}
+void Mode_0::OnAttackFinish(const Strike&) { ShowStrikeProgress(); }
 
 void Mode_0::OnAttackLost(const Strike&) {
     GameFinish(false);
     if (Unit_Ctrl* fighter = Fighter()) fighter->ChangeAnime("HandFail");
-    const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("failAttack") : nullptr;
-    if (group && !group->voicePacks.empty() && group->voicePacks.front().voice) {
-        const engine::AudioClipRef& clip = group->voicePacks.front().voice;
-        PlayVoice(clip->name + "failAttack", 0.1f, clip, 1, 1);
-    }
-}
-
-void Mode_0::ReturnCamera(float lowestY, float highestY) {
-    Camera_Ctrl* camera = Camera_Ctrl::instance;
-    Unit_Ctrl* fighter = Fighter();
-    if (!camera || !fighter || !Tasks()) return;
-    const engine::Vector3 start = camera->pos;
-    engine::Vector3 target = fighter->node()->position() + camera->cameraStands["Gaming"];
-    target.y = std::clamp(target.y, lowestY, highestY);
-    Tasks()->KeepTimeDoing(kCameraReturn, 2, "CameraMove", [start, target](float r) {
-        Camera_Ctrl* glide = Camera_Ctrl::instance;
-        if (!glide) return;
-        const float x = 1 - r / kCameraReturn;
-        const engine::AnimationCurve* curve = Game() ? Game()->curveGroup.Get("CameraMove") : nullptr;
-        const float eased = curve ? curve->Evaluate(x) : x;
-        glide->pos = start + (target - start) * std::clamp(eased, 0.0f, 1.0f);
-    });
-}
-
-// The charged head-butt. t is the time the hand holds at the top.
-
-void Mode_0::BindPerfectHandlers(Unit_Ctrl& fighter) {
-    fighter.attackReadyEvent = [this](float t) { BuildUp(t); };
-    fighter.attackTopEvent = [this](float t) { Focus(t); };
-    fighter.attackFallEvent = [this] { FullSwingSound(); };
-    fighter.attackBottomEvent.Add([this](const std::string&, const std::vector<std::string>&) { Burst(); });
-    fighter.attackFinishEvent.Add([] {
-        Unit_Ctrl* unit = Fighter();
-        if (unit && unit->figure_An) unit->figure_An->node()->SetLocalPosition(engine::Vector3(0, 0, 0));
-    });
-}
-
-engine::Node* Mode_0::EnergyPoint(Unit_Ctrl& fighter) const { return fighter.forehead(); }
-
-void Mode_0::BuildUp(float t) {
-    Unit_Ctrl* fighter = Fighter();
-    if (!fighter || !Tasks()) return;
-    // The light dims from 1 to 0.3 over the first half of the hold.
-    const float time = t * 0.5f;
-    Tasks()->KeepTimeDoing(time, 0, "Lignt", [time](float r) {
-        if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(0.3f, 1, time > 0 ? r / time : 0);
-    });
-    fighter->attackReadyEvent.Clear();
-    if (fighter->figure_An) fighter->figure_An->node()->SetLocalPosition(engine::Vector3(-0.16f, 0, 0));
-}
-
-void Mode_0::Focus(float t) {
-    Unit_Ctrl* fighter = Fighter();
-    Public_Ctrl* tasks = Tasks();
-    if (!fighter || !tasks) return;
-    if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(t, 0.032f, 3.2f);
-    engine::Node* energy = GameObject("FocusEnergy");
-    if (energy) {
-        energy->SetActive(true);
-        energy->SetPosition(PointOr(EnergyPoint(*fighter), fighter->node()->position()) + engine::Vector3(0, 0, -1));
-    }
-    const VoiceGroup* focus = Game()->sundries.voiceTeam.GetObjectGroup("focus");
-    if (focus && !focus->voicePacks.empty()) {
-        const int pick = Draws().Range(0, static_cast<int>(focus->voicePacks.size()));
-        PlayVoice("FocusEnergy", 0, focus->voicePacks[static_cast<std::size_t>(pick)].voice, 0.8f, 1);
-    }
-    // The effect stays invisible until the last fifth of the half hold, then grows to full size; after a further
-    // three tenths of the hold the light brightens back to 1 just as the hand falls.
-    const float grow = t * 0.2f;
-    const float brighten = t * 0.2f;
-    tasks->KeepTimeDoing(
-        t * 0.5f, 0, "superStarSize",
-        [energy, grow](float r) {
-            if (energy) energy->SetLocalScale(engine::Vector3(1, 1, 1) * Lerp(1, 0, grow > 0 ? r / grow : 0));
-        },
-        [t, brighten] {
-            Public_Ctrl::Instance->WaitTimeToDo(t * 0.3f, 0, "", [brighten] {
-                Public_Ctrl::Instance->KeepTimeDoing(brighten, 0, "Lignt", [](float r) {
-                    if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(1, 0.3f, r / 0.6f);
-                });
-            });
-        });
-    tasks->WaitTimeToDo(t, 0, "superStar", [energy] {
-        if (energy) energy->SetActive(false);
-    });
-    fighter->attackTopEvent.Clear();
-}
-
-void Mode_0::FullSwingSound() {
-    if (Game()) PlayVoice("attackFull", 0.1f, Game()->sundries.voiceTeam.Get("fullAttack", ""), 0.6f, 1.2f);
-}
-
-void Mode_0::Burst() {
-    Unit_Ctrl* fighter = Fighter();
-    if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(0.8f, 0.2f, 8);
-    engine::Node* energy = GameObject("ReleaseEnergy");
-    if (!energy || !fighter || !Tasks()) return;
-    energy->SetActive(true);
-    energy->SetPosition(PointOr(EnergyPoint(*fighter), fighter->node()->position()) + engine::Vector3(0, 0, -1));
-    Tasks()->WaitTimeToDo(1, 0, "", [energy] { energy->SetActive(false); });
+    PlayFailVoice();
 }
 
 // Judging a blow.
 
-float Mode_0::JudgeLowPointStart(const RoundData& round) const {
-    const Plate_Ctrl* top = round.topAlivePlate();
-    return top ? WorldY(top->GetTop(top->stateIndex)) : 0.0f;
-}
-
-void Mode_0::ShowBlowOnRoundBar(int roundIndex, const RoundData& round, engine::Vector2 pos, int damage,
-                                std::string_view state) {
-    if (UiManager* ui = Ui())
-        ui->SetRoundHpProgresses(roundIndex, round.roundHp, std::max(0, round.aliveHpCount()), pos, damage, state);
-}
-
-void Mode_0::DropDiamonds(const Plate_Ctrl& plate) const {
-    GameManager* game = Game();
-    const int plates = game ? game->currentLevelData.plateCount() : 0;
-    // A level without plates has nothing to share the diamonds over.
-    if (plates <= 0) return;
-    const float share = std::clamp(static_cast<float>(Formula_Data::GetDiamondByGameLevel_1()) * 0.1f, 1.0f, 40.0f);
-    game->CreateDiamonds(CeilWholePart(share / static_cast<float>(plates)),
-                         PointOr(plate.top(), plate.node()->position()), 1, true);
-}
-
 bool Mode_0::AttackJudeg(int damage, const std::string& state, const std::string& type, int count) {
-    GameManager* game = Game();
-    Unit_Ctrl* fighter = Fighter();
-    RoundData* round = CurrentRound();
-    if (!game || !fighter) return false;
-    bool result = false;
-    float lowPoint = round ? JudgeLowPointStart(*round) : 0.0f;
-    // A blow that broke something lowers the box steps to the new low point and jolts the camera.
-    const auto breakReaction = [&] {
-        if (BreakLowersBoxSteps()) game->BrokenBoxStepByAltitude(lowPoint);
-        if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(0.08f, 0.02f, 8);
-        result = true;
-    };
-    if (!round || round->plate_Ctrls.empty()) return false;
-    const std::vector<Plate_Ctrl*> list = SortRoundPlates(*round);
-    const int roundIndex = game->levelGameData.currentRoundIndex;
-
-    if (state == kGood) {
-        if (list.empty() || damage <= 0 || list.front()->hp <= 0) return false;
-        Plate_Ctrl& P = *list.front();
-        const Plate_Ctrl* N = list.size() > 1 ? list[1] : nullptr;
-        const auto lowPointAfter = [&] {
-            if (P.hp >= 1) return WorldY(P.GetTop(P.stateIndex));
-            if (N) return WorldY(N->top());
-            return WorldY(P.bottom);
-        };
-        game->CreateCoins(WholePart(std::clamp(static_cast<float>(P.hp) * 0.01f, 1.0f, 5.0f)),
-                          PointOr(P.top(), P.node()->position()), 1);
-        const float rate = list.size() < 3 ? 1.0f : 0.32f;
-        engine::Vector3 pos(0, 0, 0);
-        if (type == kCurrentAttack) {
-            if (damage < P.hp) {
-                if (fighter->damage < 2) return false;
-            } else {
-                // An intermediate blow never finishes a plate: it takes a share of it instead.
-                damage = count > 0 ? std::max(1, WholePart(static_cast<float>(P.hp) / static_cast<float>(count))) : 1;
-                if (fighter->damage < 1 || P.hp - damage < 1) return false;
-            }
-            pos = PointOr(P.GetTopByHp(P.hp), P.node()->position());
-            if (P.JudgeAttack(damage, 4, rate, P.node(), 1)) {
-                P.PlayBrokenVoice();
-                lowPoint = lowPointAfter();
-                breakReaction();
-            }
-            fighter->damage -= damage;
-        } else if (type == kLastAttack) {
-            // The last blow on a plate spends all the damage the fighter still carries and passes on the rest.
-            damage = P.hp;
-            pos = PointOr(P.GetTopByHp(P.hp), P.node()->position());
-            const int D = fighter->damage;
-            if (D > 0 && P.JudgeAttack(D, 4, rate, P.node(), 1)) {
-                P.PlayBrokenVoice();
-                if (P.hp <= 0) DropDiamonds(P);
-                lowPoint = lowPointAfter();
-                breakReaction();
-            }
-            if (damage < 1) {
-                damage = D;
-                fighter->damage = 0;
-            } else if (damage < D) {
-                fighter->damage = D - damage;
-            } else {
-                fighter->damage = 0;
-                damage = D;
-            }
-        } else {
-            return false;
-        }
-        ShowBlowOnRoundBar(roundIndex, *round, engine::Vector2(pos.x, pos.y), damage, kGood);
-    } else if (state == kPerfect) {
-        int d = damage;
-        engine::Vector3 pos(0, 0, 0);
-        bool broke = false;
-        Plate_Ctrl* lastVisited = nullptr;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            Plate_Ctrl& P = *list[i];
-            if (i + 1 == list.size()) pos = PointOr(P.GetTopByHp(P.hp), P.node()->position());
-            if (d < 1) break;
-            lastVisited = &P;
-            if (P.hp <= 0) continue;
-            const int h = P.hp;
-            game->CreateCoins(4, PointOr(P.top(), P.node()->position()), 1);
-            DropDiamonds(P);
-            if (P.JudgeAttack(d, 4, i < 3 ? 1.0f : 0.32f, P.node(), 10)) {
-                lowPoint = std::min(lowPoint, P.hp <= 0 ? WorldY(P.bottom) : WorldY(P.GetTop(P.stateIndex)));
-                broke = true;
-            }
-            d = h < d ? d - h : 0;
-        }
-        ShowBlowOnRoundBar(roundIndex, *round, engine::Vector2(pos.x, pos.y), damage, kPerfect);
-        if (broke && lastVisited) lastVisited->PlayBrokenVoice();
-        breakReaction();
-    } else {
-        return false;
-    }
-    return result;
+    return JudgeBlow(damage, state, type, count);
 }
 
 // After a strike and between rounds.
 
 void Mode_0::NextTime() { Mode_Base::NextTime(); }
 
-void Mode_0::JudgeRound() {
-    GameManager* game = Game();
-    if (!game) return;
-    if (RoundHasLivePlate(CurrentRound())) return;
-    // The last round wins the level once; later calls of the same strike find it finished.
-    if (IsLastRound()) {
-        if (!game->isGameFinish) GameFinish(true);
-        return;
-    }
-    forceTime = 0;
-    if (UiManager* ui = Ui()) ui->ChargeForceProgress(0, UserForce(), true);
-    // A repeated call restarts the same wait, so the round advances once.
-    if (Tasks()) Tasks()->WaitTimeToDo(kRoundDelay, 0, "NextRound", [this] { NextRound(); });
-}
+void Mode_0::JudgeRound() { JudgeChopRound(true); }
 
-void Mode_0::NextRound() {
-    Mode_Base::NextRound();
-    forceTime = 0;
-    if (UiManager* ui = Ui()) ui->ChargeForceProgress(0, UserForce(), true);
-    SlideToCurrentRound(kRoundSlide, 2);
-    if (RoundData* round = CurrentRound()) round->SetActive(true);
-    GameManager* game = Game();
-    if (UiManager* ui = Ui()) ui->NextRoundPoint();
-    GlideCameraToStand(kCameraGlide, "Gaming");
-    if (UiManager* ui = Ui(); ui && game) ui->MoveRoundHpProgressCase(game->levelGameData.currentRoundIndex);
-}
+void Mode_0::NextRound() { SlideToNextRound("Gaming"); }
 
 // The end of a level.
 
 void Mode_0::GameFinish(bool result) {
     Mode_Base::GameFinish(result);
-    GameManager* game = Game();
-    User_Ctrl* user = User_Ctrl::instance;
-    if (!game || !user) return;
-    game->isGameFinish = true;
-    game->gameState = GameState::None;
-    SetElementActive("Game_Panel", "Force_Progress", false);
-    Unit_Ctrl* fighter = Fighter();
-    if (fighter && Tasks() && fighter->figure_An) Tasks()->StopIE(fighter->FigureTaskName());
-    SetElementActive("Settlement_Panel", "Win_Particle", false);
-
-    const int levelIndex = game->levelGameData.currentLevelIndex;
-    int money = 0;
-    int diamonds = 0;
-    if (result) {
-        SetElementActive("Settlement_Panel", "Win_Particle", true);
-        money = Formula_Data::GetMoneyByGameLevel(static_cast<float>(levelIndex));
-        diamonds = Formula_Data::GetDiamondByGameLevel_1();
-        if (Tasks())
-            Tasks()->WaitTimeToDo(kWinAnimationDelay, 0, "FinishGame", [] {
-                if (Unit_Ctrl* unit = Fighter()) unit->ChangeAnime("Win");
-            });
-        user->userData.gameLevel = SaturatingAdd(user->userData.gameLevel, 1);
-    } else {
-        if (UiManager* ui = Ui())
-            ui->ChangeViceExperience(user->viceExperience, user->userData.experience, user->currentExperienceLimit(),
-                                     true, 2);
-        // A loss pays 16 % to 31 % of a win.
-        const float share = static_cast<float>(Draws().Range(16, 32)) / 100.0f;
-        money =
-            WholePart(share * static_cast<float>(Formula_Data::GetMoneyByGameLevel(static_cast<float>(levelIndex))));
-        const int plates = game->currentLevelData.plateCount();
-        const int perPlate = plates > 0 ? Formula_Data::GetDiamondByGameLevel_1() / plates : 0;
-        const int g = std::max(1, WholePart(static_cast<float>(perPlate) * 0.5f));
-        diamonds = WholePart(static_cast<float>(g) * 0.2f);
-        // The first half of the coins and nine tenths of the diamonds melt instead of flying to the counters.
-        const auto melt = [](const std::vector<engine::Node*>& lying, std::vector<engine::Node*>& melting, float part) {
-            const int n =
-                std::min(static_cast<int>(lying.size()), CeilWholePart(part * static_cast<float>(lying.size())));
-            melting.insert(melting.end(), lying.begin(), lying.begin() + n);
-        };
-        melt(game->coins, game->meltCoins, 0.5f);
-        melt(game->diamonds, game->meltDiamonds, 0.9f);
-    }
-    game->getMoney = std::max(money, 12);
-    user->AddMoney(game->getMoney, {}, true, "");
-    game->CollectionCoins();
-    game->getDiamond = std::max(diamonds, 1);
-    user->AddDiamond(game->getDiamond, {}, true, "");
-    game->CollectionDiamond();
-    if (result) {
-        // A won level earns as much experience as it pays money. It is banked here, before the settlement
-        // waits, without the body show: the level-ups it brings are counted by the interface's level display.
-        game->GetViceExperience(game->getMoney);
-        game->GetRealExperience(false);
-    }
-
-    // The settlement waits for the coin, diamond and experience flights.
-    if (Tasks()) {
-        Tasks()->KeepTrueDoing("GameSettlement", [this, result](bool) {
-            GameManager* manager = Game();
-            if (manager && !manager->settlementLocks.empty()) return true;
-            GameSettlement(result);
-            return false;
-        });
-    }
-    if (UiManager* ui = Ui()) ui->gameLevelChangeEvent();
+    if (StopPlay()) PayLevel(result);
 }
 
-void Mode_0::GameSettlement(bool result) {
-    SetElementActive("Game_Panel", "Force_Progress", false);
-    UiManager* ui = Ui();
-    GameManager* game = Game();
-    if (!ui || !game) return;
-    if (!result && successTimes > 1) ui->ShowReviveCase(kReviveOffer);
-    else ui->ShowSettlementCase(result, game->getMoney, game->getDiamond);
-}
+void Mode_0::GameSettlement(bool result) { SettleLevel(result); }
 
 void Mode_0::Revive() {
-    GameManager* game = Game();
+    if (!ReviveInRound("Gaming")) return;
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter) return;
-    FighterRenderersToDefaultLayer();
-    // The base part only: the fighter is reset, the row of platforms stays where it is.
-    Mode_Base::GameInit();
-    SetElementActive("Game_Panel", "Force_Progress", true);
-    GlideCameraToStand(kCameraGlide, "Gaming");
-    game->gameState = GameState::Gaming;
-    if (UiManager* ui = Ui()) {
-        ui->HideAllPanelExceptTarget({"Game_Panel", "Top_Panel"});
-        ui->ChargeForceProgress(0, UserForce(), false);
-    }
-    SetRoundData(kAnyRoundLevel);
-    if (UiManager* ui = Ui(); ui && User_Ctrl::instance) {
-        ui->ChangeMoneyCase(User_Ctrl::instance->userData.money);
-        ui->SetLevel(User_Ctrl::instance->userData.userLevel);
-    }
-    forceTime = 0;
-    if (UiManager* ui = Ui()) ui->SetRoundPointCount(game->currentLevelData.roundCount());
-    RoundData* round = CurrentRound();
-    if (haveBoxStep && round && round->topAlivePlate()) {
-        const Plate_Ctrl& top = *round->topAlivePlate();
-        game->PlayerUpwardToBoxStep(WorldY(top.GetTop(top.stateIndex)));
-    }
-    fighter->canAttack = true;
     if (fighter->figure_An) fighter->figure_An->node()->SetLocalPosition(engine::Vector3(0, 0, 0));
     fighter->ChangeAnime("LowChop");
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "modes/Mode_Base.h"
+#include "modes/ChopMode.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,11 @@
 // Frame: as the chop mode. GameRun charges the meter while the fighter may strike and takes a held tap once the
 // meter phase has passed the tap lock; the strike runs as the fighter's chain of tasks, whose events (bound at
 // each tap) judge the blows; round changes and the end of the level come from the break watchers of Mode_Base
-// through JudgeRound. Times, task names and effects are those of Mode_0 (its constants are used here).
+// through JudgeRound. Times, task names and effects are the chop mode's, shared through ChopMode.
 //
 // The mode creates no round bars: a level reuses the bars an earlier level of another mode left in the
 // interface, initialising those of its own rounds.
-class Mode_0_Plus : public Mode_Base {
+class Mode_0_Plus : public ChopMode {
 public:
     // The figure's local x in a head-butt level, so that the head meets the stack where the hand would.
     static constexpr float kHeadButtOffset = -0.16f;
@@ -31,19 +30,12 @@ public:
     // only: the mode's meter has no "perfect" band).
     static constexpr float kPerfectForceFactor = 2.3f;
 
-    // Strike value of the last judged tap: the hit points still standing in the whole level; for "good" and
-    // "perfect" the planning then subtracts the hit points of the plates the strike reaches.
-    int currentValue = 0;
-    // "good" and "perfect" taps of the current level; reset when a level starts, kept over a revive.
-    int successTimes = 0;
-    // Developer override: "good" or "perfect" forces that band for every tap; anything else has no effect.
-    std::string backEndMode;
     // Levels won in this mode since the component was created; even = chop, odd = head-butt. Not saved.
     int playerActionIndex = 0;
 
     Mode_0_Plus() = default;
     // A copy keeps the authored fields; its action count starts again at the chop.
-    Mode_0_Plus(const Mode_0_Plus& other) : Mode_Base(other), backEndMode(other.backEndMode) {}
+    Mode_0_Plus(const Mode_0_Plus& other) : ChopMode(other) {}
 
     void GameTopPanelRefresh() override;
     void GameStart() override;
@@ -74,45 +66,19 @@ public:
     }
 
 protected:
-    // What one judged tap shares with its handlers: the round it was planned on (whose own plate list, sorted top
-    // first, is the strike's plate list) and its band.
-    struct Strike {
-        int round = 0;
-        std::string state;
-    };
-    using StrikeRef = std::shared_ptr<const Strike>;
-
     // The fighter's impact event of a strike: judges the blow on the round's plates.
     virtual void OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values);
 
 private:
-    // The strike's plate list: the round's own list as the last sort left it; empty when the round is gone.
-    const std::vector<Plate_Ctrl*>& StrikePlates(const Strike& strike) const;
-    Plate_Ctrl* StrikeTopPlate(const Strike& strike) const;
-
     // The animator "id" and the figure's position of this level's action, written without the "changeAnime"
     // trigger.
     void SetActionPose() const;
-    void InstallTouchHandler();
-    // The row slide "NextRound" to the current round's rest position; at its end the fighter may strike, and a
-    // round with no live plate is judged at once so that it cannot hold the level for ever.
-    void SlideToCurrentRound(float time, int State);
-    static void ReturnCamera();
 
-    void Charge(Unit_Ctrl& fighter);
     std::string JudgeTap(float value) const;
     void TakeTap(Unit_Ctrl& fighter);
     void BindStrike(Unit_Ctrl& fighter, const StrikeRef& strike);
     bool PlanGoodStrike(const StrikeRef& strike);
     bool PlanPerfectStrike(const StrikeRef& strike);
     bool PlanFailedStrike(const StrikeRef& strike);
-    void OnAttackFinish();
     void OnAttackLost();
-    void DropDiamonds(const Plate_Ctrl& plate) const;
-
-    // The charged head-butt's build-up, focus, full-swing sound, burst and reset, on top of BindStrike.
-    void BindPerfectHandlers(Unit_Ctrl& fighter);
-    void BuildUp(float t);
-    void Focus(float t);
-    void Burst();
 };

@@ -2,7 +2,6 @@
 
 #include "actors/Camera_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
-#include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
 #include "engine/input/Input.h"
@@ -11,13 +10,9 @@
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
 #include "flow/Shop_Ctrl.h"
-#include "flow/Statistics_Ctrl.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
-#include "levels/Game_Data.h"
 #include "levels/LevelData.h"
-#include "levels/LevelDataConfig.h"
-#include "modes/Mode_0.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
@@ -37,8 +32,6 @@ constexpr int kPlatformEntry = 3;
 
 float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
-float WorldY(const engine::Node* point) { return point ? point->position().y : 0.0f; }
-
 GameManager* Game() { return GameManager::instance; }
 UiManager* Ui() { return UiManager::instance; }
 Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
@@ -47,25 +40,7 @@ engine::Color Colour(std::string_view name) { return Ui() ? Ui()->Colour(name) :
 
 }  // namespace
 
-void Mode_2::PlayFailVoice() {
-    const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("failAttack") : nullptr;
-    if (!group || group->voicePacks.empty() || !group->voicePacks.front().voice) return;
-    const engine::AudioClipRef& clip = group->voicePacks.front().voice;
-    if (AudioManager::instance) AudioManager::instance->PlayVoice(clip->name + "failAttack", 0.1f, true, clip, 1, 1);
-}
-
 float Mode_2::realForce() const { return force + Lerp(0, forceDiffer, foreceT); }
-
-const std::vector<Plate_Ctrl*>& Mode_2::StrikePlates(const Strike& strike) const {
-    static const std::vector<Plate_Ctrl*> none;
-    RoundData* round = Game() ? Game()->currentLevelData.GetRound(strike.round) : nullptr;
-    return round ? round->plate_Ctrls : none;
-}
-
-Plate_Ctrl* Mode_2::StrikeTopPlate(const Strike& strike) const {
-    const std::vector<Plate_Ctrl*>& plates = StrikePlates(strike);
-    return plates.empty() ? nullptr : plates.front();
-}
 
 // Showing and starting a level.
 
@@ -76,17 +51,7 @@ void Mode_2::GameTopPanelRefresh() {
     }
 }
 
-void Mode_2::GameInit() {
-    forceTime = 0;
-    Mode_Base::GameInit();
-    if (Game_Data::instance && Game_Data::instance->platform_Case)
-        Game_Data::instance->platform_Case->SetPosition(engine::Vector3(Mode_0::kMenuPlatformX, 0, 0));
-    if (UiManager* ui = Ui()) {
-        ui->ChangeRoundLevelProgressPerformance(0);
-        ui->ClearRoundPoint();
-        ui->ChargeForceProgress(0, UserForce(), false);
-    }
-}
+void Mode_2::GameInit() { InitChopLevel(); }
 
 void Mode_2::GameStart() {
     GameManager* game = Game();
@@ -98,41 +63,17 @@ void Mode_2::GameStart() {
     SetElementActive("Game_Panel", "Force_Progress", true);
     game->levelGameData.Reset(GameLevel());
     if (Camera_Ctrl::instance) Camera_Ctrl::instance->node()->SetEulerAngles(engine::Vector3(8, 64, 0));
-    GlideCameraToStand(Mode_0::kCameraGlide, kStand);
+    GlideCameraToStand(kCameraGlide, kStand);
     game->gameState = GameState::Gaming;
     GameInit();
 
-    const LevelDataConfig* table = LevelDataConfig::instance;
-    const LevelData* row = nullptr;
-    if (table) row = table->isOutOfLevelRange() ? table->randomLevel() : table->currenLevel();
-    if (!row) engine::Debug::LogWarning("{}: no level row to play; the level is built without rounds", type().name);
-    CreateLevel(row ? *row : LevelData{});
-
+    CreateLevelFromTable();
     SetRoundData(kAnyRoundLevel);
     successTimes = 0;
     // An overshoot belongs to the level it happened in.
     isOverRoundHpALot = false;
-
-    LevelData& level = game->currentLevelData;
-    if (UiManager* ui = Ui()) {
-        ui->CreatRoundHpProgresses(level.roundCount());
-        for (int i = 0; i < static_cast<int>(ui->hpProgresses.size()); ++i) {
-            const RoundData* round = level.GetRound(i);
-            ui->InitRoundHpProgresses(i, 1, round ? round->roundHp : 0);
-        }
-        ui->MoveRoundHpProgressCase(game->levelGameData.currentRoundIndex);
-        ui->ChangeRoundLevelProgressPerformance(0);
-        ui->SetLevel(User_Ctrl::instance->userData.userLevel);
-        ui->SetRoundPointCount(level.roundCount());
-        ui->ChargeForceProgress(0, UserForce(), true);
-    }
-    fighter->canAttack = false;
-    if (RoundData* round = CurrentRound(); round && round->topAlivePlate())
-        game->PlayerUpwardToBoxStep(WorldY(round->topAlivePlate()->top()));
-    SlideToCurrentRound(Mode_0::kFirstSlide, 0);
-
-    User_Ctrl::instance->viceExperience = User_Ctrl::instance->userData.experience;
-    if (Statistics_Ctrl::instance) Statistics_Ctrl::instance->StartGameRecord();
+    ShowLevelCases(true);
+    StartFirstRound();
 
     forceDiffer = Draws().Range(kMinWobble, kMaxWobble) * static_cast<float>(forceDirection);
     SetBadBoxColour(Colour("red"));
@@ -143,29 +84,6 @@ void Mode_2::GameStart() {
     }
     if (fighter->figure_An) fighter->figure_An->node()->SetLocalPosition(engine::Vector3(0, 0, 0));
     fighter->ChangeAnime("LowChop");
-}
-
-void Mode_2::SlideToCurrentRound(float time, int State) {
-    Public_Ctrl* tasks = Tasks();
-    if (!tasks) return;
-    tasks->KeepTimeDoing(
-        time, State, "NextRound",
-        [](float r) {
-            GameManager* game = Game();
-            engine::Node* row = Game_Data::instance ? Game_Data::instance->platform_Case : nullptr;
-            if (!game || !row) return;
-            const int index = game->levelGameData.currentRoundIndex;
-            if (index >= game->currentLevelData.roundCount() && game->currentLevelData.roundCount() > 0) return;
-            const engine::Vector3 rest(
-                -(kPlatformSpacing * static_cast<float>(index) + Mode_0::kPlatformRestOffset), 0, 0);
-            const float p = std::clamp(r / Mode_0::kSlideMove, 0.0f, 1.0f);
-            row->SetPosition(rest + (row->position() - rest) * p);
-        },
-        [this] {
-            if (Unit_Ctrl* fighter = Fighter()) fighter->canAttack = true;
-            // Nothing can break in a round without live plates, so no break watcher would ever judge it.
-            if (!RoundHasLivePlate(CurrentRound())) JudgeRound();
-        });
 }
 
 // The drag.
@@ -311,12 +229,7 @@ void Mode_2::GameRun() {
 }
 
 std::string Mode_2::JudgeRelease(float value) const {
-    std::string state = Game()->JudgeSection(value);
-    if (const engine::Input* input = world()->GetService<engine::Input>()) {
-        if (input->GetKeyDown(engine::KeyCode::Keypad1)) state = "none";
-        else if (input->GetKeyDown(engine::KeyCode::Keypad2)) state = std::string(kGood);
-        else if (input->GetKeyDown(engine::KeyCode::Keypad3)) state = std::string(kPerfect);
-    }
+    std::string state = KeypadBand(Game()->JudgeSection(value));
     if (backEndMode == kGood || backEndMode == kPerfect) state = backEndMode;
     return state;
 }
@@ -324,6 +237,7 @@ std::string Mode_2::JudgeRelease(float value) const {
 void Mode_2::TakeRelease(Unit_Ctrl& fighter) {
     GameManager* game = Game();
     const float v = std::clamp(fighter.chargeForce, 0.0f, 1.0f);
+    // The strike value is the real force times the player's force, at least 1.
     currentValue = std::max(1, WholePart(v * static_cast<float>(UserForce())));
     auto strike = std::make_shared<Strike>();
     strike->round = game->levelGameData.currentRoundIndex;
@@ -349,140 +263,38 @@ void Mode_2::TakeRelease(Unit_Ctrl& fighter) {
 void Mode_2::NextTime() { Mode_Base::NextTime(); }
 
 void Mode_2::JudgeRound() {
-    GameManager* game = Game();
-    if (!game) return;
-    if (RoundHasLivePlate(CurrentRound())) return;
-    // Clearing the last round with an overshooting strike loses the level; either way it ends once.
-    if (IsLastRound()) {
-        if (!game->isGameFinish) GameFinish(!isOverRoundHpALot);
-        return;
-    }
-    forceTime = 0;
-    if (UiManager* ui = Ui()) ui->ChargeForceProgress(0, UserForce(), true);
-    if (Tasks()) Tasks()->WaitTimeToDo(Mode_0::kRoundDelay, 0, "NextRound", [this] { NextRound(); });
+    // Clearing the last round with an overshooting strike loses the level.
+    JudgeChopRound(!isOverRoundHpALot);
 }
 
-void Mode_2::NextRound() {
-    Mode_Base::NextRound();
-    forceTime = 0;
-    if (UiManager* ui = Ui()) ui->ChargeForceProgress(0, UserForce(), true);
-    SlideToCurrentRound(Mode_0::kRoundSlide, 2);
-    if (RoundData* round = CurrentRound()) round->SetActive(true);
-    GameManager* game = Game();
-    if (UiManager* ui = Ui()) ui->NextRoundPoint();
-    GlideCameraToStand(Mode_0::kCameraGlide, kStand);
-    if (UiManager* ui = Ui(); ui && game) ui->MoveRoundHpProgressCase(game->levelGameData.currentRoundIndex);
-}
+void Mode_2::NextRound() { SlideToNextRound(kStand); }
 
 // The end of a level.
 
 void Mode_2::GameFinish(bool result) {
     Mode_Base::GameFinish(result);
     engine::Debug::Log("{}: the level ends {}", type().name, result ? "won" : "lost");
-    GameManager* game = Game();
-    User_Ctrl* user = User_Ctrl::instance;
-    if (!game || !user) return;
-    game->isGameFinish = true;
-    game->gameState = GameState::None;
-    SetElementActive("Game_Panel", "Force_Progress", false);
-    Unit_Ctrl* fighter = Fighter();
-    if (fighter && Tasks() && fighter->figure_An) Tasks()->StopIE(fighter->FigureTaskName());
-    SetElementActive("Settlement_Panel", "Win_Particle", false);
-
-    const int levelIndex = game->levelGameData.currentLevelIndex;
-    int money = 0;
-    int diamonds = 0;
-    if (result) {
-        SetElementActive("Settlement_Panel", "Win_Particle", true);
-        money = Formula_Data::GetMoneyByGameLevel(static_cast<float>(levelIndex));
-        diamonds = Formula_Data::GetDiamondByGameLevel_1();
-        if (Tasks())
-            Tasks()->WaitTimeToDo(Mode_0::kWinAnimationDelay, 0, "FinishGame", [] {
-                if (Unit_Ctrl* unit = Fighter()) unit->ChangeAnime("Win");
-            });
-        user->userData.gameLevel = SaturatingAdd(user->userData.gameLevel, 1);
-    } else {
-        if (UiManager* ui = Ui())
-            ui->ChangeViceExperience(user->viceExperience, user->userData.experience, user->currentExperienceLimit(),
-                                     true, 2);
-        const float share = static_cast<float>(Draws().Range(16, 32)) / 100.0f;
-        money =
-            WholePart(share * static_cast<float>(Formula_Data::GetMoneyByGameLevel(static_cast<float>(levelIndex))));
-        const int g = std::max(1, WholePart(static_cast<float>(Formula_Data::GetDiamondByGameLevel_1()) * 0.32f));
-        diamonds = WholePart(static_cast<float>(g) * 0.2f);
-        // Half the coins and about two thirds of the diamonds melt instead of flying to the counters.
-        const auto melt = [](const std::vector<engine::Node*>& lying, std::vector<engine::Node*>& melting, float part) {
-            const int n =
-                std::min(static_cast<int>(lying.size()), CeilWholePart(part * static_cast<float>(lying.size())));
-            melting.insert(melting.end(), lying.begin(), lying.begin() + n);
-        };
-        melt(game->coins, game->meltCoins, 0.5f);
-        melt(game->diamonds, game->meltDiamonds, 0.64f);
-        if (fighter) fighter->ChangeAnime("HandFail");
-        PlayFailVoice();
-    }
-    game->getMoney = std::max(money, 12);
-    user->AddMoney(game->getMoney, {}, true, "");
-    game->CollectionCoins();
-    game->getDiamond = std::max(diamonds, 1);
-    user->AddDiamond(game->getDiamond, {}, true, "");
-    game->CollectionDiamond();
-    if (result) {
-        // A won level banks as much experience as it pays money, as in the chop mode.
-        game->GetViceExperience(game->getMoney);
-        game->GetRealExperience(false);
-    }
-
-    if (Tasks()) {
-        Tasks()->KeepTrueDoing("GameSettlement", [this, result](bool) {
-            GameManager* manager = Game();
-            if (manager && !manager->settlementLocks.empty()) return true;
-            GameSettlement(result);
-            return false;
-        });
-    }
-    if (UiManager* ui = Ui()) ui->gameLevelChangeEvent();
+    if (StopPlay()) PayLevel(result);
 }
 
-void Mode_2::GameSettlement(bool result) {
-    SetElementActive("Game_Panel", "Force_Progress", false);
-    UiManager* ui = Ui();
-    GameManager* game = Game();
-    if (!ui || !game) return;
-    if (!result && successTimes > 1) ui->ShowReviveCase(Mode_0::kReviveOffer);
-    else ui->ShowSettlementCase(result, game->getMoney, game->getDiamond);
+int Mode_2::LostLevelDiamonds() const {
+    return std::max(1, WholePart(static_cast<float>(Formula_Data::GetDiamondByGameLevel_1()) * 0.32f));
 }
+
+void Mode_2::OnLevelLost() {
+    if (Unit_Ctrl* fighter = Fighter()) fighter->ChangeAnime("HandFail");
+    PlayFailVoice();
+}
+
+void Mode_2::GameSettlement(bool result) { SettleLevel(result); }
 
 void Mode_2::Revive() {
-    GameManager* game = Game();
+    if (!ReviveInRound(kStand)) return;
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter) return;
-    FighterRenderersToDefaultLayer();
-    Mode_Base::GameInit();
-    SetElementActive("Game_Panel", "Force_Progress", true);
-    GlideCameraToStand(Mode_0::kCameraGlide, kStand);
-    game->gameState = GameState::Gaming;
-    if (UiManager* ui = Ui()) {
-        ui->HideAllPanelExceptTarget({"Game_Panel", "Top_Panel"});
-        ui->ChargeForceProgress(0, UserForce(), false);
-    }
-    SetRoundData(kAnyRoundLevel);
-    if (UiManager* ui = Ui(); ui && User_Ctrl::instance) {
-        ui->ChangeMoneyCase(User_Ctrl::instance->userData.money);
-        ui->SetLevel(User_Ctrl::instance->userData.userLevel);
-    }
-    forceTime = 0;
-    if (UiManager* ui = Ui()) ui->SetRoundPointCount(game->currentLevelData.roundCount());
-    RoundData* round = CurrentRound();
-    if (haveBoxStep && round && round->topAlivePlate()) {
-        const Plate_Ctrl& top = *round->topAlivePlate();
-        game->PlayerUpwardToBoxStep(WorldY(top.GetTop(top.stateIndex)));
-    }
-    fighter->canAttack = true;
     if (fighter->figure_An) fighter->figure_An->node()->SetLocalPosition(engine::Vector3(0, 0, 0));
     fighter->ChangeAnime("LowChop");
     // A level lost by overshooting its last round has no plate left to strike: the revive forgives the
     // overshoot and the cleared round wins the level, instead of holding the player in an empty round.
     isOverRoundHpALot = false;
-    if (!RoundHasLivePlate(round)) JudgeRound();
+    if (!RoundHasLivePlate(CurrentRound())) JudgeRound();
 }

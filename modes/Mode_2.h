@@ -2,7 +2,7 @@
 
 #include "engine/render/Material.h"
 #include "foundation/Touch_Ctrl.h"
-#include "modes/Mode_Base.h"
+#include "modes/ChopMode.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +25,7 @@
 //
 // `roundData` points into the live level and is valid until the next CreateLevel; outside the live level's
 // rounds it is nullptr (a touch on the menu after a longer level than the one prepared finds no round).
-class Mode_2 : public Mode_Base {
+class Mode_2 : public ChopMode {
 public:
     // A drag shorter than this (pixels) neither sets a force nor strikes on release.
     static constexpr float kDeadZone = 32;
@@ -43,13 +43,6 @@ public:
     // The warning box fades from white back to red over this many seconds after an overshoot.
     static constexpr float kBadBoxFlash = 0.64f;
 
-    // Strike value of the last release: the real force × userForce, at least 1; the planning then subtracts the
-    // hit points of the plates it reaches.
-    int currentValue = 0;
-    // Successful strikes of the current level; reset when a level starts, kept over a revive.
-    int successTimes = 0;
-    // Developer override: "good" or "perfect" forces that band for every release.
-    std::string backEndMode;
     // Allowed overshoot as a share of the round's full hit points.
     float scuccessOverRate = 0.25f;
     // Dragged force, 0 to 1 (drained below 0 by the blows of a strike until the next drag).
@@ -69,8 +62,7 @@ public:
 
     Mode_2() = default;
     Mode_2(const Mode_2& other)
-        : Mode_Base(other),
-          backEndMode(other.backEndMode),
+        : ChopMode(other),
           scuccessOverRate(other.scuccessOverRate),
           badBoxMaterial(other.badBoxMaterial) {}
 
@@ -108,11 +100,9 @@ public:
     }
 
 protected:
-    // What one release shares with its handlers: the round it was planned on, its band and the strike value as
-    // released (the invariant value I that the blows drain the force by).
-    struct Strike {
-        int round = 0;
-        std::string state;
+    // What one release shares with its handlers: besides the round and the band, the strike value as released
+    // (the invariant value I that the blows drain the force by).
+    struct Strike : ChopMode::Strike {
         int invariant = 1;
     };
     using StrikeRef = std::shared_ptr<const Strike>;
@@ -123,17 +113,19 @@ protected:
     virtual void OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values);
     virtual void OnAttackFinish(const Strike& strike);
     virtual void OnAttackLost(const Strike& strike);
+    // A lost level pays a fifth of 32 % of the level's diamonds and melts 64 % of the lying ones; then the
+    // fighter shows the failed hand.
+    int LostLevelDiamonds() const override;
+    float LostLevelDiamondMelt() const override { return 0.64f; }
+    void OnLevelLost() override;
 
 private:
     void TakeRelease(Unit_Ctrl& fighter);
     std::string JudgeRelease(float value) const;
     void BindStrike(Unit_Ctrl& fighter, const StrikeRef& strike);
-    void BindPerfectHandlers(Unit_Ctrl& fighter);
     bool PlanGoodStrike(const StrikeRef& strike);
     bool PlanPerfectStrike(const StrikeRef& strike);
     bool PlanFailedStrike(const StrikeRef& strike);
-    const std::vector<Plate_Ctrl*>& StrikePlates(const Strike& strike) const;
-    Plate_Ctrl* StrikeTopPlate(const Strike& strike) const;
     // The blows drain the force by their share of the released value, and the meter follows.
     void DrainForce(int damage, const Strike& strike);
     // The round's warning box flashes white and fades back to red.
@@ -141,13 +133,6 @@ private:
     void SetBadBoxColour(const engine::Color& colour) const;
     // The wobble takes one step from forceTime; at the bottom of a falling swing it flips and draws anew.
     void StepWobble();
-    void SlideToCurrentRound(float time, int State);
-    static void ReturnCamera();
-    void DropDiamonds(const Plate_Ctrl& plate) const;
-    void BuildUp(float t);
-    void Focus(float t);
-    void Burst();
-    static void PlayFailVoice();
 
     // Alive and full hit points of the round as the touch began; 0 without a round.
     int touchAliveHp = 0;

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "modes/Mode_Base.h"
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct GoodsObjectData;
+struct StringFloatPack;
+
+// What the chop mode, the precision chop mode and the drag force mode share: the row of platforms that slides
+// from round to round, the judgement of a blow on the current round's plates, the charged head-butt's effects,
+// the diamonds a broken plate drops, the end of a level with its pay and the revive in the same round. Each mode
+// keeps its own operations (GameFinish, AttackJudeg and the rest) and builds them from the steps below; the
+// hooks let the kick and tower modes, which derive from the chop mode, change a step without copying it.
+class ChopMode : public Mode_Base {
+public:
+    // Distance the current round's platform stands left of x = 0 once its slide has ended.
+    static constexpr float kPlatformRestOffset = 0.16f;
+    // Where GameInit puts the platform row, to the right of the fighter.
+    static constexpr float kMenuPlatformX = 5;
+    static constexpr float kFirstSlide = 0.3f;
+    static constexpr float kRoundSlide = 1.2f;
+    // The last share of a slide in which the row actually moves.
+    static constexpr float kSlideMove = 0.3f;
+    static constexpr float kCameraGlide = 0.16f;
+    static constexpr float kCameraReturn = 0.8f;
+    // The meter phase a tap must have passed to count.
+    static constexpr float kTapLock = 0.64f;
+    static constexpr float kRoundDelay = 0.64f;
+    static constexpr float kWinAnimationDelay = 0.16f;
+    static constexpr float kReviveOffer = 10;
+
+    // Strike value of the last judged tap or release; how it is reached is the mode's own. The planning of a
+    // "good" or "perfect" strike then subtracts the hit points of the plates it reaches.
+    int currentValue = 0;
+    // Successful strikes of the current level; reset when a level starts, kept over a revive. A lost level offers
+    // a revive after more than one.
+    int successTimes = 0;
+    // Developer override: "good" or "perfect" forces that band for every strike; anything else has no effect.
+    std::string backEndMode;
+
+protected:
+    ChopMode() = default;
+    ChopMode(const ChopMode& other) : Mode_Base(other), backEndMode(other.backEndMode) {}
+
+    // What one judged strike shares with its handlers: the round it was planned on (whose own plate list, sorted
+    // top first, is the strike's plate list) and its band.
+    struct Strike {
+        int round = 0;
+        std::string state;
+    };
+    using StrikeRef = std::shared_ptr<const Strike>;
+
+    // Hooks.
+    // The strike's plate list: the round's own list as the last sort left it; empty when the round is gone.
+    virtual const std::vector<Plate_Ctrl*>& StrikePlates(const Strike& strike) const;
+    // The round's plates in strike order, pruned of inactive ones (the round's own list, reordered).
+    virtual std::vector<Plate_Ctrl*>& SortRoundPlates(RoundData& round);
+    // Where the charged strike's focus and burst effects show (one unit nearer the camera): the forehead.
+    virtual engine::Node* EnergyPoint(Unit_Ctrl& fighter) const;
+    // The judgement of a blow: where the low point of the stack starts (the top of the round's top live plate,
+    // 0 without one), whether a break lowers the box steps to it, and how a judged blow shows on the round's bar.
+    virtual float JudgeLowPointStart(const RoundData& round) const;
+    virtual bool BreakLowersBoxSteps() const { return true; }
+    virtual void ShowBlowOnRoundBar(int roundIndex, const RoundData& round, engine::Vector2 pos, int damage,
+                                    std::string_view state);
+    // Round layout: the hit points each round shares out, its platform and the arrangement of its plates.
+    virtual int RoundLayoutHp(int levelHp, int roundCount) const;
+    virtual const GoodsObjectData* RoundPlatformEntry(int roundIndex, const GoodsObjectData& plateEntry) const;
+    virtual PlateSate RoundPlateSate(int roundIndex) const;
+    // Whether the meter charges this frame: while the fighter may strike and is not attacking.
+    virtual bool MeterRuns(const Unit_Ctrl& fighter) const;
+    // The meter phase advances by the frame time times this.
+    virtual float MeterSpeed() const { return GetHardLevel(); }
+    // One charging frame: the meter value from forceTime, shown and stored in the fighter, the charge pose.
+    virtual void Charge(Unit_Ctrl& fighter);
+    // The pay of a lost level: the diamonds of which a fifth is paid (half a plate's share of the level's
+    // diamonds, at least 1), and the share of the lying diamonds that melt instead of flying to the counter.
+    virtual int LostLevelDiamonds() const;
+    virtual float LostLevelDiamondMelt() const { return 0.9f; }
+    // Called at the end of a lost level's pay, before it is banked.
+    virtual void OnLevelLost() {}
+
+    // Shared steps.
+    // The first plate of the strike's list, or nullptr.
+    Plate_Ctrl* StrikeTopPlate(const Strike& strike) const;
+    // Keypad 1, 2 or 3 pressed this frame turns the band into "none", "good" or "perfect".
+    std::string KeypadBand(std::string state) const;
+    // The meter reset for a level: phase 0, the base part, the platform row to the right of the fighter, the
+    // level's progress, round points and meter cleared.
+    void InitChopLevel();
+    // The level of the table's current row, or of its random row once the table is exhausted; without a row
+    // the level is built without rounds.
+    void CreateLevelFromTable();
+    // The rounds of `levelData` with the level's hit points shared out as RoundLayoutHp says, each on the
+    // platform RoundPlatformEntry picks; a kind or platform the catalogue does not hold falls back to its first
+    // entry.
+    void CreateChopLevel(const LevelData& levelData);
+    // The interface of a level that starts: the round bars (the mode's own when `createBars`, else those an
+    // earlier level left, set for this level's rounds), the level's progress, the player's level, the round
+    // points and the meter.
+    void ShowLevelCases(bool createBars);
+    // The first round: the fighter waits on the box steps of its top plate while the row slides in, and the
+    // level's record starts.
+    void StartFirstRound();
+    // The row slide "NextRound": over `time` s in time mode `State` the platform case closes in on the current
+    // round's rest position during the last kSlideMove s; at the end the fighter may strike, and a round with no
+    // live plate is judged at once, so that it cannot hold the level for ever.
+    void SlideToCurrentRound(float time, int State);
+    // A round without live plates wins the level (`won` says how the last round ends it) or, after kRoundDelay,
+    // moves on to the next round. Safe to call repeatedly: the level ends once, the round advances once.
+    void JudgeChopRound(bool won);
+    // The step to the next round: the meter cleared, the row slides on, the camera glides to `stand`.
+    void SlideToNextRound(std::string_view stand);
+    // The camera glides back from where it is to the fighter's stand "Gaming" over kCameraReturn s, eased by the
+    // game manager's curve "CameraMove". The target's height is held within [lowestY, highestY].
+    static void ReturnCamera(float lowestY = -std::numeric_limits<float>::infinity(),
+                             float highestY = std::numeric_limits<float>::infinity());
+    // As ReturnCamera, to the camera stand `stand`.
+    static void ReturnCameraToStand(std::string_view stand,
+                                    float lowestY = -std::numeric_limits<float>::infinity(),
+                                    float highestY = std::numeric_limits<float>::infinity());
+    // Drops diamonds at a plate that lost its last hit points: a share of the level's diamonds per plate.
+    void DropDiamonds(const Plate_Ctrl& plate) const;
+    // A blow of `damage` in band `state` on the current round: "good" blows of kind "currentAttack" (an
+    // intermediate blow, the `count`th share of the top plate) or "lastAttack" (the last on the top plate),
+    // "perfect" the whole stack from the top down. Returns whether anything broke.
+    bool JudgeBlow(int damage, const std::string& state, const std::string& type, int count);
+    // The height of one box step the fighter stands on; 0 without the box template.
+    static float BoxStepHeight();
+    // The `blows` chops of a "good" strike at `plate`, its last one the "broken" blow: aimed at the plate's top
+    // for its hit points against the high or the low frame of the anchors, both lifted by the box steps
+    // (`boxStep` each) that stand below that top.
+    static void AddChops(std::vector<StringFloatPack>& targets, const Plate_Ctrl& plate, float boxStep, int blows);
+    // 10^d - 1 for the number of decimal digits d of `roundHp`: more than the round holds, so a head-butt with
+    // this damage breaks every plate of it.
+    static int RoundBreakingDamage(int roundHp);
+    // The charged head-butt dealing `damage`, aimed at the first plate the strike value alone would not reach
+    // (at most the lowest one). Returns true: the strike value pulses on the meter.
+    bool PlanHeadButt(const Strike& strike, int damage);
+    // The chop of a failed strike: one blow that stops on the top plate and drops a coin there. The caller binds
+    // what follows the strike.
+    void PlanFailedChop(const StrikeRef& strike);
+    // The judgement of one blow of a strike, the knock of the plate on top included: the last blow on a plate
+    // ("broken") shakes the machine, returns the camera to `stand` and jolts it; an intermediate blow shakes the
+    // machine when it broke something. `dealt`, when set, is told the damage of the blow.
+    void JudgeStrikeBlow(const Strike& strike, const std::string& name, const std::vector<std::string>& values,
+                         std::string_view stand, const std::function<void(int)>& dealt = {});
+    // The sound of a common swing: a random clip of the group "commonAttack".
+    void CommonSwingSound();
+    // The charged strike's build-up, focus, full-swing sound, burst and reset, on top of the strike's own events.
+    void BindPerfectHandlers(Unit_Ctrl& fighter);
+    // The charged strike's swing sound: the "fullAttack" clip on the channel "attackFull".
+    void FullSwingSound();
+    // The touch handler of play: a touch that begins sets the game manager's tap flag, one that ends clears it.
+    void InstallTouchHandler();
+    // The level's progress after a strike, then the next tap while the level is played.
+    void ShowStrikeProgress();
+    // The sound of a lost strike: the first clip of the group "failAttack".
+    static void PlayFailVoice();
+    // The first part of a level's end: play stops and the win particles are cleared. False without GameManager
+    // or a profile, and then the level pays nothing.
+    bool StopPlay();
+    // The pay of a level that StopPlay ended: money, diamonds and, for a win, the next level and the experience;
+    // the settlement follows once the coin, diamond and experience flights are over.
+    void PayLevel(bool result);
+    // The revive case after a lost level with more than one success, the settlement case otherwise.
+    void SettleLevel(bool result);
+    // The revive in the same round, the plates as they were: the fighter reset and may strike, the camera at
+    // `stand`. False without GameManager or the fighter.
+    bool ReviveInRound(std::string_view stand);
+
+private:
+    void BuildUp(float t);
+    void Focus(float t);
+    void Burst();
+};
