@@ -83,7 +83,7 @@ void DevOverlay::DrawStats(engine::World& world) {
         ImGui::PlotLines("##frames", frameMilliseconds.data(), static_cast<int>(kFrameHistory),
                          static_cast<int>(frameCursor), nullptr, 0.0f, 40.0f, ImVec2(0, 40));
         const engine::Time& time = world.time();
-        ImGui::Text("frame %lld, game time %.2f s, real time %.2f s", static_cast<long long>(time.frameCount), time.time,
+        ImGui::Text("frame %lld, game %.2f s, real %.2f s", static_cast<long long>(time.frameCount), time.time,
                     time.unscaledTime);
         float scale = time.timeScale;
         if (ImGui::SliderFloat("time scale", &scale, 0.0f, 4.0f, "%.2f")) world.SetTimeScale(scale);
