@@ -75,6 +75,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     parentNode = nullptr;
+    TransformChanged();
     return self;
 }
 
@@ -97,14 +98,15 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     std::unique_ptr<Node> self = DetachFromParent();
     parentNode = newParent;
     newParent->childNodes.push_back(std::move(self));
+    TransformChanged();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const Vector3 parentScale = newParent->lossyScale();
         auto safeDivide = [](float a, float b) { return b == 0 ? a : a / b; };
-        localScl = {safeDivide(worldScale.x, parentScale.x), safeDivide(worldScale.y, parentScale.y),
-                    safeDivide(worldScale.z, parentScale.z)};
+        SetLocalScale({safeDivide(worldScale.x, parentScale.x), safeDivide(worldScale.y, parentScale.y),
+                       safeDivide(worldScale.z, parentScale.z)});
     }
     RefreshActiveInTree();
 }
@@ -172,27 +174,45 @@ void Node::SetAsLastSibling() { SetSiblingIndex(parentNode ? parentNode->childCo
 
 Vector3 Node::localEulerAngles() const { return EulerFromQuaternion(localRot); }
 
-void Node::SetLocalEulerAngles(const Vector3& degrees) { localRot = QuaternionFromEuler(degrees); }
+void Node::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(QuaternionFromEuler(degrees)); }
 
-Matrix4 Node::localToWorldMatrix() const {
-    Matrix4 local = glm::translate(Matrix4(1.0f), localPos) * glm::toMat4(localRot) * glm::scale(Matrix4(1.0f), localScl);
-    return parentNode ? parentNode->localToWorldMatrix() * local : local;
+void Node::TransformChanged() {
+    if (!worldMatrixValid) return;
+    worldMatrixValid = false;
+    inverseWorldMatrixValid = false;
+    for (const auto& child : childNodes) child->TransformChanged();
 }
 
-Matrix4 Node::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Node::localToWorldMatrix() const {
+    if (!worldMatrixValid) {
+        const Matrix4 local =
+            glm::translate(Matrix4(1.0f), localPos) * glm::toMat4(localRot) * glm::scale(Matrix4(1.0f), localScl);
+        worldMatrix = parentNode ? parentNode->localToWorldMatrix() * local : local;
+        worldMatrixValid = true;
+    }
+    return worldMatrix;
+}
+
+Matrix4 Node::worldToLocalMatrix() const {
+    if (!inverseWorldMatrixValid) {
+        inverseWorldMatrix = glm::inverse(localToWorldMatrix());
+        inverseWorldMatrixValid = true;
+    }
+    return inverseWorldMatrix;
+}
 
 Vector3 Node::position() const {
     return parentNode ? parentNode->TransformPoint(localPos) : localPos;
 }
 
 void Node::SetPosition(const Vector3& worldPosition) {
-    localPos = parentNode ? parentNode->InverseTransformPoint(worldPosition) : worldPosition;
+    SetLocalPosition(parentNode ? parentNode->InverseTransformPoint(worldPosition) : worldPosition);
 }
 
 Quaternion Node::rotation() const { return parentNode ? parentNode->rotation() * localRot : localRot; }
 
 void Node::SetRotation(const Quaternion& worldRotation) {
-    localRot = parentNode ? glm::inverse(parentNode->rotation()) * worldRotation : worldRotation;
+    SetLocalRotation(parentNode ? glm::inverse(parentNode->rotation()) * worldRotation : worldRotation);
 }
 
 Vector3 Node::eulerAngles() const { return EulerFromQuaternion(rotation()); }
@@ -215,7 +235,7 @@ Vector3 Node::forward() const { return rotation() * Vector3(0, 0, 1); }
 Vector3 Node::up() const { return rotation() * Vector3(0, 1, 0); }
 Vector3 Node::right() const { return rotation() * Vector3(1, 0, 0); }
 
-void Node::Rotate(const Vector3& localEulerDegrees) { localRot = localRot * QuaternionFromEuler(localEulerDegrees); }
+void Node::Rotate(const Vector3& localEulerDegrees) { SetLocalRotation(localRot * QuaternionFromEuler(localEulerDegrees)); }
 
 void Node::LookAt(const Vector3& target, const Vector3& worldUp) {
     const Vector3 direction = target - position();

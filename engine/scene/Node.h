@@ -62,11 +62,20 @@ public:
 
     // Transform.
     const Vector3& localPosition() const { return localPos; }
-    void SetLocalPosition(const Vector3& value) { localPos = value; }
+    void SetLocalPosition(const Vector3& value) {
+        localPos = value;
+        TransformChanged();
+    }
     const Quaternion& localRotation() const { return localRot; }
-    void SetLocalRotation(const Quaternion& value) { localRot = value; }
+    void SetLocalRotation(const Quaternion& value) {
+        localRot = value;
+        TransformChanged();
+    }
     const Vector3& localScale() const { return localScl; }
-    void SetLocalScale(const Vector3& value) { localScl = value; }
+    void SetLocalScale(const Vector3& value) {
+        localScl = value;
+        TransformChanged();
+    }
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
 
@@ -112,6 +121,9 @@ private:
     void RunActivationHooks(bool nowActive);
     void BindComponent(Component& component);
     std::unique_ptr<Node> DetachFromParent();
+    // The node's placement in the world changed (its own transform or its parent): the cached matrices of its
+    // whole subtree are stale. A node whose cache is stale has a stale subtree already, so the walk stops there.
+    void TransformChanged();
 
     World* owningWorld;
     std::string nodeName;
@@ -127,6 +139,12 @@ private:
     Vector3 localPos{0, 0, 0};
     Quaternion localRot{1, 0, 0, 0};
     Vector3 localScl{1, 1, 1};
+    // The world matrix and its inverse, computed on first use after a change; most nodes move far less often
+    // than the physics, the renderer and the game ask where they are.
+    mutable Matrix4 worldMatrix{1.0f};
+    mutable Matrix4 inverseWorldMatrix{1.0f};
+    mutable bool worldMatrixValid = false;
+    mutable bool inverseWorldMatrixValid = false;
 };
 
 const ComponentType& RegisterLazily(const std::type_info& info, std::unique_ptr<Component> (*clone)(const Component&));

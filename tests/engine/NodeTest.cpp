@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/epsilon.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,34 @@ TEST(NodeTransform, WorldSettersInvertTheParentTransform) {
     child->SetEulerAngles({0, 0, 45});
     ExpectNear(child->eulerAngles(), {0, 0, 45});
     ExpectNear(parent->InverseTransformPoint(parent->TransformPoint({0.3f, -1, 7})), {0.3f, -1, 7});
+}
+
+// World placements are kept between changes: every change of a node or of any ancestor, and every move to
+// another parent, shows in the world placement read next, however deep and however often it was read before.
+TEST(NodeTransform, WorldPlacementFollowsEveryChangeAfterItWasRead) {
+    World world;
+    Node* top = world.CreateNode("top");
+    Node* middle = top->CreateChild("middle");
+    Node* leaf = middle->CreateChild("leaf");
+    Node* other = world.CreateNode("other");
+    other->SetLocalPosition({0, 10, 0});
+    leaf->SetLocalPosition({1, 0, 0});
+    const auto change = [&](const char* what, const std::function<void()>& act, const Vector3& expected) {
+        static_cast<void>(leaf->position());  // read, so that the placement is kept
+        act();
+        SCOPED_TRACE(what);
+        ExpectNear(leaf->position(), expected);
+        ExpectNear(leaf->InverseTransformPoint(leaf->position()), {0, 0, 0});
+    };
+    change("the top moves", [&] { top->SetLocalPosition({0, 0, 5}); }, {1, 0, 5});
+    change("the middle turns", [&] { middle->SetLocalEulerAngles({0, 90, 0}); }, {0, 0, 4});
+    change("the top grows", [&] { top->SetLocalScale({2, 2, 2}); }, {0, 0, 3});
+    change("the world setter of the middle", [&] { middle->SetPosition({1, 1, 1}); }, {1, 1, -1});
+    change("the middle turns by a step", [&] { middle->Rotate({0, -90, 0}); }, {3, 1, 1});
+    change("the leaf moves to another parent", [&] { leaf->SetParent(other, false); }, {1, 10, 0});
+    change("the middle follows it", [&] { middle->SetParent(other, true); }, {1, 10, 0});
+    change("the old top moves, which holds nothing of the leaf now", [&] { top->SetLocalPosition({9, 9, 9}); },
+           {1, 10, 0});
 }
 
 TEST(NodeIdentity, InstanceIdsAreUniqueAndStable) {
