@@ -47,9 +47,22 @@ void GameHost::Open() {
 
 bool GameHost::StartUp() {
     loader = std::make_unique<engine::SceneLoader>(*gameWorld);
+    if (!LoadMainScene()) return false;
+    gameWorld->hooks().reloadScene = [this] { ReloadScene(); };
+    return true;
+}
+
+bool GameHost::LoadMainScene() {
     if (!loader->Load(kMainScene, gameWorld->root())) {
         engine::Debug::LogError("The main scene {} does not load: the game cannot start.", kMainScene);
         return false;
     }
     return true;
+}
+
+// Runs between frames, so every node goes at once. The loaded prefabs stay: they are the same files.
+void GameHost::ReloadScene() {
+    engine::Node* scene = gameWorld->root();
+    while (scene->childCount() > 0) gameWorld->Destroy(scene->GetChild(scene->childCount() - 1));
+    LoadMainScene();
 }

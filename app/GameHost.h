@@ -30,7 +30,8 @@ public:
     // installs its own services (input, audio, haptics) before StartUp.
     void Open();
     // Loads the main scene (assets/scenes/Main.json) into the world; the game's start-up runs in the first frame.
-    // False, with one log line, when the scene does not load.
+    // False, with one log line, when the scene does not load. From then on a reload the game asks for
+    // (World::RequestSceneReload) destroys the scene and loads the main scene again after that frame.
     bool StartUp();
 
     engine::World& world() { return *gameWorld; }
@@ -42,6 +43,8 @@ public:
 
 private:
     void OpenStore();
+    bool LoadMainScene();
+    void ReloadScene();
 
     Options options;
     std::unique_ptr<engine::KeyValueStore> saveStore;

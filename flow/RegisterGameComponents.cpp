@@ -6,6 +6,7 @@
 #include "audio/AudioManager.h"
 #include "audio/RegisterSoundComponents.h"
 #include "city/RegisterCityComponents.h"
+#include "devtools/RegisterDevtoolsComponents.h"
 #include "engine/RegisterEngineComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "flow/GameManager.h"
@@ -56,5 +57,6 @@ void RegisterGameComponents() {
     RegisterModeComponents();
     RegisterUiGameComponents();
     RegisterCityComponents();
+    RegisterDevtoolsComponents();
     RegisterSingletons();
 }

@@ -217,6 +217,17 @@ void World::Step(float unscaledDeltaTime) {
 
     frameRunning = false;
     FlushDestroyed();
+    if (reloadRequested) {
+        reloadRequested = false;
+        if (frameHooks.reloadScene) frameHooks.reloadScene();
+    }
+}
+
+bool World::RequestSceneReload() {
+    if (!frameHooks.reloadScene) return false;
+    if (frameRunning) reloadRequested = true;
+    else frameHooks.reloadScene();
+    return true;
 }
 
 }  // namespace engine

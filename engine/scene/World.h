@@ -20,6 +20,9 @@ struct FrameHooks {
     std::function<void(float deltaTime)> physicsStep;
     std::function<void()> taskPhase;
     std::function<void()> render;
+    // Set by a host that can load its scene again: runs after the frame that asked for it, once everything
+    // destroyed in that frame is gone.
+    std::function<void()> reloadScene;
 };
 
 // Owns a scene: its nodes, the components' lifecycle and update order, the clocks and the frame loop.
@@ -48,6 +51,9 @@ public:
     // Runs one frame of `unscaledDeltaTime` real seconds.
     void Step(float unscaledDeltaTime);
     bool inFrame() const { return frameRunning; }
+    // Asks the host to load the scene again after this frame (at once when no frame is running); false, and
+    // nothing happens, when the host set no reloadScene hook.
+    bool RequestSceneReload();
 
     Time& time() { return clocks; }
     const Time& time() const { return clocks; }
@@ -82,6 +88,7 @@ private:
     Time clocks;
     FrameHooks frameHooks;
     bool frameRunning = false;
+    bool reloadRequested = false;
     // Every awoken component in the order it woke; destroyed ones are dropped at the end of the frame.
     std::vector<Component*> behaviours;
     std::vector<Node*> pendingDestroy;

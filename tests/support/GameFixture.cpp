@@ -58,25 +58,34 @@ engine::Node* Anchor(engine::World& world, const char* name, float y) {
 
 GameFixture::GameFixture() : GameFixture(Options{}) {}
 
-GameFixture::GameFixture(Options options) : random(options.seed) {
+GameFixture::GameFixture(Options options) : random(options.seed), built(std::move(options)) {
     RegisterGameComponents();
     User_Ctrl::continuePlayCount = 0;
 
-    BuildServices();
-    BuildProfileAndTables(options);
-    BuildGameManager();
-    BuildStage();
-    if (options.loadInterface) BuildInterface();
-    BuildMode(options);
+    physics = std::make_unique<engine::PhysicsWorld>(world());
+    Build(true);
+    world().hooks().reloadScene = [this] {
+        engine::Node* scene = world().root();
+        while (scene->childCount() > 0) world().Destroy(scene->GetChild(scene->childCount() - 1));
+        Build(false);
+    };
     // The game manager's start-up runs in the first frame and leaves the game on the menu.
     Step(2);
-    user->userForce = options.userForce;
+    user->userForce = built.userForce;
+}
+
+void GameFixture::Build(bool seedProfile) {
+    BuildServices();
+    BuildProfileAndTables(built, seedProfile);
+    BuildGameManager();
+    BuildStage();
+    if (built.loadInterface) BuildInterface();
+    BuildMode(built);
 }
 
 GameFixture::~GameFixture() = default;
 
 void GameFixture::BuildServices() {
-    physics = std::make_unique<engine::PhysicsWorld>(world());
     world().SetService<engine::Random>(&random);
     world().SetService<engine::KeyValueStore>(&store);
     tasks = world().CreateNode("Public_Ctrl")->AddComponent<Public_Ctrl>();
@@ -92,12 +101,14 @@ void GameFixture::BuildServices() {
     statistics = world().CreateNode("Statistics_Ctrl")->AddComponent<Statistics_Ctrl>();
 }
 
-void GameFixture::BuildProfileAndTables(const Options& options) {
+void GameFixture::BuildProfileAndTables(const Options& options, bool seedProfile) {
     // The stored profile, which the game manager's start-up loads.
     user = world().CreateNode("User_Ctrl")->AddComponent<User_Ctrl>();
-    user->Init();
-    user->userData.gameLevel = options.gameLevel;
-    user->Save();
+    if (seedProfile) {
+        user->Init();
+        user->userData.gameLevel = options.gameLevel;
+        user->Save();
+    }
 
     levels = world().CreateNode("LevelDataConfig")->AddComponent<LevelDataConfig>();
     std::string table;

@@ -69,6 +69,10 @@ namespace test {
 //
 // Frames are kFrame long, so the times of a test are exact in binary. Two frames have run when the constructor
 // returns. User_Ctrl::continuePlayCount (a static) is reset to 0 by the constructor.
+//
+// A scene reload the game asks for (World::RequestSceneReload) is fulfilled as the host does it: after that frame
+// every node of the scene is destroyed and the same world is built again, with the store as it is then (nothing
+// is saved for it), and the pointers here point into the new scene. Its start-up runs in the next frame.
 class GameFixture {
 public:
     static constexpr float kFrame = 1.0f / 64;
@@ -130,8 +134,10 @@ public:
     Mode_Base* mode = nullptr;
 
 private:
+    void Build(bool seedProfile);
     void BuildServices();
-    void BuildProfileAndTables(const Options& options);
+    // With `seedProfile` the store is given a profile at `Options::gameLevel` first.
+    void BuildProfileAndTables(const Options& options, bool seedProfile);
     void BuildGameManager();
     void BuildStage();
     void BuildInterface();
@@ -141,6 +147,7 @@ private:
     bool ReadAsset(const std::string& path,
                    const std::function<void(const nlohmann::json&, engine::LoadContext&)>& apply);
 
+    Options built;
     TestWorld testWorld{kFrame};
     std::unique_ptr<engine::PhysicsWorld> physics;
     platform::HeadlessAudio silentAudio{testWorld.world()};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the developer tools' components and the operations their controls call.
+void RegisterDevtoolsComponents();
