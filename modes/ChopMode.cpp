@@ -734,3 +734,10 @@ bool ChopMode::ReviveInRound(std::string_view stand) {
     fighter->canAttack = true;
     return true;
 }
+
+engine::Node* ChopMode::CreatePlatform(engine::Node& plateObject, engine::Node& platfomObject, int Index, int count,
+                                       int roundHp, PlateSate plateSate) {
+    engine::Node* platform = Mode_Base::CreatePlatform(plateObject, platfomObject, Index, count, roundHp, plateSate);
+    if (platform) platform->SetRotation(engine::Quaternion(1, 0, 0, 0));
+    return platform;
+}

@@ -44,6 +44,10 @@ public:
     // Developer override: "good" or "perfect" forces that band for every strike; anything else has no effect.
     std::string backEndMode;
 
+    // The row's platforms stand square to the world, whatever turn their template has.
+    engine::Node* CreatePlatform(engine::Node& plateObject, engine::Node& platfomObject, int Index, int count,
+                                 int roundHp, PlateSate plateSate) override;
+
 protected:
     ChopMode() = default;
     ChopMode(const ChopMode& other) : Mode_Base(other), backEndMode(other.backEndMode) {}

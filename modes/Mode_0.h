@@ -34,8 +34,6 @@ public:
     void GameRun() override;
     void JudgeRound() override;
     void CreateLevel(const LevelData& levelData) override;
-    engine::Node* CreatePlatform(engine::Node& plateObject, engine::Node& platfomObject, int Index, int count,
-                                 int roundHp, PlateSate plateSate) override;
     void NextTime() override;
     void NextRound() override;
     bool AttackJudeg(int damage, const std::string& state, const std::string& type, int count) override;

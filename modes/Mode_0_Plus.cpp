@@ -97,13 +97,6 @@ void Mode_0_Plus::SetActionPose() const {
 
 void Mode_0_Plus::CreateLevel(const LevelData& levelData) { CreateChopLevel(levelData); }
 
-engine::Node* Mode_0_Plus::CreatePlatform(engine::Node& plateObject, engine::Node& platfomObject, int Index,
-                                          int count, int roundHp, PlateSate plateSate) {
-    engine::Node* platform = Mode_Base::CreatePlatform(plateObject, platfomObject, Index, count, roundHp, plateSate);
-    if (platform) platform->SetRotation(engine::Quaternion(1, 0, 0, 0));
-    return platform;
-}
-
 // Bands.
 
 void Mode_0_Plus::SetRoundData(int) {

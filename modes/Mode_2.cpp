@@ -176,13 +176,6 @@ void Mode_2::CreateLevel(const LevelData& levelData) {
     game->currentLevelData.hpCount = game->currentLevelData.plateHpCount();
 }
 
-engine::Node* Mode_2::CreatePlatform(engine::Node& plateObject, engine::Node& platfomObject, int Index, int count,
-                                     int roundHp, PlateSate plateSate) {
-    engine::Node* platform = Mode_Base::CreatePlatform(plateObject, platfomObject, Index, count, roundHp, plateSate);
-    if (platform) platform->SetRotation(engine::Quaternion(1, 0, 0, 0));
-    return platform;
-}
-
 // Bands.
 
 void Mode_2::SetRoundData(int) { RandomRoundData(0, 1, 0, 1, 0, 0, 0, 0, 0, 0); }
