@@ -2,13 +2,14 @@
 
 #include "engine/core/Debug.h"
 #include "platform/sdl/DevOverlay.h"
-#include "platform/sdl/GlRenderer.h"
-#include "platform/sdl/GlTextures.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/GlTextures.h"
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/SdlInput.h"
-#include "platform/sdl/UiRenderer.h"
+#include "platform/sdl/TtfText.h"
+#include "platform/gl/UiRenderer.h"
 
 #include <epoxy/gl.h>
 
@@ -37,6 +38,7 @@ SdlApp::~SdlApp() {
     // GL objects go while their context is still current.
     devOverlay.reset();
     uiRenderer.reset();
+    ttfText.reset();
     sceneRenderer.reset();
     textures.reset();
     sdlAudio.reset();
@@ -98,7 +100,8 @@ SdlApp::OpenResult SdlApp::Open() {
 
     textures = std::make_unique<GlTextureCache>();
     sceneRenderer = std::make_unique<GlRenderer>(*textures);
-    uiRenderer = std::make_unique<UiRenderer>(*textures);
+    ttfText = std::make_unique<TtfText>();
+    uiRenderer = std::make_unique<UiRenderer>(*textures, *ttfText);
     sdlInput = std::make_unique<SdlInput>(world, windowWidth, windowHeight, surfaceWidth, surfaceHeight);
     sdlAudio = std::make_unique<SdlAudio>(world);
     sdlHaptics = std::make_unique<SdlHaptics>(world, options.showHapticPulses);

@@ -21,6 +21,7 @@ class GlTextureCache;
 class SdlAudio;
 class SdlHaptics;
 class SdlInput;
+class TtfText;
 class UiRenderer;
 
 // The desktop window around a world: SDL video with a GL 3.3 core context (through epoxy), the renderers,
@@ -86,6 +87,7 @@ private:
 
     std::unique_ptr<GlTextureCache> textures;
     std::unique_ptr<GlRenderer> sceneRenderer;
+    std::unique_ptr<TtfText> ttfText;
     std::unique_ptr<UiRenderer> uiRenderer;
     std::unique_ptr<SdlInput> sdlInput;
     std::unique_ptr<SdlAudio> sdlAudio;

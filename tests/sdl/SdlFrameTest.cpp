@@ -15,9 +15,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "platform/sdl/GlRenderer.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/sdl/SdlApp.h"
-#include "platform/sdl/UiRenderer.h"
+#include "platform/gl/UiRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -18,15 +18,15 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
 #include "platform/sdl/DevOverlay.h"
-#include "platform/sdl/GlProgram.h"
-#include "platform/sdl/GlRenderer.h"
-#include "platform/sdl/GlShaders.h"
+#include "platform/gl/GlProgram.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/GlShaders.h"
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/SdlInput.h"
-#include "platform/sdl/UiRenderer.h"
+#include "platform/gl/UiRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "platform/sdl/GlTextures.h"
+#include "platform/gl/GlTextures.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "platform/sdl/UiGeometry.h"
+#include "platform/gl/UiGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/UiRenderer.h"
+#include "platform/gl/UiRenderer.h"
 
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
@@ -6,7 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
-#include "platform/sdl/GlShaders.h"
+#include "platform/gl/GlShaders.h"
 
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
@@ -46,8 +46,9 @@ float PixelsPerUnit(const Matrix4& toScreen) { return glm::length(Vector2(toScre
 
 }  // namespace
 
-UiRenderer::UiRenderer(GlTextureCache& textureCache)
+UiRenderer::UiRenderer(GlTextureCache& textureCache, TextRasterizer& textRasterizer)
     : textures(textureCache),
+      text(textRasterizer),
       program(shaders::kInterface.name, shaders::kInterface.vertex, shaders::kInterface.fragment),
       buffer(sizeof(UiVertex), {{attribute::kPosition, 2, offsetof(UiVertex, x)},
                                 {attribute::kUv, 2, offsetof(UiVertex, u)},
@@ -228,7 +229,7 @@ const UiRenderer::TextEntry* UiRenderer::PrepareText(engine::Text& label, float 
     engine::Font& font = label.GetFont();
     const int pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(label.fontSize) * rasterScale)),
                                      1, kMaxTextPixels);
-    const bool baked = TtfText::HasColorTags(label.text, label.supportRichText);
+    const bool baked = TextRasterizer::HasColorTags(label.text, label.supportRichText);
     TextEntry& entry = texts[&label];
     entry.lastUsed = frame;
     const bool same = entry.texture.id != 0 && entry.content == label.text && entry.font == &font &&

@@ -1,4 +1,4 @@
-#include "platform/sdl/UiGeometry.h"
+#include "platform/gl/UiGeometry.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/sdl/GlStreamBuffer.h"
+#include "platform/gl/GlStreamBuffer.h"
 
 namespace platform {
 

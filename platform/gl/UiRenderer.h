@@ -2,11 +2,11 @@
 
 #include "engine/core/Math.h"
 #include "engine/ui/RectTransform.h"
-#include "platform/sdl/GlProgram.h"
-#include "platform/sdl/GlStreamBuffer.h"
-#include "platform/sdl/GlTextures.h"
-#include "platform/sdl/TtfText.h"
-#include "platform/sdl/UiGeometry.h"
+#include "platform/gl/GlProgram.h"
+#include "platform/gl/GlStreamBuffer.h"
+#include "platform/gl/GlTextures.h"
+#include "platform/gl/TextRasterizer.h"
+#include "platform/gl/UiGeometry.h"
 
 #include <cstdint>
 #include <map>
@@ -32,7 +32,7 @@ namespace platform {
 // Images: the sprite's cut of its texture (PNG files of the asset folder) tinted by the colour, as the image's
 // type says (simple, sliced, tiled, filled: horizontal, vertical, radial 90/180/360); an image without a sprite
 // is a plain rectangle of its colour, and one whose sprite's texture is missing a rounded rectangle of it.
-// Texts: SDL2_ttf with the font chain of their font (see TtfText), rasterised at the canvas's scale and kept
+// Texts: the back end's TextRasterizer with the font chain of their font, rasterised at the canvas's scale and kept
 // until the text, font, size, style, spacing or alignment change, so a still text costs one quad per frame.
 // Masks clip the elements under them to their graphic's shape with the stencil buffer; a reverse mask lets
 // them draw only outside it. Graphics with `maskable` false ignore the masks above them.
@@ -40,7 +40,8 @@ namespace platform {
 // Needs a current GL context for its whole life. Vertex and command lists keep their storage between frames.
 class UiRenderer {
 public:
-    explicit UiRenderer(GlTextureCache& textures);
+    // `text` draws the texts and must outlive the renderer.
+    UiRenderer(GlTextureCache& textures, TextRasterizer& text);
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
@@ -113,7 +114,7 @@ private:
     void SweepTexts();
 
     GlTextureCache& textures;
-    TtfText text;
+    TextRasterizer& text;
     GlProgram program;
     GlStreamBuffer buffer;
     GLint projectionUniform = -1;

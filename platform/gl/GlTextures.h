@@ -1,6 +1,6 @@
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <cstdint>
 #include <filesystem>

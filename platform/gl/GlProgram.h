@@ -1,6 +1,6 @@
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <string>
 #include <string_view>
@@ -10,6 +10,13 @@ namespace platform {
 // Which GLSL dialect a shader body is compiled as. The bodies are written once in the common subset of
 // GLSL 3.30 core and GLSL ES 3.00; only the version line (and the default precision ES needs) differs.
 enum class GlslDialect { Core330, Es300 };
+
+// The dialect of the context this build draws with: GLSL 3.30 core on the desktop, GLSL ES 3.00 in the browser.
+#ifdef __EMSCRIPTEN__
+constexpr GlslDialect kContextDialect = GlslDialect::Es300;
+#else
+constexpr GlslDialect kContextDialect = GlslDialect::Core330;
+#endif
 
 // The complete source of a shader: the dialect's header, then `body`.
 std::string ShaderSource(std::string_view body, GlslDialect dialect);
@@ -21,7 +28,7 @@ class GlProgram {
 public:
     GlProgram() = default;
     GlProgram(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody,
-              GlslDialect dialect = GlslDialect::Core330);
+              GlslDialect dialect = kContextDialect);
     ~GlProgram();
     GlProgram(GlProgram&& other) noexcept;
     GlProgram& operator=(GlProgram&& other) noexcept;

@@ -1,4 +1,4 @@
-#include "platform/sdl/GlRenderer.h"
+#include "platform/gl/GlRenderer.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -11,7 +11,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
-#include "platform/sdl/GlShaders.h"
+#include "platform/gl/GlShaders.h"
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -140,7 +140,7 @@ void GlRenderer::Render(engine::World& world, int width, int height) {
     glStencilMask(0xFF);
     glClearColor(0, 0, 0, 1);
     glClearStencil(0);
-    glClearDepth(1.0);
+    SetClearDepth(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     if (programsReady) {

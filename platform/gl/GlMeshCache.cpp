@@ -1,6 +1,6 @@
-#include "platform/sdl/GlMeshCache.h"
+#include "platform/gl/GlMeshCache.h"
 
-#include "platform/sdl/GlShaders.h"
+#include "platform/gl/GlShaders.h"
 
 namespace platform {
 

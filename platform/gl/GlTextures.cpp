@@ -1,4 +1,4 @@
-#include "platform/sdl/GlTextures.h"
+#include "platform/gl/GlTextures.h"
 
 #include "engine/core/Debug.h"
 #include "engine/resources/Resources.h"

@@ -1,4 +1,4 @@
-#include "platform/sdl/GlShaders.h"
+#include "platform/gl/GlShaders.h"
 
 #include <array>
 

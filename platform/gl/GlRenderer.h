@@ -2,10 +2,10 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Bounds.h"
-#include "platform/sdl/GlMeshCache.h"
-#include "platform/sdl/GlProgram.h"
-#include "platform/sdl/GlStreamBuffer.h"
-#include "platform/sdl/GlTextures.h"
+#include "platform/gl/GlMeshCache.h"
+#include "platform/gl/GlProgram.h"
+#include "platform/gl/GlStreamBuffer.h"
+#include "platform/gl/GlTextures.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "engine/render/Mesh.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <memory>
 #include <unordered_map>

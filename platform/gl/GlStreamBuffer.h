@@ -1,6 +1,6 @@
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/gl/GlApi.h"
 
 #include <cstddef>
 #include <initializer_list>
