@@ -1,6 +1,7 @@
 #include "actors/Camera_Ctrl.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Motion.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/Node.h"
@@ -17,13 +18,6 @@ namespace {
 constexpr std::string_view kShakeTask = "ShakeCamera";
 constexpr float kShakeArrival = 0.005f;   // closer than this to its target, the shake picks a new one
 constexpr float kShadowMargin = 12;        // shadows reach this far past the camera's depth
-
-engine::Vector3 MoveTowards(const engine::Vector3& from, const engine::Vector3& to, float maxStep) {
-    const engine::Vector3 gap = to - from;
-    const float distance = glm::length(gap);
-    if (distance <= maxStep || distance == 0) return to;
-    return from + gap * (maxStep / distance);
-}
 
 }  // namespace
 
@@ -75,7 +69,7 @@ void Camera_Ctrl::Shake(float time, float range, float speed) {
         time, 0, kShakeTask,
         [this, range, speed](float) {
             if (glm::distance(differPos, shakeTarget) > kShakeArrival) {
-                differPos = MoveTowards(differPos, shakeTarget, speed * world()->time().deltaTime);
+                differPos = engine::MoveTowards(differPos, shakeTarget, speed * world()->time().deltaTime);
             } else {
                 shakeTarget = DrawShakeTarget(range);
             }

@@ -1,9 +1,14 @@
 #include "actors/RegisterActorComponents.h"
 
 #include "actors/Anime_Ctrl_0.h"
+#include "actors/Fly_Ctrl.h"
+#include "actors/Flys_Ctrl.h"
+#include "actors/PathFinding_Manager.h"
+#include "actors/Path_Ctrl.h"
 #include "actors/Plate_Ctrl.h"
 #include "actors/Player_Data.h"
 #include "actors/Unit_Base.h"
+#include "actors/UnitPathFinding_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "flow/Shop_Ctrl.h"
@@ -21,4 +26,9 @@ void RegisterActorComponents() {
         .Method("AttackBottomEvent", &Anime_Ctrl_0::AttackBottomEvent)
         .Method("AttackFinishEvent", &Anime_Ctrl_0::AttackFinishEvent);
     registry.Register<Shop_Ctrl>("Shop_Ctrl");
+    registry.Register<PathFinding_Manager>("PathFinding_Manager");
+    registry.Register<Path_Ctrl>("Path_Ctrl");
+    registry.Register<UnitPathFinding_Ctrl>("UnitPathFinding_Ctrl");
+    registry.Register<Flys_Ctrl>("Flys_Ctrl");
+    registry.Register<Fly_Ctrl>("Fly_Ctrl");
 }
