@@ -47,7 +47,9 @@ void UnitPathFinding_Ctrl::OnDestroy() {
 }
 
 void UnitPathFinding_Ctrl::Init() {
-    if (PathFinding_Manager* manager = PathFinding_Manager::instance) manager->AddUnit(*this);
+    // Units run only while their object is active; an inactive one registers when it becomes active.
+    PathFinding_Manager* manager = PathFinding_Manager::instance;
+    if (manager && node()->activeInHierarchy()) manager->AddUnit(*this);
     paths.clear();
     if (pathParent) {
         for (int i = 0; i < pathParent->childCount(); ++i) {

@@ -1,6 +1,7 @@
 #include "city/CityMode_Manager.h"
 
 #include "actors/Player_Data.h"
+#include "actors/UnitPathFinding_Ctrl.h"
 #include "actors/Unit_Base.h"
 #include "actors/Unit_Ctrl.h"
 #include "city/CityCamera_Ctrl.h"
@@ -141,6 +142,9 @@ void CityMode_Manager::ChangeToCityScene() {
         ui->BlackAnime(1, 0, 0, 0, kBlackFadeSeconds);
     }
     if (main_Camara) main_Camara->node()->SetActive(true);
+    // The fighting scenes' models hide the city's root (it is the scenery of scenes without one); the city's
+    // own view always shows it.
+    node()->SetActive(true);
     Init();
 
     // The first level shows where to tap while the player can pay for it.
@@ -260,7 +264,10 @@ std::vector<engine::Node*> CityMode_Manager::TakeItemPositions(int level) {
     }
     std::vector<engine::Vector3> rest;
     rest.reserve(items.size());
-    for (const engine::Node* item : items) rest.push_back(item->localPosition());
+    for (engine::Node* item : items) {
+        rest.push_back(item->localPosition());
+        if (auto* unit = item->GetComponent<UnitPathFinding_Ctrl>()) unit->Init();
+    }
     currentSceneItemsPos = rest;
     allPos.Add(key, rest);
     return items;

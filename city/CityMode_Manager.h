@@ -126,6 +126,7 @@ private:
     void SetLook(engine::Color colour, float intensity);
     // A new pooled copy of the scene of `row` under cityCase, at rest.
     engine::Node* CreateScene(const CityScenesData& row);
-    // The current scene's items, with their rest positions recorded or taken from `allPos` for `level`.
+    // The current scene's items, with their rest positions recorded or taken from `allPos` for `level`. The first
+    // time a level's scene is built its units start.
     std::vector<engine::Node*> TakeItemPositions(int level);
 };

@@ -42,6 +42,8 @@ public:
     const SceneData* currentSceneData = nullptr;
     // Parent of the scene models.
     engine::Node* sceneCase = nullptr;
+    // The city's root: the scenery of a scene without a model, hidden while a scene shows its own model.
+    engine::Node* cityRoot = nullptr;
     // The menu sky when the next level's scene is not prepared behind the menu.
     SkyBoxDatasGroup defaultSkyBoxDatas;
     engine::Light* mainLight = nullptr;
@@ -106,8 +108,8 @@ public:
     // past it, whatever row was drawn). A name the records lack falls back to "outDoor" (one log line); nullptr
     // for an empty table or no records.
     const SceneData* shouldSceneData() const;
-    // Makes `name` the current scene: its scenery model from the pool class "Scene" under sceneCase and its
-    // ambient light. An unknown name logs one line and takes "outDoor" (else the first record) instead.
+    // Makes `name` the current scene: its scenery model from the pool class "Scene" under sceneCase (the city's
+    // root hidden), or the city's root shown for a scene without a model, and its ambient light. An unknown name logs one line and takes "outDoor" (else the first record) instead.
     void SetScene(std::string_view name);
     // The carousel's platform ("Game"/"Mode_1_Platform") shows only for the mode object named "Mode_1".
     void RefreshSceneByMode(std::string_view name);
@@ -209,6 +211,7 @@ public:
     void Fields(V& v) {
         v("SceneDataGroup", SceneDataGroup);
         v("sceneCase", sceneCase);
+        v("cityRoot", cityRoot);
         v("defaultSkyBoxDatas", defaultSkyBoxDatas);
         v("mainLight", mainLight);
         v("sundries", sundries);

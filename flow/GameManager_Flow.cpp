@@ -401,11 +401,12 @@ void GameManager::SetScene(std::string_view name) {
     Public_Ctrl* tasks = Public_Ctrl::Instance;
     if (tasks) tasks->HideClass("Scene");
     currentSceneData = scene;
-    // A scene without a model would show the city as its scenery; this build has no city, so it shows nothing.
     if (scene->sceneObject && tasks) {
         tasks->Create("Scene", std::to_string(scene->sceneObject->InstanceId()), *scene->sceneObject, sceneCase,
                       engine::Vector3(0, 0, 0), 0);
     }
+    // A scene without a model has the city as its scenery.
+    if (cityRoot) cityRoot->SetActive(!scene->sceneObject);
 
     engine::RenderSettings* settings = engine::RenderSettings::Of(world());
     if (!settings) return;

@@ -11,9 +11,17 @@ old buildings shrink away and the new ones grow in a wave from the centre). The 
   ground, so that it grows out of the ground and shrinks into it. Level k's plate top lies 0.04 x k below its
   origin; the level's `height` lifts the city root by the same amount, so the ground stays where it was while a
   larger, lower plate appears under the old one.
-- prefabs/city/City.json: the city as the main scene places it, far from the fighting stage: the city root
-  with CityMode_Manager (the scene table, the wave curves, the centre and rim of the wave, the scene parent) and
-  the camera rig (CityCamera_Ctrl on the pivot, the city camera, off until the city opens, as its child).
+  Every level has traffic too: loops of path nodes (Path_Ctrl) along the roads, with stop lights before the
+  crossing, and cars and passers-by (UnitPathFinding_Ctrl, tagged "CityItem" so that they grow with the level;
+  the shrink wave leaves them alone) that drive round them. Each unit stands just short of a node of its loop,
+  so that the node it starts from (the nearest) is the one ahead of it. Fly swarms (Flys_Ctrl) buzz over the
+  fountain and over the trees nearest the centre.
+- materials/city/Traffic_<Part>.json: the colours of the cars, the passers-by and the flies, shared by all levels.
+- prefabs/city/Fly.json: the fly template of the swarms: a flat dark body with two pale wings, facing its +z.
+- prefabs/city/City.json: the city as the main scene places it, far from the fighting stage: PathFinding_Manager,
+  which runs the traffic, the city root with CityMode_Manager (the scene table, the wave curves, the centre and
+  rim of the wave, the scene parent) and the camera rig (CityCamera_Ctrl on the pivot, the city camera, off
+  until the city opens, as its child).
 tools/make_main_scene.py places the prefab in the main scene.
 
 The city camera looks at the pivot from behind and above; the dioramas keep their buildings inside the plate.
@@ -245,12 +253,137 @@ def level(k):
         if abs(at[0]) < 1.2 or abs(at[2]) < 1.2:
             continue
         items.append(tree(f"RimTree_{t}", at, draws.uniform(0.7, 1.1), m["Trunk"], m[f"Leaves{t % 2}"]))
+    add_swarms(items, base)
     children.append({"name": "Items", "children": items})
+    children.append(traffic(k, radius, base))
     materials = {
         "Ground": ground, "Rim": rim, "Road": road, "Wall0": walls[0], "Wall1": walls[1], "Roof0": roofs[0],
         "Roof1": roofs[1], "Trunk": trunk, "Leaves0": leaves[0], "Leaves1": leaves[1], "Accent": accent,
     }
     return {"name": f"Level_{k}", "children": children}, materials
+
+
+# ---- Traffic and flies ----
+
+# Shared colours of the traffic: car bodies, car windows, clothes, skin, the flies' bodies and wings.
+TRAFFIC_COLOURS = {
+    "Car0": "#E4572E", "Car1": "#2E86AB", "Car2": "#F6AE2D", "Car3": "#F4F4F4", "Glass": "#2B3A4A",
+    "Coat0": "#6A4C93", "Coat1": "#1982C4", "Coat2": "#8AC926", "Coat3": "#FF595E", "Skin": "#F1C27D",
+    "FlyBody": "#1E1E24", "FlyWing": "#C9D6DF",
+}
+# Lanes lie this far either side of a road's middle line; passers-by walk along the road's edges.
+LANE = 0.32
+KERB = 0.6
+# Stop lights stand this far from the centre, just before the crossing (the roads are 1.4 wide).
+LIGHT = 1.3
+WALK_LIGHT = 1.0
+# (open, closed) seconds of the lights of the roads along x and z and of the crossings of the passers-by.
+LIGHT_TIMES = {"x": (5.0, 3.0), "z": (3.0, 4.0), "walk": (4.0, 2.0)}
+CAR_SPEED = 2.0
+WALK_SPEED = 0.7
+
+
+def traffic_part(name, mesh, colour, position, scale):
+    return part(name, mesh, f"city/Traffic_{colour}", position, scale)
+
+
+def car(name, at, colour):
+    return {"name": name, "tag": "CityItem", "position": at,
+            "components": [{"type": "UnitPathFinding_Ctrl", "fields": {"Name": name, "type": "Car",
+                                                                       "pathParent": None, "speed": None}}],
+            "children": [
+                traffic_part("Body", "Cube", colour, [0.0, 0.17, 0.0], [0.44, 0.2, 0.82]),
+                traffic_part("Cabin", "Cube", "Glass", [0.0, 0.34, -0.06], [0.38, 0.16, 0.44]),
+            ]}
+
+
+def walker(name, at, colour):
+    return {"name": name, "tag": "CityItem", "position": at,
+            "components": [{"type": "UnitPathFinding_Ctrl", "fields": {"Name": name, "type": "Walker",
+                                                                       "pathParent": None, "speed": None}}],
+            "children": [
+                traffic_part("Body", "Cylinder", colour, [0.0, 0.2, 0.0], [0.18, 0.2, 0.18]),
+                traffic_part("Head", "Sphere", "Skin", [0.0, 0.5, 0.0], [0.17, 0.17, 0.17]),
+            ]}
+
+
+def loop_points(axis, offset, light, reach):
+    """A closed loop along the road of `axis`: out on one side, a turn at the far end, back on the other side,
+    a turn at the near end. Each side has a stop light `light` before the centre. Points are (x, z, is light)."""
+    points = [(-reach, -offset, False), (-light, -offset, True), (reach, -offset, False),
+              (reach, offset, False), (light, offset, True), (-reach, offset, False)]
+    if axis == "z":
+        points = [(z, x, lit) for x, z, lit in points]
+    return points
+
+
+def unit_places(points, count):
+    """Where `count` units stand on the loop: spread over its long legs, each just short of a node, so that the
+    node ahead is the one nearest to it."""
+    legs = [i for i in range(len(points)) if math.dist(points[i][:2], points[(i + 1) % len(points)][:2]) > 2.0]
+    places = []
+    for n in range(count):
+        leg = legs[n % len(legs)]
+        share = 0.8 if n < len(legs) else 0.6
+        a, b = points[leg][:2], points[(leg + 1) % len(points)][:2]
+        at = (a[0] + (b[0] - a[0]) * share, a[1] + (b[1] - a[1]) * share)
+        nearest = min(range(len(points)), key=lambda i: math.dist(points[i][:2], at))
+        assert nearest == (leg + 1) % len(points), (points, at)
+        places.append(at)
+    return places
+
+
+def traffic(k, radius, base):
+    """The loops of level k and the units that drive them."""
+    reach = radius - 0.9
+    loops = [("Road_X", "x", LANE, LIGHT, reach, 1 + k // 2, car, CAR_SPEED),
+             ("Walk_Z", "z", KERB, WALK_LIGHT, radius - 1.2, 2 + k // 2, walker, WALK_SPEED)]
+    if k >= 1:
+        loops.append(("Road_Z", "z", LANE, LIGHT, reach, (k + 1) // 2, car, CAR_SPEED))
+    if k >= 2:
+        loops.append(("Walk_X", "x", KERB, WALK_LIGHT, radius - 1.2, 1 + k // 3, walker, WALK_SPEED))
+    paths, units = [], []
+    for name, axis, offset, light, far, count, make, speed in loops:
+        points = loop_points(axis, offset, light, far)
+        open_time, closed_time = LIGHT_TIMES["walk" if make is walker else axis]
+        nodes = []
+        for i, (x, z, lit) in enumerate(points):
+            fields = {"needIdleTime": open_time, "needWaitTime": closed_time} if lit else {"needIdleTime": 0.0}
+            nodes.append({"name": f"Node_{i}", "position": [x, base, z],
+                          "components": [{"type": "Path_Ctrl", "fields": fields}]})
+        paths.append({"name": name, "children": nodes})
+        for n, (x, z) in enumerate(unit_places(points, count)):
+            colour = (f"Car{(n + k) % 4}" if make is car else f"Coat{(n + 2 * k) % 4}")
+            unit = make(f"{name}_{'Car' if make is car else 'Walker'}_{n}", [x, base, z], colour)
+            unit["components"][0]["fields"]["pathParent"] = f"Traffic/{name}"
+            unit["components"][0]["fields"]["speed"] = speed * (1 + 0.08 * ((n * 3 + k) % 3 - 1))
+            units.append(unit)
+    return {"name": "Traffic", "children": paths + [{"name": "Units", "children": units}]}
+
+
+def swarm(at):
+    return {"name": "Flies", "position": at,
+            "components": [{"type": "Flys_Ctrl", "fields": {"fly_prefab": {"prefab": "prefabs/city/Fly"}}}]}
+
+
+def fly():
+    return {"name": "Fly", "components": [{"type": "Fly_Ctrl"}], "children": [
+        part("Body", "Sphere", "city/Traffic_FlyBody", [0.0, 0.0, 0.0], [3.2, 2.2, 1.0]),
+        part("Wing_L", "Sphere", "city/Traffic_FlyWing", [-2.4, 1.4, 0.0], [2.8, 1.6, 0.6]),
+        part("Wing_R", "Sphere", "city/Traffic_FlyWing", [2.4, 1.4, 0.0], [2.8, 1.6, 0.6]),
+    ]}
+
+
+def add_swarms(items, base):
+    """Swarms over the fountain and the three trees nearest the centre (above their crowns)."""
+    for entry in items:
+        if entry["name"] == "Fountain":
+            entry["children"].append(swarm([0.0, 0.9, 0.0]))
+    trees = sorted((e for e in items if e["name"].startswith("Tree_")),
+                   key=lambda e: math.hypot(e["position"][0], e["position"][2]))
+    for entry in trees[:3]:
+        crown_top = entry["children"][1]["position"][1] + entry["children"][1]["scale"][1]
+        entry["children"].append(swarm([0.0, round(crown_top, 4), 0.0]))
 
 
 # ---- The city prefab ----
@@ -287,6 +420,7 @@ def city():
     camera = component("Camera", {"fieldOfView": 50.0, "nearClipPlane": 2.0, "farClipPlane": 250.0,
                                   "clearFlags": 1, "backgroundColor": LEVELS[0][3]})
     return {"name": "City", "position": CITY_POSITION, "children": [
+        {"name": "PathFinding", "components": [component("PathFinding_Manager")]},
         {"name": "City_Root", "components": [manager], "children": [
             {"name": "City_Case"},
             {"name": "Center"},
@@ -304,7 +438,10 @@ def build():
         "meshes/city/Roof.obj": roof_mesh(),
         "meshes/city/Spire.obj": spire_mesh(),
         "prefabs/city/City.json": dump(city()),
+        "prefabs/city/Fly.json": dump(fly()),
     }
+    for name, colour in TRAFFIC_COLOURS.items():
+        files[f"materials/city/Traffic_{name}.json"] = dump({"shader": "Standard", "color": colour})
     for k in range(len(LEVELS)):
         model, materials = level(k)
         files[f"prefabs/city/Level_{k}.json"] = dump(model)

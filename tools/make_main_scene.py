@@ -3,7 +3,8 @@
 
 The main scene holds every long-lived component of the game once, each on a node of its own name:
 Public_Ctrl, ZelkorAdsInstance, User_Ctrl, LevelDataConfig (its mode table names the mode nodes under "Modes" by
-their class names), Localization_Ctrl, Statistics_Ctrl, Shop_Ctrl (the entries of assets/catalogue/*.json),
+their class names), Localization_Ctrl, Statistics_Ctrl, Shop_Ctrl (the entries of assets/catalogue/*.json and
+one shop list entry per item of the menu's shop strip),
 Touch_Ctrl, EventSystem, RenderSettings, the main light, AudioManager with its player template, Game_Data with
 its anchors and the platform case, the fighter (prefabs/Fighter, which carries Player_Data), the game camera
 (Camera_Ctrl with the seven camera stands), the interface (the prefab ui/Interface) and GameManager with the
@@ -123,6 +124,7 @@ def game_manager():
     fields = {
         "SceneDataGroup": {"sceneDatas": scene_records()},
         "sceneCase": "Scene_Case",
+        "cityRoot": "City/City_Root",
         "defaultSkyBoxDatas": {"skyBoxDatas": [dict(menu_sky, maxValue=1000.0, nextValue=0.0)]},
         "mainLight": "Main_Light",
         "sundries": sundries(),
@@ -142,10 +144,39 @@ def game_manager():
     return node("GameManager", [component("GameManager", fields)])
 
 
+# The pictures of the shop list's entries, taken in turn.
+SHOP_PICTURES = ["ui/sprites/c/icon_figure", "ui/sprites/c/icon_helmet", "ui/sprites/c/icon_glove"]
+
+
+def shop_list_length():
+    """The number of entries the menu's shop strip lists (its Scroll_Ctrl's itemCount)."""
+    def find(entry):
+        for part in entry.get("components", []):
+            if part["type"] == "Scroll_Ctrl":
+                return part["fields"]["itemCount"]
+        for child in entry.get("children", []):
+            found = find(child)
+            if found is not None:
+                return found
+        return None
+    return find(read("ui/panels/Menu_Panel.json"))
+
+
+def shop_goods():
+    """One entry per item of the shop strip, in level order; the shop computes their levels, prices and values
+    when it starts."""
+    goods = []
+    for i in range(shop_list_length()):
+        goods.append({"name": f"Goods_{i}", "type": "Skin", "level": i, "hp": 0, "modelID": i,
+                      "sprites": [{"name": SHOP_PICTURES[i % len(SHOP_PICTURES)], "size": [128, 128]}]})
+    return {"goodsDatas": goods}
+
+
 def shop():
     fields = {}
     for path in ["catalogue/platforms.json", "catalogue/plates.json", "catalogue/outfit.json"]:
         fields.update(read(path))
+    fields["goodsGroup"] = shop_goods()
     return node("Shop_Ctrl", [component("Shop_Ctrl", fields)])
 
 

@@ -227,7 +227,7 @@ public:
     // take touches exactly when shown. The authored colours are replaced by white.
     void CityPanelShowHidePerformance(bool Switch, float time);
     // Fills a shop list item for shop entry `index`: price, level, value and its state for the profile (in use,
-    // owned, next to unlock, locked). `flip` and `indexFromRow` are not used. An index outside the shop list is
+    // owned, next to unlock, locked), its words in the player's language. `flip` and `indexFromRow` are not used. An index outside the shop list is
     // ignored.
     void ShopFlipEvent(engine::Node* item, int flip, int index, int indexFromRow);
     // The city's scene events: the camera starts to move away (every screen hides, the city controls fade out),

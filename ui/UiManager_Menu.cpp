@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,13 @@ void SetActive(engine::Node* node, bool active) {
 
 engine::Vector3 Lerp(const engine::Vector3& from, const engine::Vector3& to, float t) {
     return from + (to - from) * std::clamp(t, 0.0f, 1.0f);
+}
+
+// A shop list text in the player's language; the English words where the table lacks the row.
+std::string ShopText(std::string_view id, std::string_view english) {
+    const Localization_Ctrl* localization = Localization_Ctrl::instance;
+    std::optional<std::string> text = localization ? localization->GetText(id) : std::nullopt;
+    return text ? *text : std::string(english);
 }
 
 std::string MoveTaskName(const engine::Node& button) { return fmt::format("{}ButtonMove", button.InstanceId()); }
@@ -311,7 +319,7 @@ void UiManager::ShopFlipEvent(engine::Node* item, int, int index, int) {
     SetActive(payText, true);
     SetText(payText ? payText->GetComponent<engine::Text>() : nullptr, fmt::format("{}", entry.price));
     SetText(Public_Ctrl::GetChild<engine::Text>(item, "Level_Text"),
-            fmt::format("Level {}", SaturatingAdd(entry.level, 1)));
+            fmt::format("{}{}", ShopText("Shop_Level", "Level "), SaturatingAdd(entry.level, 1)));
     SetActive(stateText, true);
     SetText(Public_Ctrl::GetChild<engine::Text>(item, "Value_Text"), fmt::format("{} HB", entry.value));
     if (auto* data = item->GetComponent<MiniDataPack>()) data->value = index;
@@ -327,10 +335,10 @@ void UiManager::ShopFlipEvent(engine::Node* item, int, int index, int) {
     };
     const int unlocked = profile->unlockItemIndex;
     if (index == profile->gameLevel) {
-        SetText(state, "Using");
+        SetText(state, ShopText("Shop_Using", "Using"));
         look("Using");
     } else if (index <= unlocked) {
-        SetText(state, "Use");
+        SetText(state, ShopText("Shop_Use", "Use"));
         look("Use");
     } else if (index == SaturatingAdd(unlocked, 1)) {
         SetActive(stateText, false);
@@ -341,7 +349,7 @@ void UiManager::ShopFlipEvent(engine::Node* item, int, int index, int) {
             look("Unlock");
         }
     } else {
-        SetText(state, "Lock");
+        SetText(state, ShopText("Shop_Lock", "Lock"));
         look("Lock");
         if (image) image->color = kLockedGrey;
     }

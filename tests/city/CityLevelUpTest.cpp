@@ -111,15 +111,19 @@ TEST(CityLevelUp, PayingBuildsTheNextSceneInAWave) {
     EXPECT_FLOAT_EQ(w.game().mainLight->intensity, city.scenes[1].lightIntensity);
 
     // After the last growth: the old scene is put away with its sizes back, the new one stands at its authored
-    // places and sizes, and the screen and drags return.
+    // places and sizes (its units drive on from theirs), and the screen and drags return.
     w.StepSeconds(4.0f);
     EXPECT_FALSE(old->activeSelf());
     const std::vector<engine::Node*> oldAuthored = CityMode_Manager::FindAllItems(city.scenes[0].scene);
     for (std::size_t i = 0; i < oldItems.size(); ++i) EXPECT_EQ(oldItems[i]->localScale(), oldAuthored[i]->localScale());
+    int buildings = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i]->localScale(), authored[i]->localScale());
+        if (items[i]->GetComponent<Unit_Base>()) continue;
         EXPECT_EQ(items[i]->localPosition(), authored[i]->localPosition());
+        ++buildings;
     }
+    EXPECT_GT(buildings, 0);
     EXPECT_TRUE(city.touchActive);
     EXPECT_TRUE(w.Shown("Panel", "City_Panel"));
     EXPECT_TRUE(w.Shown("City_Panel", "CityScrollHelp"));
