@@ -292,8 +292,8 @@ def car(name, at, colour):
             "components": [{"type": "UnitPathFinding_Ctrl", "fields": {"Name": name, "type": "Car",
                                                                        "pathParent": None, "speed": None}}],
             "children": [
-                traffic_part("Body", "Cube", colour, [0.0, 0.17, 0.0], [0.44, 0.2, 0.82]),
-                traffic_part("Cabin", "Cube", "Glass", [0.0, 0.34, -0.06], [0.38, 0.16, 0.44]),
+                traffic_part("Body", "Cube", colour, [0.0, 0.2, 0.0], [0.54, 0.26, 1.0]),
+                traffic_part("Cabin", "Cube", "Glass", [0.0, 0.42, -0.08], [0.46, 0.2, 0.54]),
             ]}
 
 
@@ -302,8 +302,8 @@ def walker(name, at, colour):
             "components": [{"type": "UnitPathFinding_Ctrl", "fields": {"Name": name, "type": "Walker",
                                                                        "pathParent": None, "speed": None}}],
             "children": [
-                traffic_part("Body", "Cylinder", colour, [0.0, 0.2, 0.0], [0.18, 0.2, 0.18]),
-                traffic_part("Head", "Sphere", "Skin", [0.0, 0.5, 0.0], [0.17, 0.17, 0.17]),
+                traffic_part("Body", "Cylinder", colour, [0.0, 0.24, 0.0], [0.22, 0.24, 0.22]),
+                traffic_part("Head", "Sphere", "Skin", [0.0, 0.6, 0.0], [0.2, 0.2, 0.2]),
             ]}
 
 
@@ -321,6 +321,7 @@ def unit_places(points, count):
     """Where `count` units stand on the loop: spread over its long legs, each just short of a node, so that the
     node ahead is the one nearest to it."""
     legs = [i for i in range(len(points)) if math.dist(points[i][:2], points[(i + 1) % len(points)][:2]) > 2.0]
+    assert count <= 2 * len(legs), "two units at most on each long leg"
     places = []
     for n in range(count):
         leg = legs[n % len(legs)]
@@ -336,11 +337,10 @@ def unit_places(points, count):
 def traffic(k, radius, base):
     """The loops of level k and the units that drive them."""
     reach = radius - 0.9
-    loops = [("Road_X", "x", LANE, LIGHT, reach, 1 + k // 2, car, CAR_SPEED),
+    loops = [("Road_X", "x", LANE, LIGHT, reach, 2 + k // 2, car, CAR_SPEED),
+             ("Road_Z", "z", LANE, LIGHT, reach, 1 + k // 2, car, CAR_SPEED),
              ("Walk_Z", "z", KERB, WALK_LIGHT, radius - 1.2, 2 + k // 2, walker, WALK_SPEED)]
     if k >= 1:
-        loops.append(("Road_Z", "z", LANE, LIGHT, reach, (k + 1) // 2, car, CAR_SPEED))
-    if k >= 2:
         loops.append(("Walk_X", "x", KERB, WALK_LIGHT, radius - 1.2, 1 + k // 3, walker, WALK_SPEED))
     paths, units = [], []
     for name, axis, offset, light, far, count, make, speed in loops:
