@@ -1,5 +1,6 @@
 #include "app/Play.h"
 
+#include "app/DevBackEndPanel.h"
 #include "app/DevGamePanel.h"
 #include "app/FrameTimes.h"
 #include "app/GameHost.h"
@@ -130,7 +131,10 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
     }
     // A driver named on purpose (SDL_VIDEODRIVER=offscreen for tests and screenshots) is used as asked.
     window.allowOffscreen = EnvSet("SDL_VIDEODRIVER");
-    window.addPanels = DevGamePanel::AddTo;
+    window.addPanels = [](platform::DevOverlay& overlay) {
+        DevGamePanel::AddTo(overlay);
+        DevBackEndPanel::AddTo(overlay);
+    };
 
     std::int64_t framesRun = 0;
     // Events to feed, by the frame they are fed in; equal frames keep the order they were queued in.

@@ -7,15 +7,17 @@ their class names), Localization_Ctrl, Statistics_Ctrl, Shop_Ctrl (the entries o
 one shop list entry per item of the menu's shop strip),
 Touch_Ctrl, EventSystem, RenderSettings, the main light, AudioManager with its player template, Game_Data with
 its anchors and the platform case, the fighter (prefabs/Fighter, which carries Player_Data), the game camera
-(Camera_Ctrl with the seven camera stands), the interface (the prefab ui/Interface) and GameManager with the
+(Camera_Ctrl with the seven camera stands), the interface (the prefab ui/Interface), the city and GameManager with the
 scene records, the named tables (assets/tables/prefabs.json, assets/sounds/voices.json, the scene objects of
-group "Game") and the curves.
+group "Game") and the curves; after it the developer's back-end panel (BackEnd_Ctrl with its fields, drawn by the
+developer overlay), which shows the level that the start-up loaded.
 
 The scene records take their scenery models from assets/prefabs/scenery/ and their skies and ambient light from
 tools/make_scenery.py, so run that tool first when the scenery changes.
 
-Order matters twice: components wake in file order, and the game manager comes last so that its start-up and
-per-frame work see everything else (the touch report of a frame reaches the mode in the same frame).
+Order matters twice: components wake in file order, and the game manager comes after every part of the game so
+that its start-up and per-frame work see everything else (the touch report of a frame reaches the mode in the
+same frame); only the developer's back-end panel follows it.
 
 The output is deterministic; the game never runs this tool, its output is committed.
 
@@ -180,6 +182,21 @@ def shop():
     return node("Shop_Ctrl", [component("Shop_Ctrl", fields)])
 
 
+def back_end():
+    """The developer's back-end panel (BackEnd_Ctrl) with its text fields; the developer overlay shows it."""
+    return node("BackEnd", [component("BackEnd_Ctrl", {
+        "levelNumb_Ctrl": "BackEnd/Level_InputField",
+        "money_InputField": "BackEnd/Money_InputField",
+        "Exp_InputField": "BackEnd/Exp_InputField",
+        "modeToggleGroup": "BackEnd/Mode_ToggleGroup",
+    })], children=[
+        node("Level_InputField", [component("InputField"), component("InputFieldNumb_Ctrl")]),
+        node("Money_InputField", [component("InputField", {"text": "1000"})]),
+        node("Exp_InputField", [component("InputField", {"text": "100"})]),
+        node("Mode_ToggleGroup"),
+    ])
+
+
 def city():
     """The city (tools/make_city.py), far from the fighting stage; its camera is off until the city opens."""
     return {"prefab": "prefabs/city/City", "name": "City"}
@@ -234,6 +251,7 @@ def build():
         {"prefab": "ui/Interface", "name": "Interface"},
         city(),
         game_manager(),
+        back_end(),
     ])
     return {"scenes/Main.json": json.dumps(main, indent=1, ensure_ascii=False) + "\n"}
 

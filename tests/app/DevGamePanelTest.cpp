@@ -7,6 +7,7 @@
 #include "flow/DeveloperActions.h"
 #include "flow/GameManager.h"
 #include "player/User_Ctrl.h"
+#include "tests/app/PanelFrames.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/TestWorld.h"
 
@@ -20,55 +21,18 @@
 
 namespace {
 
-// The game's window size and where the developer overlay first puts a game panel, and how large.
-const ImVec2 kDisplay(540, 960);
-const ImVec2 kPanelPosition(316, 8);
-const ImVec2 kPanelSize(220, 440);
+using apptest::kDisplay;
 
-// Frames of the panel in a context of its own; the overlay does the same between its own windows.
-class PanelFrames {
+// The game panel's frames, and a click on the button the last frame drew for `label`.
+class PanelFrames : public apptest::PanelFrames {
 public:
-    PanelFrames() : context(ImGui::CreateContext()) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = kDisplay;
-        io.DeltaTime = 1.0f / 60;
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~PanelFrames() { ImGui::DestroyContext(context); }
-    PanelFrames(const PanelFrames&) = delete;
-    PanelFrames& operator=(const PanelFrames&) = delete;
+    PanelFrames() : apptest::PanelFrames("Game", &DevGamePanel::Draw) {}
 
-    // One frame with the pointer at `at` and the left button held or not; the panel's window as drawn.
-    ImGuiWindow& Frame(engine::World& world, ImVec2 at = ImVec2(-FLT_MAX, -FLT_MAX), bool held = false) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = at;
-        io.MouseDown[0] = held;
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(kPanelPosition, ImGuiCond_FirstUseEver);
-        ImGui::SetNextWindowSize(kPanelSize, ImGuiCond_FirstUseEver);
-        if (ImGui::Begin("Game")) DevGamePanel::Draw(world);
-        ImGuiWindow& window = *ImGui::GetCurrentWindow();
-        ImGui::End();
-        ImGui::Render();
-        return window;
-    }
-
-    // Moves the pointer onto the button last drawn for `label`, presses and releases it.
     void Click(engine::World& world, std::string_view label) {
         const std::optional<DevGamePanel::ButtonRect> rect = DevGamePanel::LastButtonRect(label);
         ASSERT_TRUE(rect) << label << " is not offered";
-        const ImVec2 centre((rect->minX + rect->maxX) / 2, (rect->minY + rect->maxY) / 2);
-        Frame(world, centre);
-        Frame(world, centre, true);
-        Frame(world, centre);
+        apptest::PanelFrames::Click(world, rect->minX, rect->minY, rect->maxX, rect->maxY);
     }
-
-private:
-    ImGuiContext* context;
 };
 
 bool Inside(const DevGamePanel::ButtonRect& button, const ImRect& area) {
