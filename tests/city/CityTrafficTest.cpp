@@ -80,6 +80,22 @@ TEST(CityTraffic, TheFightingScenesHideTheCityAndTheCityShowsItselfWithItsUnitsS
     EXPECT_EQ(units[0]->node()->position(), parked);
 }
 
+TEST(CityTraffic, AScenesModelHidesTheCitysRootAndASceneWithoutOneShowsIt) {
+    CityWorld w(Player(0, 0));
+    std::vector<SceneData>& records = w.game().SceneDataGroup.sceneDatas;
+    ASSERT_GE(records.size(), 2u);
+    engine::Node* model = records[1].sceneObject;
+    ASSERT_NE(model, nullptr);
+    records[1].sceneObject = nullptr;
+    w.game().SetScene(records[1].name);
+    EXPECT_TRUE(w.city->node()->activeSelf());
+    w.game().SetScene(records[0].name);
+    EXPECT_FALSE(w.city->node()->activeSelf());
+    records[1].sceneObject = model;
+    w.game().SetScene(records[1].name);
+    EXPECT_FALSE(w.city->node()->activeSelf());
+}
+
 TEST(CityTraffic, ALevelUpStartsTheNewSceneUnitsWhichGrowWithItButStayOutOfTheShrink) {
     CityWorld w(Player(30, 0));
     w.Press("GameManager", "ChangeToCityScene");
