@@ -287,24 +287,25 @@ def traffic_part(name, mesh, colour, position, scale):
     return part(name, mesh, f"city/Traffic_{colour}", position, scale)
 
 
-def car(name, at, colour):
+def traffic_unit(kind, name, at, path, speed, parts):
+    """A unit of the city: an item that drives round the loop of `path` at `speed`."""
+    fields = {"Name": name, "type": kind, "pathParent": f"Traffic/{path}", "speed": speed}
     return {"name": name, "tag": "CityItem", "position": at,
-            "components": [{"type": "UnitPathFinding_Ctrl", "fields": {"Name": name, "type": "Car",
-                                                                       "pathParent": None, "speed": None}}],
-            "children": [
-                traffic_part("Body", "Cube", colour, [0.0, 0.2, 0.0], [0.54, 0.26, 1.0]),
-                traffic_part("Cabin", "Cube", "Glass", [0.0, 0.42, -0.08], [0.46, 0.2, 0.54]),
-            ]}
+            "components": [{"type": "UnitPathFinding_Ctrl", "fields": fields}], "children": parts}
 
 
-def walker(name, at, colour):
-    return {"name": name, "tag": "CityItem", "position": at,
-            "components": [{"type": "UnitPathFinding_Ctrl", "fields": {"Name": name, "type": "Walker",
-                                                                       "pathParent": None, "speed": None}}],
-            "children": [
-                traffic_part("Body", "Cylinder", colour, [0.0, 0.24, 0.0], [0.22, 0.24, 0.22]),
-                traffic_part("Head", "Sphere", "Skin", [0.0, 0.6, 0.0], [0.2, 0.2, 0.2]),
-            ]}
+def car(name, at, colour, path, speed):
+    return traffic_unit("Car", name, at, path, speed, [
+        traffic_part("Body", "Cube", colour, [0.0, 0.2, 0.0], [0.54, 0.26, 1.0]),
+        traffic_part("Cabin", "Cube", "Glass", [0.0, 0.42, -0.08], [0.46, 0.2, 0.54]),
+    ])
+
+
+def walker(name, at, colour, path, speed):
+    return traffic_unit("Walker", name, at, path, speed, [
+        traffic_part("Body", "Cylinder", colour, [0.0, 0.24, 0.0], [0.22, 0.24, 0.22]),
+        traffic_part("Head", "Sphere", "Skin", [0.0, 0.6, 0.0], [0.2, 0.2, 0.2]),
+    ])
 
 
 def loop_points(axis, offset, light, reach):
@@ -354,10 +355,9 @@ def traffic(k, radius, base):
         paths.append({"name": name, "children": nodes})
         for n, (x, z) in enumerate(unit_places(points, count)):
             colour = (f"Car{(n + k) % 4}" if make is car else f"Coat{(n + 2 * k) % 4}")
-            unit = make(f"{name}_{'Car' if make is car else 'Walker'}_{n}", [x, base, z], colour)
-            unit["components"][0]["fields"]["pathParent"] = f"Traffic/{name}"
-            unit["components"][0]["fields"]["speed"] = speed * (1 + 0.08 * ((n * 3 + k) % 3 - 1))
-            units.append(unit)
+            own_speed = speed * (1 + 0.08 * ((n * 3 + k) % 3 - 1))
+            units.append(make(f"{name}_{'Car' if make is car else 'Walker'}_{n}", [x, base, z], colour, name,
+                              own_speed))
     return {"name": "Traffic", "children": paths + [{"name": "Units", "children": units}]}
 
 
