@@ -15,10 +15,10 @@
 #include "platform/sdl/SdlApp.h"
 #include "player/ProfileJson.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/sdl/SdlTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -62,8 +62,7 @@ TEST_P(CityScreenshot, ShowsTheTrafficOnTheRoadsAUnitAtALightAndFlies) {
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("breakstack_city_" + std::to_string(getpid()) + "_" + std::to_string(level));
     std::filesystem::remove_all(data);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sdltest::KeepGlDriverLoaded();
 
     GameHost host({data, 5});
     host.Open();
