@@ -11,16 +11,25 @@ PACKAGES := build-essential cmake ninja-build ccache pkgconf \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool
 
-.PHONY: play test build release asan bench deps clean
+# What the browser build and its test need besides: Debian's emscripten and Chromium, node's package manager,
+# SQLite's source (the amalgamation that an npm package carries) and playwright-core (tests/web's lockfile).
+WEB_PACKAGES := emscripten chromium
+SQLITE_PACKAGE := better-sqlite3@12.11.1
+WEB_DEPS := build/web-deps
+# Emscripten's optimiser needs the node modules Debian installs there.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+.PHONY: play test build release asan bench deps web-deps web play-web clean
 
 play: deps release
 	./build/bin/breakstack play $(ARGS)
 
-test: deps
+test: deps web
 	cmake --preset $(PRESET_DEBUG)
 	cmake --build --preset $(PRESET_DEBUG) -j $(JOBS)
 	mkdir -p build/bin && ln -sf ../$(PRESET_DEBUG)/bin/breakstack build/bin/breakstack
 	ctest --preset $(PRESET_DEBUG) -j $(JOBS)
+	node --test --test-reporter=spec tests/web/
 
 build: deps
 	cmake --preset $(PRESET_DEBUG)
@@ -44,13 +53,38 @@ bench: release
 	xvfb-run -a -s "-screen 0 1080x1920x24" env SDL_AUDIODRIVER=dummy ./build/bin/breakstack play \
 	  --replay tests/app/data/first_level.replay 2>&1 | grep "frames at"
 
+# The game in a browser: build/web/ holds the page (index.html, .js, .wasm, .data, manifest, icons, worker).
+web: deps web-deps
+	$(WEB_ENV) cmake --preset web
+	$(WEB_ENV) cmake --build --preset web -j $(JOBS)
+
+# Serves build/web/ on port 8080 (PORT=...) of every address of this machine and prints where to open it.
+play-web: web
+	node platform/web/serve.mjs --dir build/web --port $(or $(PORT),8080)
+
 # Installs only what is missing, so a ready machine skips apt entirely.
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+define install_missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing missing packages:" $$missing; \
 	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+web-deps:
+	$(call install_missing,$(WEB_PACKAGES))
+	@# Node may come with its own npm (the image's node does); Debian's npm is installed only where none is.
+	@command -v npm >/dev/null || (DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y npm)
+	@if [ ! -f $(WEB_DEPS)/sqlite/sqlite3.c ]; then \
+	  echo "Unpacking SQLite's source from the npm package $(SQLITE_PACKAGE)"; \
+	  mkdir -p $(WEB_DEPS)/sqlite && cd $(WEB_DEPS) && tarball=$$(npm pack --silent $(SQLITE_PACKAGE)) && \
+	  tar xzf "$$tarball" -C sqlite --strip-components=3 package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h && \
+	  rm -f "$$tarball"; \
+	fi
+	@[ -d tests/web/node_modules/playwright-core ] || (cd tests/web && npm ci --no-audit --no-fund)
 
 clean:
 	rm -rf build

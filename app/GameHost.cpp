@@ -26,9 +26,13 @@ bool GameHost::savesToDisk() const {
 }
 
 void GameHost::OpenStore() {
+    if (!options.persistent) {
+        saveStore = std::make_unique<engine::MemoryKeyValueStore>();
+        return;
+    }
     auto opened = engine::SqliteKeyValueStore::Open(saveFile());
     if (opened.store) {
-        saveStore = std::move(opened.store);
+        saveStore = options.wrapStore ? options.wrapStore(std::move(opened.store)) : std::move(opened.store);
         return;
     }
     engine::Debug::LogError("{}. The game runs, but progress will not be saved.", opened.error);

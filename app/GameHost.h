@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,11 @@ public:
     struct Options {
         std::filesystem::path dataDir;
         std::uint64_t seed = 1;
+        // False: progress lives in memory only, for a place that cannot keep files (the caller says so).
+        bool persistent = true;
+        // Wraps the save file's store before the game uses it (the browser mirrors each change to its own
+        // storage); empty: the store is used as it is.
+        std::function<std::unique_ptr<engine::KeyValueStore>(std::unique_ptr<engine::KeyValueStore>)> wrapStore;
     };
 
     explicit GameHost(Options options);

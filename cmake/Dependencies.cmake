@@ -1,3 +1,8 @@
+if(EMSCRIPTEN)
+  include(cmake/WebDependencies.cmake)
+  return()
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(glm CONFIG REQUIRED)
