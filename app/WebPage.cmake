@@ -54,7 +54,7 @@ set(web_js_library "${CMAKE_SOURCE_DIR}/platform/web/browser.js")
 set(web_shell "${web_site}/index.html")
 target_link_options(breakstack_page PRIVATE
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  -sEXPORTED_RUNTIME_METHODS=UTF8ToString -sMINIFY_HTML=0 -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,ccall -sMINIFY_HTML=0 -lidbfs.js
   "--js-library=${web_js_library}" "--shell-file=${web_shell}"
   "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets" ${font_preloads})
 set_property(TARGET breakstack_page APPEND PROPERTY LINK_DEPENDS "${web_js_library}" "${web_shell}" ${font_faces})

@@ -19,6 +19,8 @@
 #include "platform/web/WebApp.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebHaptics.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/UiManager.h"
 #include "ui/Localization_Ctrl.h"
 
 #include <emscripten.h>
@@ -256,6 +258,24 @@ EMSCRIPTEN_KEEPALIVE const char* breakstack_status() {
                          {"planned", PlannedTouches()}};
     }
     page->reply = status.dump();
+    return page->reply.c_str();
+}
+
+// Where the interface element `item` of `group` is on the page, as JSON {x, y, width, height} in CSS pixels
+// from the canvas's top left; "null" when it is not there. Tests tap buttons with it as a person would.
+EMSCRIPTEN_KEEPALIVE const char* breakstack_element(const char* group, const char* item) {
+    if (!page || !page->app || !UiManager::instance) return "null";
+    const engine::Node* element = UiManager::instance->Element(group, item);
+    const auto* rect = element ? element->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect || !element->activeInHierarchy()) return "null";
+    const engine::Rect area = rect->ScreenRect();
+    const double scaleX = page->app->cssWidth() / page->app->bufferWidth();
+    const double scaleY = page->app->cssHeight() / page->app->bufferHeight();
+    page->reply = nlohmann::json({{"x", area.min.x * scaleX},
+                                  {"y", (page->app->bufferHeight() - area.max().y) * scaleY},
+                                  {"width", area.width() * scaleX},
+                                  {"height", area.height() * scaleY}})
+                      .dump();
     return page->reply.c_str();
 }
 

@@ -11,6 +11,7 @@ mergeInto(LibraryManager.library, {
 
     // One notice for the player at a time, in the page's own banner; each kind of problem is said once.
     notice: function(text) {
+      window.breakstackNotices = (window.breakstackNotices || 0) + 1;
       var banner = document.getElementById('notice');
       if (!banner) return;
       banner.textContent = text;
