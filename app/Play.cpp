@@ -6,6 +6,7 @@
 #include "app/GameHost.h"
 #include "app/InputRecording.h"
 #include "app/Simulation.h"
+#include "app/WatchedBot.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
@@ -28,11 +29,6 @@
 namespace {
 
 constexpr float kRecordedFrame = 1.0f / 60.0f;
-// The bot's draws come from a generator of their own, so that a replay, which has no bot, sees the game draw
-// exactly the numbers it drew while the bot played.
-constexpr std::uint64_t kBotSeedSalt = 0x9e3779b97f4a7c15ULL;
-// The bot in a window lets whoever watches read the settlement card for a second and a half.
-constexpr int kSettlementPauseFrames = 90;
 
 bool EnvSet(const char* name) {
     const char* value = std::getenv(name);
@@ -168,26 +164,20 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
         queued.erase(first, last);
     };
 
-    std::unique_ptr<AutoplayBot> bot;
-    engine::Random botRandom(options.seed ^ kBotSeedSalt);
+    std::unique_ptr<WatchedBot> watched;
     if (options.autoplay) {
-        engine::Random* gameRandom = world.GetService<engine::Random>();
-        world.SetService<engine::Random>(&botRandom);
-        AutoplayBot::Skill skill;
-        skill.settlementPause = kSettlementPauseFrames;
-        bot = std::make_unique<AutoplayBot>(
-            world,
+        watched = std::make_unique<WatchedBot>(
+            world, options.seed,
             [&](int framesAhead, const engine::InputEvent& event) {
                 // The bot looks at the frame that has just run, the one before framesRun.
                 queued.emplace(framesRun - 1 + framesAhead, event);
             },
-            skill);
-        world.SetService<engine::Random>(gameRandom);
+            WatchedBot::Skill());
     }
 
     int result = 0;
     const auto perFrame = [&] {
-        if (bot && framesRun > 0) bot->Tick();
+        if (watched && framesRun > 0) watched->bot().Tick();
     };
     FrameTimes frameTimes;
     while (options.frames <= 0 || framesRun < options.frames) {

@@ -4,7 +4,7 @@
 set(web_out "${CMAKE_SOURCE_DIR}/build/web")
 set(web_site "${CMAKE_SOURCE_DIR}/platform/web/site")
 
-add_executable(breakstack_page web/WebMain.cpp GameHost.cpp FrameTimes.cpp)
+add_executable(breakstack_page web/WebMain.cpp GameHost.cpp FrameTimes.cpp WatchedBot.cpp)
 target_include_directories(breakstack_page PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(breakstack_page PRIVATE breakstack_game breakstack_web breakstack_headless)
 breakstack_warnings(breakstack_page)

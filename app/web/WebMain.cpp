@@ -9,9 +9,9 @@
 //   ?pause=N         frames the bot looks at the settlement card before going on (90)
 #include "app/FrameTimes.h"
 #include "app/GameHost.h"
+#include "app/WatchedBot.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Random.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Font.h"
 #include "platform/web/BrowserApi.h"
@@ -38,9 +38,6 @@ namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
 // Real frames longer than this (a stall, a debugger) count as this long, so the game never jumps.
 constexpr float kLongestFrame = 0.1f;
-// The bot's draws come from a generator of their own, as in the window.
-constexpr std::uint64_t kBotSeedSalt = 0x9e3779b97f4a7c15ULL;
-constexpr int kDefaultSettlementPause = 90;
 constexpr double kBudgetSeconds = 1.0 / 60.0;
 
 std::optional<std::string> PageParameter(const char* name) {
@@ -75,8 +72,8 @@ struct Planned {
 struct Page {
     std::unique_ptr<GameHost> host;
     std::unique_ptr<platform::WebApp> app;
-    engine::Random botRandom{1};
-    std::unique_ptr<AutoplayBot> bot;
+    std::unique_ptr<WatchedBot> watched;
+    AutoplayBot* bot = nullptr;
     bool botPlays = false;
     bool stepped = false;
     std::multimap<std::int64_t, engine::InputEvent> queued;
@@ -161,23 +158,20 @@ void Start(bool storageOk) {
     const std::string botMode = PageParameter("bot").value_or("");
     if (PageParameter("autoplay").value_or("0") == "1" || botMode == "advise") {
         page->botPlays = botMode != "advise";
-        page->botRandom = engine::Random(options.seed ^ kBotSeedSalt);
-        engine::Random* gameRandom = world.GetService<engine::Random>();
-        world.SetService<engine::Random>(&page->botRandom);
-        AutoplayBot::Skill skill;
-        skill.settlementPause = IntParameter("pause", kDefaultSettlementPause);
+        AutoplayBot::Skill skill = WatchedBot::Skill();
+        skill.settlementPause = IntParameter("pause", skill.settlementPause);
         // A bot that never aims beside the bands, for tests that need a won level.
         if (PageParameter("skill").value_or("") == "sure") {
             skill.perfectChance = 0.5f;
             skill.goodChance = 0.5f;
         }
-        page->bot = std::make_unique<AutoplayBot>(
-            world,
+        page->watched = std::make_unique<WatchedBot>(
+            world, options.seed,
             [](int framesAhead, const engine::InputEvent& event) {
                 page->queued.emplace(page->framesRun - 1 + framesAhead, event);
             },
             skill);
-        world.SetService<engine::Random>(gameRandom);
+        page->bot = &page->watched->bot();
     }
 
     page->stepped = PageParameter("step").value_or("0") == "1";

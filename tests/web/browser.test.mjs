@@ -190,6 +190,46 @@ describe('the game in a phone browser', () => {
     }
   });
 
+  test('the picture fills portrait screens from 9:16 to 9:21 and 3:4, follows rotation, and pauses when hidden',
+    async () => {
+      const {context, page, errors} = await phonePage('screens');
+      await page.goto(url + '?step=1&lang=en');
+      await ready(page);
+      // CSS size, and the canvas expected: the whole screen when portrait, else a centred 3:4 portrait column.
+      const screens = [
+        {name: '9:16', width: 360, height: 640, canvas: [360, 640]},
+        {name: '9:19.5', width: 393, height: 852, canvas: [393, 852]},
+        {name: '9:21', width: 360, height: 840, canvas: [360, 840]},
+        {name: '3:4 tablet', width: 768, height: 1024, canvas: [768, 1024]},
+        {name: 'turned sideways', width: 915, height: 412, canvas: [309, 412]},
+        {name: 'turned back', width: 412, height: 915, canvas: [412, 915]},
+      ];
+      const ratio = phone.deviceScaleFactor;
+      for (const screen of screens) {
+        await page.setViewportSize({width: screen.width, height: screen.height});
+        await step(page, 2);
+        const s = await status(page);
+        assert.deepEqual(s.css.map(Math.round), screen.canvas, `${screen.name}: the canvas's CSS size`);
+        assert.deepEqual(s.buffer, screen.canvas.map((v) => Math.round(v * ratio)),
+          `${screen.name}: drawn at the device's pixel ratio`);
+      }
+      await shoot(page, 'first-level-turned-back');
+
+      const setHidden = (hidden) => page.evaluate((value) => {
+        Object.defineProperty(document, 'hidden', {value, configurable: true});
+        Object.defineProperty(document, 'visibilityState', {value: value ? 'hidden' : 'visible', configurable: true});
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await setHidden(true);
+      assert.equal((await status(page)).paused, true, 'a hidden page pauses');
+      assert.equal(await step(page, 30), 0, 'no frame runs while hidden');
+      await setHidden(false);
+      assert.equal((await status(page)).paused, false, 'the game goes on when shown again');
+      assert.equal(await step(page, 30), 30);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+
   test('a browser killed in the middle of a save finds a complete profile', async () => {
     const userDataDir = mkdtempSync(join(tmpdir(), 'breakstack-kill-'));
     try {
