@@ -83,13 +83,17 @@ describe('the game in a phone browser', () => {
 
       const drawn = await status(page);
       assert.deepEqual(drawn.buffer, [1082, 2402], 'the canvas is the phone screen at its pixel ratio');
-      await shoot(page, 'first-level');
 
-      await page.evaluate(() => window.breakstack.resetFrameTimes());
-      await page.waitForFunction(() => window.breakstack.status().frameTimes.count >= 90, null, {timeout: 120000});
-      const times = (await status(page)).frameTimes;
+      const since = await page.evaluate(() => {
+        window.breakstack.resetFrameTimes();
+        return performance.now();
+      });
+      await page.waitForFunction(() => window.breakstack.status().frameTimes.count >= 60, null, {timeout: 120000});
+      const [times, until] = await page.evaluate(() => [window.breakstack.status().frameTimes, performance.now()]);
       console.log(`  first level in the page: ${times.count} frames, mean ${times.meanMs.toFixed(2)} ms, ` +
-        `95% within ${times.p95Ms.toFixed(2)} ms, ${times.over16_7} over 16.7 ms`);
+        `95% within ${times.p95Ms.toFixed(2)} ms, ${times.over16_7} over 16.7 ms of work per frame; ` +
+        `presented at ${(times.count * 1000 / (until - since)).toFixed(1)} frames per second by headless SwiftShader`);
+      await shoot(page, 'first-level');
 
       let compressed = 0;
       for (const name of readdirSync(webDir)) compressed += gzipSync(readFileSync(join(webDir, name)), {level: 9}).length;
