@@ -11,23 +11,25 @@
 #include "app/GameHost.h"
 #include "app/WatchedBot.h"
 #include "devtools/AutoplayBot.h"
-#include "engine/core/Debug.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
 #include "platform/web/BrowserApi.h"
 #include "platform/web/BrowserSaveStore.h"
 #include "platform/web/WebApp.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebHaptics.h"
-#include "engine/ui/RectTransform.h"
-#include "ui/UiManager.h"
 #include "ui/Localization_Ctrl.h"
+#include "ui/UiManager.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,12 +63,6 @@ LanguageType LanguageParameter() {
     if (code == "th") return LanguageType::Thai;
     return LanguageType::Auto;
 }
-
-// One planned or fed touch of the bot, for the page.
-struct Planned {
-    std::int64_t frame;
-    engine::InputEvent event;
-};
 
 // The running game: its host, its page and, when asked for, the bot.
 struct Page {
