@@ -23,7 +23,7 @@ public:
         bool persistent = true;
         // Wraps the save file's store before the game uses it (the browser mirrors each change to its own
         // storage); empty: the store is used as it is.
-        std::function<std::unique_ptr<engine::KeyValueStore>(std::unique_ptr<engine::KeyValueStore>)> wrapStore;
+        std::function<std::unique_ptr<engine::KeyValueStore>(std::unique_ptr<engine::KeyValueStore>)> wrapStore{};
     };
 
     explicit GameHost(Options options);
