@@ -11,7 +11,7 @@ PACKAGES := build-essential cmake ninja-build ccache pkgconf \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool
 
-.PHONY: play test build release asan bench deps clean
+.PHONY: play test build release asan bench pictures deps clean
 
 play: deps release
 	./build/bin/breakstack play $(ARGS)
@@ -43,6 +43,15 @@ bench: release
 	for b in build/$(PRESET_RELEASE)/bin/bench_*; do $$b; done
 	xvfb-run -a -s "-screen 0 1080x1920x24" env SDL_AUDIODRIVER=dummy ./build/bin/breakstack play \
 	  --replay tests/app/data/first_level.replay 2>&1 | grep "frames at"
+
+# The reference pictures that the picture test compares the first level's replay with, one at each of these
+# frames. Make them again after a change that is meant to change what the game shows, and look at them.
+PICTURE_FRAMES := 30 130 290 400 520 700
+PICTURE_DIR    := tests/app/data/pictures
+pictures: release
+	rm -f $(PICTURE_DIR)/first_level_*.png
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/bin/breakstack play --replay tests/app/data/first_level.replay \
+	  $(foreach f,$(PICTURE_FRAMES),--screenshot-at $(f) $(PICTURE_DIR)/first_level_$(f).png)
 
 # Installs only what is missing, so a ready machine skips apt entirely.
 deps:
