@@ -37,12 +37,12 @@ asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# The benchmarks, then the first level's replay drawn in a window on a virtual X display, where every frame is
-# presented before the next begins (the offscreen driver lets frames run ahead, which blurs their times).
+# The benchmarks, then the frame budget: the first level's replay and the simplest program that draws a picture,
+# side by side in windows on one virtual X display (where every frame is presented before the next begins), on 2
+# cores and on all; then the simulation's speed and the charging frame (see docs/performance.md).
 bench: release
 	for b in build/$(PRESET_RELEASE)/bin/bench_*; do $$b; done
-	xvfb-run -a -s "-screen 0 1080x1920x24" env SDL_AUDIODRIVER=dummy ./build/bin/breakstack play \
-	  --replay tests/app/data/first_level.replay 2>&1 | grep "frames at"
+	xvfb-run -a -s "-screen 0 1080x1920x24" python3 bench/window/summary.py build/$(PRESET_RELEASE)/bin
 
 # The reference pictures that the picture test compares the first level's replay with, one at each of these
 # frames. Make them again after a change that is meant to change what the game shows, and look at them.
