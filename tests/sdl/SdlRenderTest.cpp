@@ -399,6 +399,15 @@ TEST_F(SdlRender, EveryShaderBuildsAsCoreAndAsEsGlsl) {
             EXPECT_TRUE(program.valid()) << pair.name << ": " << program.problem();
         }
     }
+    // Every combination of the mesh's features is a program of its own.
+    for (unsigned features = 0; features < platform::mesh_feature::kCombinations; ++features) {
+        const std::string defines = platform::MeshFeatureDefines(features);
+        for (const platform::GlslDialect dialect : {platform::GlslDialect::Core330, platform::GlslDialect::Es300}) {
+            const platform::GlProgram program("mesh", defines + std::string(platform::shaders::kMesh.vertex),
+                                              defines + std::string(platform::shaders::kMesh.fragment), dialect);
+            EXPECT_TRUE(program.valid()) << "mesh features " << features << ": " << program.problem();
+        }
+    }
 }
 
 TEST_F(SdlRender, AResizedWindowResizesTheScreenAndTheCanvasScale) {
