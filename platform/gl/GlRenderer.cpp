@@ -88,7 +88,6 @@ std::array<Vector4, 6> FrustumPlanes(const Matrix4& m) {
 
 GlRenderer::GlRenderer(GlTextureCache& textureCache)
     : textures(textureCache),
-      skyProgram(shaders::kSky.name, shaders::kSky.vertex, shaders::kSky.fragment),
       shadowProgram(shaders::kPlanarShadow.name, shaders::kPlanarShadow.vertex, shaders::kPlanarShadow.fragment),
       dynamicProgram(shaders::kDynamic.name, shaders::kDynamic.vertex, shaders::kDynamic.fragment),
       dynamicBuffer(sizeof(DynamicVertex), {{attribute::kPosition, 3, offsetof(DynamicVertex, x)},
@@ -96,14 +95,10 @@ GlRenderer::GlRenderer(GlTextureCache& textureCache)
                                             {attribute::kColor, 4, offsetof(DynamicVertex, r)}}),
       forwardLayer(engine::LayerFromName("ForwardThings")),
       groundLayer(engine::LayerFromName("Ground")) {
-    programsReady = MeshShaderFor(0).program.valid() && skyProgram.valid() && shadowProgram.valid() &&
-                    dynamicProgram.valid();
+    programsReady = MeshShaderFor(0).program.valid() && SkyShaderFor(sky_feature::kFirst).program.valid() &&
+                    shadowProgram.valid() && dynamicProgram.valid();
     glGenVertexArrays(1, &emptyVertexArray);
 
-    const GlProgram& s = skyProgram;
-    skyUniforms = {s.Uniform("uInverseViewProjection"), s.Uniform("uTop"),        s.Uniform("uHorizon"),
-                   s.Uniform("uBottom"),                s.Uniform("uPanorama0"),  s.Uniform("uPanorama1"),
-                   s.Uniform("uHasPanorama"),           s.Uniform("uBlend")};
     const GlProgram& p = shadowProgram;
     shadowUniforms = {p.Uniform("uModel"), p.Uniform("uViewProjection"), p.Uniform("uLightDirection"),
                       p.Uniform("uPlaneHeight"), p.Uniform("uShadowColor")};
@@ -128,6 +123,19 @@ const GlRenderer::MeshShader& GlRenderer::MeshShaderFor(unsigned features) {
                       m.Uniform("uAmbientGround"),  m.Uniform("uThreshold"),       m.Uniform("uEdgeColor"),
                       m.Uniform("uCameraPosition"), m.Uniform("uFogMode"),         m.Uniform("uFogColor"),
                       m.Uniform("uFogParameters")};
+    return *slot;
+}
+
+const GlRenderer::SkyShader& GlRenderer::SkyShaderFor(unsigned features) {
+    std::unique_ptr<SkyShader>& slot = skyShaders[features % skyShaders.size()];
+    if (slot) return *slot;
+    slot = std::make_unique<SkyShader>();
+    slot->program = GlProgram(shaders::kSky.name, shaders::kSky.vertex,
+                              SkyFeatureDefines(features) + std::string(shaders::kSky.fragment));
+    const GlProgram& s = slot->program;
+    slot->uniforms = {s.Uniform("uInverseViewProjection"), s.Uniform("uTop"),       s.Uniform("uHorizon"),
+                      s.Uniform("uBottom"),                s.Uniform("uPanorama0"), s.Uniform("uPanorama1"),
+                      s.Uniform("uHasPanorama"),           s.Uniform("uBlend")};
     return *slot;
 }
 
@@ -330,13 +338,19 @@ void GlRenderer::DrawSky(const engine::Material& sky, const View& view) {
     const float horizons[8] = {horizon0.r, horizon0.g, horizon0.b, 1, horizon1.r, horizon1.g, horizon1.b, 1};
     const float bottoms[8] = {bottom0.r, bottom0.g, bottom0.b, 1, bottom1.r, bottom1.g, bottom1.b, 1};
 
-    skyProgram.Use();
+    const GlTexture* panorama = textures.Get(sky.texture);
+    const float raw = sky.GetFloat("_Blend");
+    const float blend = raw > 0 ? std::min(raw, 1.0f) : 0.0f;  // no blend also for a value that is not a number
+    const SkyShader& shader = SkyShaderFor((blend < 1 ? sky_feature::kFirst : 0U) |
+                                           (blend > 0 ? sky_feature::kSecond : 0U) |
+                                           (panorama ? sky_feature::kPanorama : 0U));
+    const SkyUniforms& skyUniforms = shader.uniforms;
+    shader.program.Use();
     const Matrix4 inverse = glm::inverse(view.viewProjection);
     glUniformMatrix4fv(skyUniforms.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform4fv(skyUniforms.top, 2, tops);
     glUniform4fv(skyUniforms.horizon, 2, horizons);
     glUniform4fv(skyUniforms.bottom, 2, bottoms);
-    const GlTexture* panorama = textures.Get(sky.texture);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, panorama ? panorama->id : textures.white().id);
     glActiveTexture(GL_TEXTURE1);
@@ -345,7 +359,7 @@ void GlRenderer::DrawSky(const engine::Material& sky, const View& view) {
     glUniform1i(skyUniforms.panorama0, 0);
     glUniform1i(skyUniforms.panorama1, 1);
     glUniform2i(skyUniforms.hasPanorama, panorama ? 1 : 0, 0);
-    glUniform1f(skyUniforms.blend, sky.GetFloat("_Blend"));
+    glUniform1f(skyUniforms.blend, blend);
 
     // At the far plane, behind everything drawn before it: only the pixels left empty pass the depth test.
     glEnable(GL_DEPTH_TEST);
@@ -392,13 +406,15 @@ void GlRenderer::DrawPass(const View& view, const engine::RenderSettings* settin
 }
 
 void GlRenderer::DrawOpaque(const View& view, const engine::RenderSettings* settings) {
-    // Nearest first; equal distances keep scene order. Dissolving meshes, which may discard and so are tested
-    // for depth only after shading, come after all the others.
-    std::stable_sort(opaqueOrder.begin(), opaqueOrder.end(), [this](std::size_t a, std::size_t b) {
+    // Nearest first; equal distances keep scene order (by index: a stable sort would take a buffer from the heap
+    // every frame). Dissolving meshes, which may discard and so are tested for depth only after shading, come
+    // after all the others.
+    std::sort(opaqueOrder.begin(), opaqueOrder.end(), [this](std::size_t a, std::size_t b) {
         const MeshItem& left = meshItems[a];
         const MeshItem& right = meshItems[b];
         if (left.dissolves != right.dissolves) return right.dissolves;
-        return left.sortDistance < right.sortDistance;
+        if (left.sortDistance != right.sortDistance) return left.sortDistance < right.sortDistance;
+        return a < b;
     });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -147,7 +147,6 @@ private:
 
     GlTextureCache& textures;
     GlMeshCache meshes;
-    GlProgram skyProgram;
     GlProgram shadowProgram;
     GlProgram dynamicProgram;
     GlStreamBuffer dynamicBuffer;
@@ -189,7 +188,14 @@ private:
     unsigned sceneFeatures = 0;  // fog and point lights, the same for every surface of the frame
     struct SkyUniforms {
         GLint inverseViewProjection, top, horizon, bottom, panorama0, panorama1, hasPanorama, blend;
-    } skyUniforms{};
+    };
+    struct SkyShader {
+        GlProgram program;
+        SkyUniforms uniforms{};
+    };
+    // The sky program of `features` (sky_feature bits), built the first time a sky needs it.
+    const SkyShader& SkyShaderFor(unsigned features);
+    std::array<std::unique_ptr<SkyShader>, 8> skyShaders;
     struct ShadowUniforms {
         GLint model, viewProjection, lightDirection, planeHeight, shadowColor;
     } shadowUniforms{};

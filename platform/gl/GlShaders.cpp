@@ -179,30 +179,30 @@ uniform sampler2D uPanorama1;
 uniform ivec2 uHasPanorama;
 uniform float uBlend;
 
-vec3 Gradient(int k, float y) {
-    return y >= 0.0 ? mix(uHorizon[k].rgb, uTop[k].rgb, pow(y, 0.6))
-                    : mix(uHorizon[k].rgb, uBottom[k].rgb, pow(-y, 0.6));
-}
-
 void main() {
     vec3 direction = normalize(vDirection);
     float y = clamp(direction.y, -1.0, 1.0);
+    // From the horizon toward the top above it or toward the bottom below.
+    float rise = pow(abs(y), 0.6);
+#ifdef PANORAMA
+    vec2 uv = vec2(atan(direction.z, direction.x) / 6.2831853 + 0.5, asin(y) / 3.1415927 + 0.5);
+#endif
     float blend = clamp(uBlend, 0.0, 1.0);
-    vec2 uv = vec2(0.0);
-    if (uHasPanorama.x != 0 || uHasPanorama.y != 0) {
-        uv = vec2(atan(direction.z, direction.x) / 6.2831853 + 0.5, asin(y) / 3.1415927 + 0.5);
-    }
     vec3 color = vec3(0.0);
-    if (blend < 1.0) {
-        vec3 first = Gradient(0, y);
-        if (uHasPanorama.x != 0) first *= textureLod(uPanorama0, uv, 0.0).rgb;
-        color = first * (1.0 - blend);
-    }
-    if (blend > 0.0) {
-        vec3 second = Gradient(1, y);
-        if (uHasPanorama.y != 0) second *= textureLod(uPanorama1, uv, 0.0).rgb;
-        color += second * blend;
-    }
+#ifdef FIRST_SKY
+    vec3 first = mix(uHorizon[0].rgb, y >= 0.0 ? uTop[0].rgb : uBottom[0].rgb, rise);
+#ifdef PANORAMA
+    if (uHasPanorama.x != 0) first *= textureLod(uPanorama0, uv, 0.0).rgb;
+#endif
+    color = first * (1.0 - blend);
+#endif
+#ifdef SECOND_SKY
+    vec3 second = mix(uHorizon[1].rgb, y >= 0.0 ? uTop[1].rgb : uBottom[1].rgb, rise);
+#ifdef PANORAMA
+    if (uHasPanorama.y != 0) second *= textureLod(uPanorama1, uv, 0.0).rgb;
+#endif
+    color += second * blend;
+#endif
     outColor = vec4(color, 1.0);
 }
 )"};
@@ -290,18 +290,26 @@ uniform sampler2D uTexture;
 uniform float uAlphaClip;
 void main() {
     vec4 color = vColor * texture(uTexture, vUv);
-    if (vRadius > 0.0) {
-        // Signed distance to a rounded rectangle around the shape's centre, in pixels.
-        vec2 q = abs(vShape.xy) - (vShape.zw - vec2(vRadius));
-        float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vRadius;
-        color.a *= clamp(0.5 - d, 0.0, 1.0);
-    }
+#ifdef ROUNDED
+    // Signed distance to a rounded rectangle around the shape's centre, in pixels.
+    vec2 q = abs(vShape.xy) - (vShape.zw - vec2(vRadius));
+    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vRadius;
+    color.a *= clamp(0.5 - d, 0.0, 1.0);
+#endif
     if (color.a <= uAlphaClip) discard;
     outColor = color;
 }
 )"};
 
 }  // namespace shaders
+
+std::string SkyFeatureDefines(unsigned features) {
+    std::string defines;
+    if (features & sky_feature::kFirst) defines += "#define FIRST_SKY\n";
+    if (features & sky_feature::kSecond) defines += "#define SECOND_SKY\n";
+    if (features & sky_feature::kPanorama) defines += "#define PANORAMA\n";
+    return defines;
+}
 
 std::string MeshFeatureDefines(unsigned features) {
     std::string defines;
