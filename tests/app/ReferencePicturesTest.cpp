@@ -26,6 +26,8 @@ constexpr const char* kPrefix = "first_level_";
 constexpr int kChannelSlack = 48;
 constexpr double kMostPixelsOff = 0.01;
 constexpr double kMostMeanDifference = 2.0;
+// Development builds flash a frame of a few pixels along the edges on a light impact: the edges are not compared.
+constexpr int kEdge = 8;
 
 // The reference pictures by the frame they were taken at, from their names ("first_level_290.png").
 std::map<int, std::filesystem::path> ReferencePictures() {
@@ -44,20 +46,26 @@ struct Difference {
 };
 
 Difference Compare(const Picture& a, const Picture& b) {
-    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() || a.rgb.empty()) return {};
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() || a.width <= 2 * kEdge ||
+        a.height <= 2 * kEdge) {
+        return {};
+    }
     long off = 0;
     double total = 0;
-    for (std::size_t i = 0; i < a.rgb.size(); i += 3) {
-        int worst = 0;
-        for (std::size_t c = 0; c < 3; ++c) {
-            const int d = std::abs(static_cast<int>(a.rgb[i + c]) - static_cast<int>(b.rgb[i + c]));
-            worst = std::max(worst, d);
-            total += d;
+    for (int y = kEdge; y < a.height - kEdge; ++y) {
+        for (int x = kEdge; x < a.width - kEdge; ++x) {
+            const auto i = static_cast<std::size_t>((y * a.width + x) * 3);
+            int worst = 0;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int d = std::abs(static_cast<int>(a.rgb[i + c]) - static_cast<int>(b.rgb[i + c]));
+                worst = std::max(worst, d);
+                total += d;
+            }
+            if (worst > kChannelSlack) ++off;
         }
-        if (worst > kChannelSlack) ++off;
     }
-    const double pixels = static_cast<double>(a.rgb.size() / 3);
-    return {static_cast<double>(off) / pixels, total / static_cast<double>(a.rgb.size())};
+    const double pixels = static_cast<double>((a.width - 2 * kEdge) * (a.height - 2 * kEdge));
+    return {static_cast<double>(off) / pixels, total / (pixels * 3)};
 }
 
 }  // namespace
