@@ -9,7 +9,7 @@ PACKAGES := build-essential cmake ninja-build ccache pkgconf \
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libglm-dev libimgui-dev libstb-dev libepoxy-dev \
   libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool
+  fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool python3
 
 # What the browser build and its test need besides: Debian's emscripten and Chromium, node's package manager,
 # SQLite's source (the amalgamation that an npm package carries) and playwright-core (tests/web's lockfile).
@@ -19,7 +19,7 @@ WEB_DEPS := build/web-deps
 # Emscripten's optimiser needs the node modules Debian installs there.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test build release asan bench deps web-deps web play-web clean
+.PHONY: play test build release asan bench pictures deps web-deps web play-web clean
 
 play: deps release
 	./build/bin/breakstack play $(ARGS)
@@ -46,12 +46,21 @@ asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# The benchmarks, then the first level's replay drawn in a window on a virtual X display, where every frame is
-# presented before the next begins (the offscreen driver lets frames run ahead, which blurs their times).
+# The benchmarks, then the frame budget: the first level's replay and the simplest program that draws a picture,
+# side by side in windows on one virtual X display (where every frame is presented before the next begins), on 2
+# cores and on all; then the simulation's speed and the charging frame (see docs/performance.md).
 bench: release
 	for b in build/$(PRESET_RELEASE)/bin/bench_*; do $$b; done
-	xvfb-run -a -s "-screen 0 1080x1920x24" env SDL_AUDIODRIVER=dummy ./build/bin/breakstack play \
-	  --replay tests/app/data/first_level.replay 2>&1 | grep "frames at"
+	xvfb-run -a -s "-screen 0 1080x1920x24" python3 bench/window/summary.py build/$(PRESET_RELEASE)/bin
+
+# The reference pictures that the picture test compares the first level's replay with, one at each of these
+# frames. Make them again after a change that is meant to change what the game shows, and look at them.
+PICTURE_FRAMES := 30 130 290 400 520 700
+PICTURE_DIR    := tests/app/data/pictures
+pictures: release
+	rm -f $(PICTURE_DIR)/first_level_*.png
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/bin/breakstack play --replay tests/app/data/first_level.replay \
+	  $(foreach f,$(PICTURE_FRAMES),--screenshot-at $(f) $(PICTURE_DIR)/first_level_$(f).png)
 
 # The game in a browser: build/web/ holds the page (index.html, .js, .wasm, .data, manifest, icons, worker).
 web: deps web-deps

@@ -77,6 +77,7 @@ int RunCli(int argc, char** argv) {
     playVerb->add_option("--screenshot", play.screenshot, "Write a PNG of the last frame");
     playVerb->add_option("--screenshot-at", play.screenshotsAt, "Write a PNG once FRAMES frames have run")
         ->type_name("FRAMES PATH");
+    playVerb->add_flag("--measure", play.measure, "Log the samples and heap allocations of each frame with the frame times");
     CLI::Option* recordOption = playVerb->add_option("--record", play.record, "Record the input to a file for a replay");
     CLI::Option* replayOption =
         playVerb->add_option("--replay", play.replay, "Play a recorded session again, frame for frame")

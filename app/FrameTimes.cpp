@@ -1,5 +1,7 @@
 #include "app/FrameTimes.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,7 @@ void FrameTimes::Add(double seconds) {
     if (!std::isfinite(seconds)) return;
     seconds = std::max(seconds, 0.0);
     ++bins[static_cast<std::size_t>(BinOf(seconds))];
+    if (frames == 0) first = seconds;
     ++frames;
     total += seconds;
     slowest = std::max(slowest, seconds);
@@ -39,4 +42,17 @@ std::int64_t FrameTimes::AtLeast(double seconds) const {
     std::int64_t slower = 0;
     for (int bin = BinOf(seconds); bin < kBins; ++bin) slower += bins[static_cast<std::size_t>(bin)];
     return slower;
+}
+
+std::int64_t FrameTimes::AtLeastAfterFirst(double seconds) const {
+    const std::int64_t all = AtLeast(seconds);
+    return frames > 0 && BinOf(first) >= BinOf(seconds) ? all - 1 : all;
+}
+
+std::string FrameTimesLine(const FrameTimes& times, int width, int height) {
+    return fmt::format("{} frames at {}x{}: {:.2f} ms of work per frame, 95% within {:.2f} ms, slowest {:.2f} ms, {} at "
+                       "or over the 60 fps budget, {} after the first",
+                       times.count(), width, height, times.MeanSeconds() * 1000.0,
+                       times.PercentileSeconds(0.95) * 1000.0, times.SlowestSeconds() * 1000.0,
+                       times.AtLeast(FrameTimes::kBudgetSeconds), times.AtLeastAfterFirst(FrameTimes::kBudgetSeconds));
 }

@@ -2,6 +2,8 @@
 
 #include "app/DevBackEndPanel.h"
 #include "app/DevGamePanel.h"
+#include "app/AllocationProbe.h"
+#include "app/FrameCounts.h"
 #include "app/FrameTimes.h"
 #include "app/GameHost.h"
 #include "app/InputRecording.h"
@@ -13,6 +15,7 @@
 #include "ui/Localization_Ctrl.h"
 
 #ifdef BREAKSTACK_HAVE_SDL
+#include "platform/sdl/SampleCounter.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlInput.h"
 #endif
@@ -78,16 +81,18 @@ private:
 
 #ifdef BREAKSTACK_HAVE_SDL
 
+// From this frame on, a session is in steady play: the first scene's meshes, textures and texts have been seen.
+constexpr std::int64_t kSteadyFromFrame = 60;
+
 // How long the frames took to make (events, game, drawing; not the wait for the next frame), against the 60
-// frames-per-second budget.
-void LogFrameTimes(const FrameTimes& times, const platform::SdlApp& app) {
+// frames-per-second budget; with --measure, the samples they wrote and, in a build that counts them, their heap
+// allocations.
+void LogFrames(const FrameTimes& times, const platform::SdlApp& app, const FrameCounts& samples,
+               const FrameCounts& allocations) {
     if (times.count() == 0) return;
-    constexpr double kBudget = 1.0 / 60.0;
-    engine::Debug::Log("{} frames at {}x{}: {:.2f} ms of work per frame, 95% within {:.2f} ms, slowest {:.2f} ms, {} "
-                       "at or over the 60 fps budget",
-                       times.count(), app.drawableWidth(), app.drawableHeight(), times.MeanSeconds() * 1000.0,
-                       times.PercentileSeconds(0.95) * 1000.0, times.SlowestSeconds() * 1000.0,
-                       times.AtLeast(kBudget));
+    engine::Debug::Log("{}", FrameTimesLine(times, app.drawableWidth(), app.drawableHeight()));
+    if (samples.count() > 0) engine::Debug::Log("{}", CountsLine("samples passed", samples, kSteadyFromFrame));
+    if (allocations.count() > 0) engine::Debug::Log("{}", CountsLine("heap allocations", allocations, kSteadyFromFrame));
 }
 
 int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& replay) {
@@ -118,6 +123,7 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
     platform::SdlOptions window;
     window.width = options.width;
     window.height = options.height;
+    window.countSamples = options.measure;
     // A session that is recorded or replayed runs on the recorded clock, frame for frame, and so does the bot,
     // so that its game is the same on every machine however fast it draws.
     if (replay) {
@@ -180,16 +186,24 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
         if (watched && framesRun > 0) watched->bot().Tick();
     };
     FrameTimes frameTimes;
+    const AllocationCount allocationCount = options.measure ? InstalledAllocationCount() : nullptr;
+    FrameCounts samples(options.frames);
+    FrameCounts allocations(allocationCount ? options.frames : 0);
     while (options.frames <= 0 || framesRun < options.frames) {
+        const std::int64_t allocatedBefore = allocationCount ? allocationCount() : 0;
         const bool goOn = app->RunFrame(perFrame);
         frameTimes.Add(app->lastWorkSeconds());
+        if (allocationCount) allocations.Add(allocationCount() - allocatedBefore);
+        if (const platform::SampleCounter* counter = app->samples(); counter && counter->HasLast()) {
+            samples.Add(counter->Last());
+        }
         ++framesRun;
         for (const auto& [after, file] : options.screenshotsAt) {
             if (after == framesRun && !app->SaveScreenshot(file)) result = 1;
         }
         if (!goOn) break;
     }
-    LogFrameTimes(frameTimes, *app);
+    LogFrames(frameTimes, *app, samples, allocations);
     if (!options.screenshot.empty() && !app->SaveScreenshot(options.screenshot)) result = 1;
     if (replay && framesRun < replay->frames && options.frames <= 0) {
         fmt::print(stderr, "play: the window closed after {} of the recording's {} frames\n", framesRun, replay->frames);

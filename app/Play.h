@@ -23,6 +23,9 @@ struct PlayOptions {
     int height = 960;
     // "zh", "en", "th", or empty for the device's language.
     std::string language;
+    // Log, besides the frame times, the samples each frame writes and (in a build that counts them) its heap
+    // allocations.
+    bool measure = false;
     // Levels the headless autoplay plays when there is no display.
     int headlessLevels = 3;
 };

@@ -50,6 +50,8 @@ void Touch_Ctrl::UpdateFinger(const engine::Input& input, engine::EventSystem* e
 }
 
 void Touch_Ctrl::UpdateMouse(const engine::Input& input, engine::EventSystem* events) {
+    // Nothing to begin, follow or finish: the interface need not be searched for the pointer.
+    if (!input.GetMouseButton(0) && !Follows(Source::Mouse, 0)) return;
     if (events && events->IsPointerOverGameObject()) return;
     const engine::Vector2 position = input.mousePosition();
     if (input.GetMouseButton(0)) {

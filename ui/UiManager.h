@@ -272,6 +272,8 @@ private:
     engine::Text* MeterScore();
     engine::Node* meterArrow = nullptr;
     engine::Text* meterScore = nullptr;
+    // A swing of the needle back to the start was set going and not stopped since: the charging frames stop it.
+    bool needleReturning = false;
 
     // The bar of round `index` while it is still on the strip, else nullptr.
     engine::RectTransform* Bar(int index) const;

@@ -92,7 +92,9 @@ void UiManager::ChargeForceProgress(float value, int maxValue, bool isPerformanc
     engine::Node* arrow = MeterArrow();
     engine::Text* score = MeterScore();
     if (!isPerformance) {
-        Public_Ctrl::Instance->StopIE("ChargeForceProgress", ToDoType::KeepTimeToDO);
+        // The needle's swing back to the start, if one was set going since the last stop.
+        if (needleReturning) Public_Ctrl::Instance->StopIE("ChargeForceProgress", ToDoType::KeepTimeToDO);
+        needleReturning = false;
         if (arrow) arrow->SetLocalEulerAngles(engine::Vector3(0, 0, 60 - std::clamp(120 * value, 0.0f, 120.0f)));
         // The number is not clamped: a swing past the top shows a little more than the maximum.
         if (score) WriteWholePart(score->text, static_cast<float>(maxValue) * value);
@@ -102,6 +104,7 @@ void UiManager::ChargeForceProgress(float value, int maxValue, bool isPerformanc
     if (!arrow) return;
     const engine::Quaternion from = arrow->localRotation();
     constexpr float duration = 0.2f;
+    needleReturning = true;
     Public_Ctrl::Instance->KeepTimeDoing(duration, 0, "ChargeForceProgress", [arrow, from](float r) {
         arrow->SetRotation(Nlerp(from, AboutZ(60), Progress(r, duration)));
     });

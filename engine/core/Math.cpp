@@ -11,10 +11,11 @@ Color Lerp(const Color& from, const Color& to, float t) {
 
 Quaternion QuaternionFromEuler(const Vector3& eulerDegrees) {
     const Vector3 r = eulerDegrees * kDeg2Rad;
-    const Quaternion qx = glm::angleAxis(r.x, Vector3(1, 0, 0));
-    const Quaternion qy = glm::angleAxis(r.y, Vector3(0, 1, 0));
-    const Quaternion qz = glm::angleAxis(r.z, Vector3(0, 0, 1));
-    return qy * qx * qz;
+    // An axis without a turn adds nothing but two sines: most callers turn about one axis (a dial's needle).
+    Quaternion turn = r.y != 0 ? glm::angleAxis(r.y, Vector3(0, 1, 0)) : Quaternion(1, 0, 0, 0);
+    if (r.x != 0) turn = turn * glm::angleAxis(r.x, Vector3(1, 0, 0));
+    if (r.z != 0) turn = turn * glm::angleAxis(r.z, Vector3(0, 0, 1));
+    return turn;
 }
 
 namespace {

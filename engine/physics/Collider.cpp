@@ -5,6 +5,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace engine {
@@ -18,9 +19,25 @@ Collider::~Collider() {
     if (physics) physics->Remove(*this);
 }
 
+namespace {
+
+// Starts at 1, so that a collider that never looked has a stale cache.
+std::atomic<std::uint64_t> bodyChanges{1};
+
+}  // namespace
+
+void Collider::ForgetBodies() { bodyChanges.fetch_add(1, std::memory_order_relaxed); }
+
 RigidBody* Collider::attachedRigidbody() const {
-    const Node* holder = node();
-    return holder ? holder->GetComponentInParent<RigidBody>() : nullptr;
+    const std::uint64_t changes = bodyChanges.load(std::memory_order_relaxed);
+    const std::uint64_t reparents = Node::reparentCount();
+    if (changes != cachedBodyChanges || reparents != cachedReparents) {
+        const Node* holder = node();
+        cachedBody = holder ? holder->GetComponentInParent<RigidBody>() : nullptr;
+        cachedBodyChanges = changes;
+        cachedReparents = reparents;
+    }
+    return cachedBody;
 }
 
 void Collider::OnEnable() {

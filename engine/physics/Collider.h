@@ -40,8 +40,11 @@ public:
     // The volume under the node's current world transform (scale included).
     virtual ColliderVolume Volume() const = 0;
     Bounds bounds() const { return Volume().AxisAligned(); }
-    // The body that moves this collider; nullptr when it is static.
+    // The body that moves this collider (the nearest on its node or above it); nullptr when it is static. Kept
+    // until a body is made, enabled, disabled or destroyed anywhere, or a node takes a new parent.
     RigidBody* attachedRigidbody() const;
+    // Tells every collider to look for its body again: bodies call it as they come and go.
+    static void ForgetBodies();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -67,6 +70,10 @@ private:
     Vector3 localCenter{0, 0, 0};
     PhysicsWorld* physics = nullptr;  // set while registered
     std::uint32_t serial = 0;         // registration order, for a stable order of pairs
+    mutable RigidBody* cachedBody = nullptr;
+    // The body count and reparent count the cached body was looked up at; a zero body count: never.
+    mutable std::uint64_t cachedBodyChanges = 0;
+    mutable std::uint64_t cachedReparents = 0;
 };
 
 }  // namespace engine

@@ -8,16 +8,21 @@
 
 namespace engine {
 
+RigidBody::RigidBody() { Collider::ForgetBodies(); }
+
 RigidBody::RigidBody(const RigidBody& other)
     : Component(other),
       bodyMass(other.bodyMass),
       linearDrag(other.linearDrag),
       turnDrag(other.turnDrag),
       gravity(other.gravity),
-      kinematic(other.kinematic) {}
+      kinematic(other.kinematic) {
+    Collider::ForgetBodies();
+}
 
 RigidBody::~RigidBody() {
     if (physics) physics->Remove(*this);
+    Collider::ForgetBodies();
 }
 
 void RigidBody::SetMass(float value) {
@@ -103,10 +108,12 @@ void RigidBody::Awake() {
 }
 
 void RigidBody::OnEnable() {
+    Collider::ForgetBodies();
     if (PhysicsWorld* service = world()->GetService<PhysicsWorld>()) service->Add(*this);
 }
 
 void RigidBody::OnDisable() {
+    Collider::ForgetBodies();
     if (physics) physics->Remove(*this);
 }
 

@@ -22,7 +22,8 @@ enum class ForceMode {
 // The physics writes the node's world position and rotation once per step; code may move the node in between.
 class RigidBody : public Component {
 public:
-    RigidBody() = default;
+    // Bodies coming and going, on or off, tell colliders to look for their body again.
+    RigidBody();
     // A copy keeps the authored values and starts at rest, outside any physics world.
     RigidBody(const RigidBody& other);
     ~RigidBody() override;

@@ -8,6 +8,7 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace engine {
@@ -79,6 +80,14 @@ std::unique_ptr<Node> Node::DetachFromParent() {
     return self;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> reparents{0};
+
+}  // namespace
+
+std::uint64_t Node::reparentCount() { return reparents.load(std::memory_order_relaxed); }
+
 void Node::SetParent(Node* newParent, bool worldPositionStays) {
     if (!parentNode) {
         Debug::LogError("SetParent: \"{}\" is a root of its world and cannot move", nodeName);
@@ -98,6 +107,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     std::unique_ptr<Node> self = DetachFromParent();
     parentNode = newParent;
     newParent->childNodes.push_back(std::move(self));
+    reparents.fetch_add(1, std::memory_order_relaxed);
     TransformChanged();
 
     if (worldPositionStays) {
@@ -183,13 +193,21 @@ void Node::TransformChanged() {
     for (const auto& child : childNodes) child->TransformChanged();
 }
 
-Matrix4 Node::localToWorldMatrix() const {
-    if (!worldMatrixValid) {
-        const Matrix4 local =
-            glm::translate(Matrix4(1.0f), localPos) * glm::toMat4(localRot) * glm::scale(Matrix4(1.0f), localScl);
-        worldMatrix = parentNode ? parentNode->localToWorldMatrix() * local : local;
-        worldMatrixValid = true;
+void Node::RefreshWorldPlacement() const {
+    const Matrix4 local =
+        glm::translate(Matrix4(1.0f), localPos) * glm::toMat4(localRot) * glm::scale(Matrix4(1.0f), localScl);
+    if (parentNode) {
+        worldMatrix = parentNode->localToWorldMatrix() * local;
+        placedRotation = parentNode->placedRotation * localRot;
+    } else {
+        worldMatrix = local;
+        placedRotation = localRot;
     }
+    worldMatrixValid = true;
+}
+
+Matrix4 Node::localToWorldMatrix() const {
+    if (!worldMatrixValid) RefreshWorldPlacement();
     return worldMatrix;
 }
 
@@ -209,7 +227,10 @@ void Node::SetPosition(const Vector3& worldPosition) {
     SetLocalPosition(parentNode ? parentNode->InverseTransformPoint(worldPosition) : worldPosition);
 }
 
-Quaternion Node::rotation() const { return parentNode ? parentNode->rotation() * localRot : localRot; }
+Quaternion Node::rotation() const {
+    if (!worldMatrixValid) RefreshWorldPlacement();
+    return placedRotation;
+}
 
 void Node::SetRotation(const Quaternion& worldRotation) {
     SetLocalRotation(parentNode ? glm::inverse(parentNode->rotation()) * worldRotation : worldRotation);

@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ public:
     // Depth-first, this node first, inactive ones included.
     template <class F>
     void ForEachInTree(F&& visit);
+
+    // Changes whenever a node of any world takes a new parent, so that a cache of what lies above a node (a
+    // collider's body) can tell when to look again.
+    static std::uint64_t reparentCount();
 
     // Transform.
     const Vector3& localPosition() const { return localPos; }
@@ -124,6 +129,8 @@ private:
     // The node's placement in the world changed (its own transform or its parent): the cached matrices of its
     // whole subtree are stale. A node whose cache is stale has a stale subtree already, so the walk stops there.
     void TransformChanged();
+    // Computes the world matrix and rotation from the parent's (computing those first when they are stale).
+    void RefreshWorldPlacement() const;
 
     World* owningWorld;
     std::string nodeName;
@@ -139,10 +146,12 @@ private:
     Vector3 localPos{0, 0, 0};
     Quaternion localRot{1, 0, 0, 0};
     Vector3 localScl{1, 1, 1};
-    // The world matrix and its inverse, computed on first use after a change; most nodes move far less often
-    // than the physics, the renderer and the game ask where they are.
+    // The world matrix, its inverse and the world rotation, computed on first use after a change; most nodes
+    // move far less often than the physics, the renderer and the game ask where they are. The rotation is kept
+    // with the matrix (both valid or both stale), so that one flag tells a stale subtree.
     mutable Matrix4 worldMatrix{1.0f};
     mutable Matrix4 inverseWorldMatrix{1.0f};
+    mutable Quaternion placedRotation{1, 0, 0, 0};
     mutable bool worldMatrixValid = false;
     mutable bool inverseWorldMatrixValid = false;
 };

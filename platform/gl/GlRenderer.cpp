@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -87,8 +88,6 @@ std::array<Vector4, 6> FrustumPlanes(const Matrix4& m) {
 
 GlRenderer::GlRenderer(GlTextureCache& textureCache)
     : textures(textureCache),
-      meshProgram(shaders::kMesh.name, shaders::kMesh.vertex, shaders::kMesh.fragment),
-      skyProgram(shaders::kSky.name, shaders::kSky.vertex, shaders::kSky.fragment),
       shadowProgram(shaders::kPlanarShadow.name, shaders::kPlanarShadow.vertex, shaders::kPlanarShadow.fragment),
       dynamicProgram(shaders::kDynamic.name, shaders::kDynamic.vertex, shaders::kDynamic.fragment),
       dynamicBuffer(sizeof(DynamicVertex), {{attribute::kPosition, 3, offsetof(DynamicVertex, x)},
@@ -96,21 +95,10 @@ GlRenderer::GlRenderer(GlTextureCache& textureCache)
                                             {attribute::kColor, 4, offsetof(DynamicVertex, r)}}),
       forwardLayer(engine::LayerFromName("ForwardThings")),
       groundLayer(engine::LayerFromName("Ground")) {
-    programsReady = meshProgram.valid() && skyProgram.valid() && shadowProgram.valid() && dynamicProgram.valid();
+    programsReady = MeshShaderFor(0).program.valid() && SkyShaderFor(sky_feature::kFirst).program.valid() &&
+                    shadowProgram.valid() && dynamicProgram.valid();
     glGenVertexArrays(1, &emptyVertexArray);
 
-    const GlProgram& m = meshProgram;
-    meshUniforms = {m.Uniform("uModel"),          m.Uniform("uViewProjection"), m.Uniform("uNormalMatrix"),
-                    m.Uniform("uColor"),          m.Uniform("uTexture"),        m.Uniform("uHasTexture"),
-                    m.Uniform("uLit"),            m.Uniform("uLightCount"),     m.Uniform("uLightVector"),
-                    m.Uniform("uLightColor"),     m.Uniform("uAmbientGradient"), m.Uniform("uAmbientSky"),
-                    m.Uniform("uAmbientEquator"), m.Uniform("uAmbientGround"),  m.Uniform("uDissolve"),
-                    m.Uniform("uThreshold"),      m.Uniform("uEdgeColor"),      m.Uniform("uCameraPosition"),
-                    m.Uniform("uFogMode"),        m.Uniform("uFogColor"),       m.Uniform("uFogParameters")};
-    const GlProgram& s = skyProgram;
-    skyUniforms = {s.Uniform("uInverseViewProjection"), s.Uniform("uTop"),        s.Uniform("uHorizon"),
-                   s.Uniform("uBottom"),                s.Uniform("uPanorama0"),  s.Uniform("uPanorama1"),
-                   s.Uniform("uHasPanorama"),           s.Uniform("uBlend")};
     const GlProgram& p = shadowProgram;
     shadowUniforms = {p.Uniform("uModel"), p.Uniform("uViewProjection"), p.Uniform("uLightDirection"),
                       p.Uniform("uPlaneHeight"), p.Uniform("uShadowColor")};
@@ -119,6 +107,37 @@ GlRenderer::GlRenderer(GlTextureCache& textureCache)
 }
 
 GlRenderer::~GlRenderer() { glDeleteVertexArrays(1, &emptyVertexArray); }
+
+const GlRenderer::MeshShader& GlRenderer::MeshShaderFor(unsigned features) {
+    std::unique_ptr<MeshShader>& slot = meshShaders[features % meshShaders.size()];
+    if (slot) return *slot;
+    slot = std::make_unique<MeshShader>();
+    const std::string defines = MeshFeatureDefines(features);
+    slot->program = GlProgram(shaders::kMesh.name, defines + std::string(shaders::kMesh.vertex),
+                              defines + std::string(shaders::kMesh.fragment));
+    const GlProgram& m = slot->program;
+    slot->uniforms = {m.Uniform("uModel"),          m.Uniform("uViewProjection"),  m.Uniform("uNormalMatrix"),
+                      m.Uniform("uColor"),          m.Uniform("uTexture"),         m.Uniform("uLightCount"),
+                      m.Uniform("uDirectionalCount"), m.Uniform("uLightVector"),   m.Uniform("uLightColor"),
+                      m.Uniform("uAmbientGradient"), m.Uniform("uAmbientSky"),     m.Uniform("uAmbientEquator"),
+                      m.Uniform("uAmbientGround"),  m.Uniform("uThreshold"),       m.Uniform("uEdgeColor"),
+                      m.Uniform("uCameraPosition"), m.Uniform("uFogMode"),         m.Uniform("uFogColor"),
+                      m.Uniform("uFogParameters")};
+    return *slot;
+}
+
+const GlRenderer::SkyShader& GlRenderer::SkyShaderFor(unsigned features) {
+    std::unique_ptr<SkyShader>& slot = skyShaders[features % skyShaders.size()];
+    if (slot) return *slot;
+    slot = std::make_unique<SkyShader>();
+    slot->program = GlProgram(shaders::kSky.name, shaders::kSky.vertex,
+                              SkyFeatureDefines(features) + std::string(shaders::kSky.fragment));
+    const GlProgram& s = slot->program;
+    slot->uniforms = {s.Uniform("uInverseViewProjection"), s.Uniform("uTop"),       s.Uniform("uHorizon"),
+                      s.Uniform("uBottom"),                s.Uniform("uPanorama0"), s.Uniform("uPanorama1"),
+                      s.Uniform("uHasPanorama"),           s.Uniform("uBlend")};
+    return *slot;
+}
 
 void GlRenderer::Render(engine::World& world, int width, int height) {
     frameStats = Stats{};
@@ -203,6 +222,10 @@ void GlRenderer::CollectMesh(engine::MeshRenderer& renderer, engine::Node& node)
     const Vector3 size = item.bounds.size();
     const bool flat = size.y <= kFlatness * std::max(size.x, size.z);
     item.receiver = renderer.receiveShadows && !item.transparent && (flat || item.layer == groundLayer);
+    item.dissolves = item.material->HasProperty("_Threshold");
+    item.features = (IsLit(*item.material) ? mesh_feature::kLit : 0U) |
+                    (textures.Get(item.material->texture) ? mesh_feature::kTextured : 0U) |
+                    (item.dissolves ? mesh_feature::kDissolve : 0U);
     meshItems.push_back(item);
 }
 
@@ -218,6 +241,7 @@ void GlRenderer::GatherLights() {
             }
             if (lightSet.count >= kMaxLights) continue;
             const auto at = static_cast<std::size_t>(lightSet.count++);
+            if (wanted == engine::LightType::Directional) ++lightSet.directionalCount;
             lightSet.vectors[at] = wanted == engine::LightType::Directional
                                        ? Vector4(glm::normalize(light->direction()), 0.0f)
                                        : Vector4(light->node()->position(), 1.0f);
@@ -263,37 +287,40 @@ void GlRenderer::DrawCamera(engine::World& world, engine::Camera& camera, int wi
     view.planes = FrustumPlanes(view.viewProjection);
 
     const engine::RenderSettings* settings = engine::RenderSettings::Of(&world);
-    Clear(camera, view, settings);
-    DrawPass(view, settings, false);
+    sceneFeatures = (settings && settings->fog ? mesh_feature::kFog : 0U) |
+                    (lightSet.count > lightSet.directionalCount ? mesh_feature::kPointLights : 0U);
+    const engine::Material* sky = Clear(camera, settings);
+    DrawPass(view, settings, false, sky);
     if (forwardSeen) {
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
-        DrawPass(view, settings, true);
+        DrawPass(view, settings, true, nullptr);
     }
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::Clear(const engine::Camera& camera, const View& view, const engine::RenderSettings* settings) {
+const engine::Material* GlRenderer::Clear(const engine::Camera& camera, const engine::RenderSettings* settings) {
     const Color& background = camera.backgroundColor;
     glDepthMask(GL_TRUE);
     switch (camera.clearFlags) {
         case engine::CameraClearFlags::Skybox:
             if (settings && settings->skybox) {
+                // The sky covers every pixel that the opaque meshes leave, so the colour needs no clear.
                 glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-                DrawSky(*settings->skybox, view);
-                return;
+                return settings->skybox.get();
             }
             [[fallthrough]];
         case engine::CameraClearFlags::SolidColor:
             glClearColor(background.r, background.g, background.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            return;
+            return nullptr;
         case engine::CameraClearFlags::Depth:
             glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            return;
+            return nullptr;
         case engine::CameraClearFlags::Nothing:
-            return;
+            return nullptr;
     }
+    return nullptr;
 }
 
 void GlRenderer::DrawSky(const engine::Material& sky, const View& view) {
@@ -311,13 +338,19 @@ void GlRenderer::DrawSky(const engine::Material& sky, const View& view) {
     const float horizons[8] = {horizon0.r, horizon0.g, horizon0.b, 1, horizon1.r, horizon1.g, horizon1.b, 1};
     const float bottoms[8] = {bottom0.r, bottom0.g, bottom0.b, 1, bottom1.r, bottom1.g, bottom1.b, 1};
 
-    skyProgram.Use();
+    const GlTexture* panorama = textures.Get(sky.texture);
+    const float raw = sky.GetFloat("_Blend");
+    const float blend = raw > 0 ? std::min(raw, 1.0f) : 0.0f;  // no blend also for a value that is not a number
+    const SkyShader& shader = SkyShaderFor((blend < 1 ? sky_feature::kFirst : 0U) |
+                                           (blend > 0 ? sky_feature::kSecond : 0U) |
+                                           (panorama ? sky_feature::kPanorama : 0U));
+    const SkyUniforms& skyUniforms = shader.uniforms;
+    shader.program.Use();
     const Matrix4 inverse = glm::inverse(view.viewProjection);
     glUniformMatrix4fv(skyUniforms.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform4fv(skyUniforms.top, 2, tops);
     glUniform4fv(skyUniforms.horizon, 2, horizons);
     glUniform4fv(skyUniforms.bottom, 2, bottoms);
-    const GlTexture* panorama = textures.Get(sky.texture);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, panorama ? panorama->id : textures.white().id);
     glActiveTexture(GL_TEXTURE1);
@@ -326,30 +359,26 @@ void GlRenderer::DrawSky(const engine::Material& sky, const View& view) {
     glUniform1i(skyUniforms.panorama0, 0);
     glUniform1i(skyUniforms.panorama1, 1);
     glUniform2i(skyUniforms.hasPanorama, panorama ? 1 : 0, 0);
-    glUniform1f(skyUniforms.blend, sky.GetFloat("_Blend"));
+    glUniform1f(skyUniforms.blend, blend);
 
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, behind everything drawn before it: only the pixels left empty pass the depth test.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
 }
 
 // Passes.
 
-void GlRenderer::DrawPass(const View& view, const engine::RenderSettings* settings, bool forward) {
+void GlRenderer::DrawPass(const View& view, const engine::RenderSettings* settings, bool forward,
+                          const engine::Material* sky) {
     const engine::Camera& camera = *view.camera;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    BindMeshProgram(view, settings);
-
-    // Opaque meshes in scene order; transparent ones wait for the sort.
+    opaqueOrder.clear();
     transparentOrder.clear();
     for (std::size_t i = 0; i < meshItems.size(); ++i) {
         MeshItem& item = meshItems[i];
@@ -359,28 +388,16 @@ void GlRenderer::DrawPass(const View& view, const engine::RenderSettings* settin
             ++frameStats.culled;
             continue;
         }
-        if (item.transparent) {
-            const Vector3 offset = item.center - view.position;
-            item.sortDistance = glm::dot(offset, offset);
-            transparentOrder.push_back(i);
-            continue;
-        }
-        DrawMesh(item);
+        const Vector3 offset = item.center - view.position;
+        item.sortDistance = glm::dot(offset, offset);
+        (item.transparent ? transparentOrder : opaqueOrder).push_back(i);
     }
 
+    DrawOpaque(view, settings);
+    if (sky) DrawSky(*sky, view);
     // Shadows lie on the scene's ground, which the forward pass no longer has in its depth buffer.
     if (!forward) DrawShadows(view, settings, forward);
-
-    if (!transparentOrder.empty()) {
-        std::sort(transparentOrder.begin(), transparentOrder.end(), [this](std::size_t a, std::size_t b) {
-            return meshItems[a].sortDistance > meshItems[b].sortDistance;
-        });
-        BindMeshProgram(view, settings);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        for (std::size_t index : transparentOrder) DrawMesh(meshItems[index]);
-    }
+    DrawTransparent(view, settings);
 
     BuildDynamic(view, forward);
     DrawDynamic(view);
@@ -388,11 +405,62 @@ void GlRenderer::DrawPass(const View& view, const engine::RenderSettings* settin
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::BindMeshProgram(const View& view, const engine::RenderSettings* settings) {
-    meshProgram.Use();
+void GlRenderer::DrawOpaque(const View& view, const engine::RenderSettings* settings) {
+    // Nearest first; equal distances keep scene order (by index: a stable sort would take a buffer from the heap
+    // every frame). Dissolving meshes, which may discard and so are tested for depth only after shading, come
+    // after all the others.
+    std::sort(opaqueOrder.begin(), opaqueOrder.end(), [this](std::size_t a, std::size_t b) {
+        const MeshItem& left = meshItems[a];
+        const MeshItem& right = meshItems[b];
+        if (left.dissolves != right.dissolves) return right.dissolves;
+        if (left.sortDistance != right.sortDistance) return left.sortDistance < right.sortDistance;
+        return a < b;
+    });
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    DrawMeshes(opaqueOrder, view, settings);
+}
+
+void GlRenderer::DrawMeshes(const std::vector<std::size_t>& order, const View& view,
+                            const engine::RenderSettings* settings) {
+    const MeshShader* bound = nullptr;
+    for (std::size_t index : order) {
+        const MeshItem& item = meshItems[index];
+        const MeshShader& shader = MeshShaderFor(item.features | sceneFeatures);
+        if (&shader != bound) {
+            BindMeshProgram(shader, view, settings);
+            bound = &shader;
+        }
+        DrawMesh(shader, item);
+    }
+}
+
+void GlRenderer::DrawTransparent(const View& view, const engine::RenderSettings* settings) {
+    if (transparentOrder.empty()) return;
+    std::sort(transparentOrder.begin(), transparentOrder.end(), [this](std::size_t a, std::size_t b) {
+        return meshItems[a].sortDistance > meshItems[b].sortDistance;
+    });
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawMeshes(transparentOrder, view, settings);
+}
+
+void GlRenderer::BindMeshProgram(const MeshShader& shader, const View& view, const engine::RenderSettings* settings) {
+    shader.program.Use();
+    const MeshUniforms& meshUniforms = shader.uniforms;
     glUniformMatrix4fv(meshUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     glUniform1i(meshUniforms.texture, 0);
     glUniform1i(meshUniforms.lightCount, lightSet.count);
+    glUniform1i(meshUniforms.directionalCount, lightSet.directionalCount);
     glUniform4fv(meshUniforms.lightVector, kMaxLights, glm::value_ptr(lightSet.vectors[0]));
     glUniform4fv(meshUniforms.lightColor, kMaxLights, glm::value_ptr(lightSet.colors[0]));
     glUniform3f(meshUniforms.cameraPosition, view.position.x, view.position.y, view.position.z);
@@ -427,21 +495,20 @@ void GlRenderer::BindMeshProgram(const View& view, const engine::RenderSettings*
     }
 }
 
-void GlRenderer::DrawMesh(const MeshItem& item) {
+void GlRenderer::DrawMesh(const MeshShader& shader, const MeshItem& item) {
     const GlMesh* gpu = meshes.Get(item.renderer->mesh);
     if (!gpu) return;
+    const MeshUniforms& meshUniforms = shader.uniforms;
     const Material& material = *item.material;
     glUniformMatrix4fv(meshUniforms.model, 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
     glUniformMatrix3fv(meshUniforms.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
     SetColor(meshUniforms.color, material.color);
-    const GlTexture* texture = textures.Get(material.texture);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture->id : textures.white().id);
-    glUniform1i(meshUniforms.hasTexture, texture ? 1 : 0);
-    glUniform1i(meshUniforms.lit, IsLit(material) ? 1 : 0);
-    const bool dissolves = material.HasProperty("_Threshold");
-    glUniform1i(meshUniforms.dissolve, dissolves ? 1 : 0);
-    if (dissolves) {
+    if (item.features & mesh_feature::kTextured) {
+        const GlTexture* texture = textures.Get(material.texture);
+        glBindTexture(GL_TEXTURE_2D, texture ? texture->id : textures.white().id);
+    }
+    if (item.dissolves) {
         glUniform1f(meshUniforms.threshold, material.GetFloat("_Threshold"));
         SetColor(meshUniforms.edgeColor, PropertyOr(material, "_EdgeColor", kDefaultEdge));
     }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -26,13 +27,17 @@ class World;
 
 namespace platform {
 
+struct ShaderPair;
+
 // Draws the render data of a world with OpenGL 3.3 core: every enabled camera in increasing depth, each
 // clearing as its flags say (sky, background colour, depth only, nothing) and drawing the renderers of the
 // layers it draws.
 //
-// Per camera, in order: opaque meshes; planar shadows of casters within the shadow distance onto the flat
-// receivers below them; transparent meshes back to front, sprites, trails and particles; then, with the depth
-// cleared, everything on the layer "ForwardThings" the same way, so collected objects fly in front of the scene.
+// Per camera, in order: opaque meshes front to back (the nearest first, so that the depth test spares the
+// surfaces behind them their shading); the sky, only where no opaque mesh drew; planar shadows of casters within
+// the shadow distance onto the flat receivers below them; transparent meshes back to front, sprites, trails and
+// particles; then, with the depth cleared, everything on the layer "ForwardThings" the same way, so collected
+// objects fly in front of the scene.
 //
 // Materials: the main colour and texture; shaders whose name starts with "Unlit" are not lit; a colour alpha
 // below 1 or a shader name containing "Transparent" blends; a material with a "_Threshold" dissolves (holes by
@@ -86,6 +91,8 @@ private:
         bool transparent;
         bool forward;
         bool receiver;
+        bool dissolves;
+        unsigned features;  // mesh_feature bits of the material's own (lit, textured, dissolving)
         float sortDistance;
     };
     struct DynamicVertex {
@@ -100,6 +107,7 @@ private:
     };
     struct LightSet {
         int count = 0;
+        int directionalCount = 0;  // the first ones are directional, the rest points
         std::array<engine::Vector4, 4> vectors{};
         std::array<engine::Vector4, 4> colors{};
         const engine::Light* shadowLight = nullptr;
@@ -119,11 +127,15 @@ private:
     void SortCameras(engine::World& world);
 
     void DrawCamera(engine::World& world, engine::Camera& camera, int width, int height);
-    void Clear(const engine::Camera& camera, const View& view, const engine::RenderSettings* settings);
+    // Clears as the camera says; returns the sky to draw behind the opaque meshes, if the camera shows one.
+    const engine::Material* Clear(const engine::Camera& camera, const engine::RenderSettings* settings);
     void DrawSky(const engine::Material& sky, const View& view);
-    void DrawPass(const View& view, const engine::RenderSettings* settings, bool forward);
-    void BindMeshProgram(const View& view, const engine::RenderSettings* settings);
-    void DrawMesh(const MeshItem& item);
+    void DrawPass(const View& view, const engine::RenderSettings* settings, bool forward, const engine::Material* sky);
+    void DrawOpaque(const View& view, const engine::RenderSettings* settings);
+    void DrawTransparent(const View& view, const engine::RenderSettings* settings);
+    struct MeshShader;
+    void BindMeshProgram(const MeshShader& shader, const View& view, const engine::RenderSettings* settings);
+    void DrawMesh(const MeshShader& shader, const MeshItem& item);
     void DrawShadows(const View& view, const engine::RenderSettings* settings, bool forward);
     void BuildDynamic(const View& view, bool forward);
     void AddSprite(const engine::SpriteRenderer& sprite);
@@ -135,8 +147,6 @@ private:
 
     GlTextureCache& textures;
     GlMeshCache meshes;
-    GlProgram meshProgram;
-    GlProgram skyProgram;
     GlProgram shadowProgram;
     GlProgram dynamicProgram;
     GlStreamBuffer dynamicBuffer;
@@ -149,6 +159,7 @@ private:
 
     // Kept between frames so that collecting allocates nothing once the lists have grown.
     std::vector<MeshItem> meshItems;
+    std::vector<std::size_t> opaqueOrder;
     std::vector<std::size_t> transparentOrder;
     std::vector<engine::ParticleSystem*> particleSystems;
     std::vector<engine::TrailRenderer*> trails;
@@ -161,13 +172,30 @@ private:
     Stats frameStats;
 
     struct MeshUniforms {
-        GLint model, viewProjection, normalMatrix, color, texture, hasTexture, lit, lightCount, lightVector,
-            lightColor, ambientGradient, ambientSky, ambientEquator, ambientGround, dissolve, threshold, edgeColor,
+        GLint model, viewProjection, normalMatrix, color, texture, lightCount, directionalCount, lightVector,
+            lightColor, ambientGradient, ambientSky, ambientEquator, ambientGround, threshold, edgeColor,
             cameraPosition, fogMode, fogColor, fogParameters;
-    } meshUniforms{};
+    };
+    // A mesh program for one combination of mesh features and where its uniforms are.
+    struct MeshShader {
+        GlProgram program;
+        MeshUniforms uniforms{};
+    };
+    // The program of `features` (mesh_feature bits), built the first time a surface needs it.
+    const MeshShader& MeshShaderFor(unsigned features);
+    void DrawMeshes(const std::vector<std::size_t>& order, const View& view, const engine::RenderSettings* settings);
+    std::array<std::unique_ptr<MeshShader>, 32> meshShaders;
+    unsigned sceneFeatures = 0;  // fog and point lights, the same for every surface of the frame
     struct SkyUniforms {
         GLint inverseViewProjection, top, horizon, bottom, panorama0, panorama1, hasPanorama, blend;
-    } skyUniforms{};
+    };
+    struct SkyShader {
+        GlProgram program;
+        SkyUniforms uniforms{};
+    };
+    // The sky program of `features` (sky_feature bits), built the first time a sky needs it.
+    const SkyShader& SkyShaderFor(unsigned features);
+    std::array<std::unique_ptr<SkyShader>, 8> skyShaders;
     struct ShadowUniforms {
         GLint model, viewProjection, lightDirection, planeHeight, shadowColor;
     } shadowUniforms{};

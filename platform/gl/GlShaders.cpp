@@ -1,51 +1,77 @@
 #include "platform/gl/GlShaders.h"
 
 #include <array>
+#include <string>
 
 namespace platform {
 
 namespace shaders {
 
-const ShaderPair kMesh{
-    "mesh",
-    R"(
+namespace {
+
+// Ambient and directional light are the same all over a flat face, so the vertices work them out and the
+// pixels only take them up; point lights fade with distance and stay with the pixels.
+constexpr std::string_view kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
-out vec3 vWorldPosition;
-out vec3 vNormal;
-out vec2 vUv;
-out vec3 vObjectPosition;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorldPosition = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv;
-    vObjectPosition = aPosition;
-    gl_Position = uViewProjection * world;
-}
-)",
-    R"(
-in vec3 vWorldPosition;
-in vec3 vNormal;
-in vec2 vUv;
-in vec3 vObjectPosition;
-layout(location = 0) out vec4 outColor;
-uniform vec4 uColor;
-uniform sampler2D uTexture;
-uniform int uHasTexture;
-uniform int uLit;
-uniform int uLightCount;
+uniform int uDirectionalCount;
 uniform vec4 uLightVector[4];
 uniform vec4 uLightColor[4];
 uniform int uAmbientGradient;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientEquator;
 uniform vec3 uAmbientGround;
-uniform int uDissolve;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vObjectPosition;
+out vec3 vLight;
+
+vec3 Ambient(vec3 n) {
+    if (uAmbientGradient == 0) return uAmbientSky;
+    float up = n.y;
+    return up >= 0.0 ? mix(uAmbientEquator, uAmbientSky, up) : mix(uAmbientEquator, uAmbientGround, -up);
+}
+
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorldPosition = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    vObjectPosition = aPosition;
+    vLight = vec3(0.0);
+#ifdef LIT
+    vec3 n = normalize(vNormal);
+    vLight = Ambient(n);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= uDirectionalCount) break;
+        vLight += uLightColor[i].rgb * max(dot(n, -uLightVector[i].xyz), 0.0);
+    }
+#endif
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Only the dissolving variant may discard: a shader that never discards lets the rasteriser test depth before
+// shading, so that hidden surfaces cost next to nothing.
+// fog: uFogMode 1 linear, 2 exponential, 3 exponential squared.
+constexpr std::string_view kMeshFragment = R"(
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vObjectPosition;
+in vec3 vLight;
+layout(location = 0) out vec4 outColor;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform int uDirectionalCount;
+uniform int uLightCount;
+uniform vec4 uLightVector[4];
+uniform vec4 uLightColor[4];
 uniform float uThreshold;
 uniform vec4 uEdgeColor;
 uniform vec3 uCameraPosition;
@@ -70,80 +96,81 @@ float ValueNoise(vec3 x) {
     return mix(mix(a, b, f.y), mix(c, d, f.y), f.z);
 }
 
-vec3 Ambient(vec3 n) {
-    if (uAmbientGradient == 0) return uAmbientSky;
-    float up = n.y;
-    return up >= 0.0 ? mix(uAmbientEquator, uAmbientSky, up) : mix(uAmbientEquator, uAmbientGround, -up);
-}
-
 void main() {
     vec4 base = uColor;
-    if (uHasTexture != 0) base *= texture(uTexture, vUv);
-
-    float edge = 0.0;
-    if (uDissolve != 0) {
-        // Noise in the object's own space, so the holes stay put while the object moves.
-        float n = 0.65 * ValueNoise(vObjectPosition * 5.0) + 0.35 * ValueNoise(vObjectPosition * 13.0);
-        if (n < uThreshold) discard;
-        edge = uThreshold > 0.0 ? 1.0 - smoothstep(0.0, 0.06, n - uThreshold) : 0.0;
-    }
+#ifdef TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
 
     vec3 rgb = base.rgb;
-    if (uLit != 0) {
-        vec3 n = normalize(vNormal);
-        vec3 light = Ambient(n);
-        for (int i = 0; i < 4; ++i) {
-            if (i >= uLightCount) break;
-            vec3 towards;
-            float fade = 1.0;
-            if (uLightVector[i].w == 0.0) {
-                towards = -uLightVector[i].xyz;
-            } else {
-                vec3 offset = uLightVector[i].xyz - vWorldPosition;
-                float distance = length(offset);
-                towards = offset / max(distance, 0.0001);
-                fade = clamp(1.0 - distance / max(uLightColor[i].a, 0.0001), 0.0, 1.0);
-                fade *= fade;
-            }
-            light += uLightColor[i].rgb * max(dot(n, towards), 0.0) * fade;
-        }
-        rgb *= light;
-    }
-    rgb = mix(rgb, uEdgeColor.rgb, edge * uEdgeColor.a);
+#ifdef DISSOLVE
+    // Noise in the object's own space, so the holes stay put while the object moves.
+    float n = 0.65 * ValueNoise(vObjectPosition * 5.0) + 0.35 * ValueNoise(vObjectPosition * 13.0);
+    if (n < uThreshold) discard;
+    float edge = uThreshold > 0.0 ? 1.0 - smoothstep(0.0, 0.06, n - uThreshold) : 0.0;
+#endif
 
-    if (uFogMode != 0) {
-        float distance = length(vWorldPosition - uCameraPosition);
-        float fog;
-        if (uFogMode == 1) {
-            float span = uFogParameters.z - uFogParameters.y;
-            fog = span > 0.0 ? clamp((distance - uFogParameters.y) / span, 0.0, 1.0)
-                             : (distance >= uFogParameters.z ? 1.0 : 0.0);
-        } else if (uFogMode == 2) {
-            fog = 1.0 - exp(-uFogParameters.x * distance);
-        } else {
-            float d = uFogParameters.x * distance;
-            fog = 1.0 - exp(-d * d);
-        }
-        rgb = mix(rgb, uFogColor, fog);
+#ifdef LIT
+    vec3 light = vLight;
+#ifdef POINT_LIGHTS
+    vec3 normal = normalize(vNormal);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= uLightCount) break;
+        if (i < uDirectionalCount) continue;
+        vec3 offset = uLightVector[i].xyz - vWorldPosition;
+        float distance = length(offset);
+        vec3 towards = offset / max(distance, 0.0001);
+        float fade = clamp(1.0 - distance / max(uLightColor[i].a, 0.0001), 0.0, 1.0);
+        light += uLightColor[i].rgb * max(dot(normal, towards), 0.0) * fade * fade;
     }
+#endif
+    rgb *= light;
+#endif
+#ifdef DISSOLVE
+    rgb = mix(rgb, uEdgeColor.rgb, edge * uEdgeColor.a);
+#endif
+
+#ifdef FOG
+    float distance = length(vWorldPosition - uCameraPosition);
+    float fog;
+    if (uFogMode == 1) {
+        float span = uFogParameters.z - uFogParameters.y;
+        fog = span > 0.0 ? clamp((distance - uFogParameters.y) / span, 0.0, 1.0)
+                         : (distance >= uFogParameters.z ? 1.0 : 0.0);
+    } else if (uFogMode == 2) {
+        fog = 1.0 - exp(-uFogParameters.x * distance);
+    } else {
+        float d = uFogParameters.x * distance;
+        fog = 1.0 - exp(-d * d);
+    }
+    rgb = mix(rgb, uFogColor, fog);
+#endif
     outColor = vec4(rgb, base.a);
 }
-)"};
+)";
+
+}  // namespace
+
+const ShaderPair kMesh{"mesh", kMeshVertex, kMeshFragment};
 
 const ShaderPair kSky{
     "sky",
     R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec3 vDirection;
 void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vNdc = corner * 2.0 - 1.0;
-    gl_Position = vec4(vNdc, 1.0, 1.0);
+    vec2 ndc = corner * 2.0 - 1.0;
+    // Points of the near and the far plane run evenly across the screen, and so does the ray between them.
+    vec4 nearPoint = uInverseViewProjection * vec4(ndc, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+    vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )",
     R"(
-in vec2 vNdc;
+in vec3 vDirection;
 layout(location = 0) out vec4 outColor;
-uniform mat4 uInverseViewProjection;
 uniform vec4 uTop[2];
 uniform vec4 uHorizon[2];
 uniform vec4 uBottom[2];
@@ -152,22 +179,31 @@ uniform sampler2D uPanorama1;
 uniform ivec2 uHasPanorama;
 uniform float uBlend;
 
-vec3 Gradient(int k, float y) {
-    return y >= 0.0 ? mix(uHorizon[k].rgb, uTop[k].rgb, pow(y, 0.6))
-                    : mix(uHorizon[k].rgb, uBottom[k].rgb, pow(-y, 0.6));
-}
-
 void main() {
-    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 direction = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 direction = normalize(vDirection);
     float y = clamp(direction.y, -1.0, 1.0);
+    // From the horizon toward the top above it or toward the bottom below.
+    float rise = pow(abs(y), 0.6);
+#ifdef PANORAMA
     vec2 uv = vec2(atan(direction.z, direction.x) / 6.2831853 + 0.5, asin(y) / 3.1415927 + 0.5);
-    vec3 first = Gradient(0, y);
+#endif
+    float blend = clamp(uBlend, 0.0, 1.0);
+    vec3 color = vec3(0.0);
+#ifdef FIRST_SKY
+    vec3 first = mix(uHorizon[0].rgb, y >= 0.0 ? uTop[0].rgb : uBottom[0].rgb, rise);
+#ifdef PANORAMA
     if (uHasPanorama.x != 0) first *= textureLod(uPanorama0, uv, 0.0).rgb;
-    vec3 second = Gradient(1, y);
+#endif
+    color = first * (1.0 - blend);
+#endif
+#ifdef SECOND_SKY
+    vec3 second = mix(uHorizon[1].rgb, y >= 0.0 ? uTop[1].rgb : uBottom[1].rgb, rise);
+#ifdef PANORAMA
     if (uHasPanorama.y != 0) second *= textureLod(uPanorama1, uv, 0.0).rgb;
-    outColor = vec4(mix(first, second, clamp(uBlend, 0.0, 1.0)), 1.0);
+#endif
+    color += second * blend;
+#endif
+    outColor = vec4(color, 1.0);
 }
 )"};
 
@@ -254,18 +290,36 @@ uniform sampler2D uTexture;
 uniform float uAlphaClip;
 void main() {
     vec4 color = vColor * texture(uTexture, vUv);
-    if (vRadius > 0.0) {
-        // Signed distance to a rounded rectangle around the shape's centre, in pixels.
-        vec2 q = abs(vShape.xy) - (vShape.zw - vec2(vRadius));
-        float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vRadius;
-        color.a *= clamp(0.5 - d, 0.0, 1.0);
-    }
+#ifdef ROUNDED
+    // Signed distance to a rounded rectangle around the shape's centre, in pixels.
+    vec2 q = abs(vShape.xy) - (vShape.zw - vec2(vRadius));
+    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - vRadius;
+    color.a *= clamp(0.5 - d, 0.0, 1.0);
+#endif
     if (color.a <= uAlphaClip) discard;
     outColor = color;
 }
 )"};
 
 }  // namespace shaders
+
+std::string SkyFeatureDefines(unsigned features) {
+    std::string defines;
+    if (features & sky_feature::kFirst) defines += "#define FIRST_SKY\n";
+    if (features & sky_feature::kSecond) defines += "#define SECOND_SKY\n";
+    if (features & sky_feature::kPanorama) defines += "#define PANORAMA\n";
+    return defines;
+}
+
+std::string MeshFeatureDefines(unsigned features) {
+    std::string defines;
+    if (features & mesh_feature::kLit) defines += "#define LIT\n";
+    if (features & mesh_feature::kTextured) defines += "#define TEXTURED\n";
+    if (features & mesh_feature::kFog) defines += "#define FOG\n";
+    if (features & mesh_feature::kPointLights) defines += "#define POINT_LIGHTS\n";
+    if (features & mesh_feature::kDissolve) defines += "#define DISSOLVE\n";
+    return defines;
+}
 
 std::span<const ShaderPair> AllShaders() {
     static const std::array<ShaderPair, 5> all = {shaders::kMesh, shaders::kSky, shaders::kPlanarShadow,

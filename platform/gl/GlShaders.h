@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -16,20 +17,49 @@ struct ShaderPair {
 
 namespace shaders {
 
-// Lit or unlit surfaces of meshes: main colour and texture, directional and point lights, flat or gradient
-// ambient light, fog, and the dissolve of materials with a "_Threshold".
+// Surfaces of meshes: the main colour, and with the defines of MeshFeatureDefines the main texture, ambient and
+// directional light (worked out at the vertices) and point lights (at the pixels), fog, and the dissolve of
+// materials with a "_Threshold" (holes by noise, with a rim).
 extern const ShaderPair kMesh;
 // The sky behind everything: a three-colour gradient and an optional panorama texture per sky, two skies mixed
-// by the material's "_Blend".
+// by the material's "_Blend". The defines of SkyFeatureDefines say which skies show and whether either has a
+// panorama.
 extern const ShaderPair kSky;
 // Casters flattened onto a ground plane along the light, darkening it.
 extern const ShaderPair kPlanarShadow;
 // Vertex-coloured geometry built each frame: particles, trails, sprites.
 extern const ShaderPair kDynamic;
-// Interface quads in screen pixels, with rounded-rectangle coverage and an alpha clip for stencil shapes.
+// Interface quads in screen pixels, with an alpha clip for stencil shapes; with kRoundedDefine, the coverage of
+// a rounded rectangle.
 extern const ShaderPair kInterface;
+constexpr std::string_view kRoundedDefine = "#define ROUNDED\n";
 
 }  // namespace shaders
+
+// What a mesh surface needs of its shader. Each combination compiles to a program of its own, so that no pixel
+// pays for work that a uniform would switch off: the software rasteriser runs both sides of a branch.
+namespace mesh_feature {
+constexpr unsigned kLit = 1;
+constexpr unsigned kTextured = 2;
+constexpr unsigned kFog = 4;
+constexpr unsigned kPointLights = 8;
+constexpr unsigned kDissolve = 16;
+constexpr unsigned kCombinations = 32;
+}  // namespace mesh_feature
+
+// The lines that switch `features` on, to stand before both bodies of kMesh.
+std::string MeshFeatureDefines(unsigned features);
+
+// Which skies a sky program mixes: the first (a blend below 1), the second (a blend above 0), and panoramas.
+namespace sky_feature {
+constexpr unsigned kFirst = 1;
+constexpr unsigned kSecond = 2;
+constexpr unsigned kPanorama = 4;
+constexpr unsigned kCombinations = 8;
+}  // namespace sky_feature
+
+// The lines that switch `features` on, to stand before the fragment body of kSky.
+std::string SkyFeatureDefines(unsigned features);
 
 // Every pair above, for start-up and for the test that compiles each in both dialects.
 std::span<const ShaderPair> AllShaders();

@@ -49,15 +49,29 @@ float PixelsPerUnit(const Matrix4& toScreen) { return glm::length(Vector2(toScre
 UiRenderer::UiRenderer(GlTextureCache& textureCache, TextRasterizer& textRasterizer)
     : textures(textureCache),
       text(textRasterizer),
-      program(shaders::kInterface.name, shaders::kInterface.vertex, shaders::kInterface.fragment),
+      plainShader(MakeShader("")),
+      roundedShader(MakeShader(shaders::kRoundedDefine)),
       buffer(sizeof(UiVertex), {{attribute::kPosition, 2, offsetof(UiVertex, x)},
                                 {attribute::kUv, 2, offsetof(UiVertex, u)},
                                 {attribute::kColor, 4, offsetof(UiVertex, r)},
                                 {attribute::kShape, 4, offsetof(UiVertex, localX)},
                                 {attribute::kRadius, 1, offsetof(UiVertex, radius)}}) {
-    projectionUniform = program.Uniform("uProjection");
-    textureUniform = program.Uniform("uTexture");
-    alphaClipUniform = program.Uniform("uAlphaClip");
+}
+
+UiRenderer::InterfaceShader UiRenderer::MakeShader(std::string_view defines) {
+    InterfaceShader shader;
+    shader.program = GlProgram(shaders::kInterface.name, shaders::kInterface.vertex,
+                               std::string(defines) + std::string(shaders::kInterface.fragment));
+    shader.projection = shader.program.Uniform("uProjection");
+    shader.texture = shader.program.Uniform("uTexture");
+    shader.alphaClip = shader.program.Uniform("uAlphaClip");
+    return shader;
+}
+
+void UiRenderer::UseShader(const InterfaceShader& shader, const Matrix4& projection) {
+    shader.program.Use();
+    glUniformMatrix4fv(shader.projection, 1, GL_FALSE, glm::value_ptr(projection));
+    glUniform1i(shader.texture, 0);
 }
 
 UiRenderer::~UiRenderer() {
@@ -314,24 +328,25 @@ void UiRenderer::Emit(const std::vector<UiPoint>& corners, const Matrix4& toScre
                             half.x, half.y, radiusPixels});
     }
     const auto count = static_cast<GLsizei>(corners.size());
+    const bool rounded = radiusPixels > 0;
     if (!commands.empty()) {
         Command& last = commands.back();
         if (last.texture == texture && last.stencil == state.stencil && last.reference == state.reference &&
-            last.colorWrite == state.colorWrite && last.alphaClip == state.alphaClip && last.first + last.count == first) {
+            last.colorWrite == state.colorWrite && last.rounded == rounded && last.alphaClip == state.alphaClip &&
+            last.first + last.count == first) {
             last.count += count;
             return;
         }
     }
-    commands.push_back({first, count, texture, state.stencil, state.reference, state.colorWrite, state.alphaClip});
+    commands.push_back(
+        {first, count, texture, state.stencil, state.reference, state.colorWrite, rounded, state.alphaClip});
 }
 
 void UiRenderer::Execute(int width, int height) {
-    if (commands.empty() || !program.valid()) return;
+    if (commands.empty() || !plainShader.program.valid() || !roundedShader.program.valid()) return;
     buffer.Upload(vertices.data(), vertices.size() * sizeof(UiVertex));
-    program.Use();
     const Matrix4 projection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-    glUniformMatrix4fv(projectionUniform, 1, GL_FALSE, glm::value_ptr(projection));
-    glUniform1i(textureUniform, 0);
+    const InterfaceShader* bound = nullptr;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -365,7 +380,12 @@ void UiRenderer::Execute(int width, int height) {
         }
         const GLboolean write = c.colorWrite ? GL_TRUE : GL_FALSE;
         glColorMask(write, write, write, write);
-        glUniform1f(alphaClipUniform, c.alphaClip);
+        const InterfaceShader& shader = c.rounded ? roundedShader : plainShader;
+        if (&shader != bound) {
+            UseShader(shader, projection);
+            bound = &shader;
+        }
+        glUniform1f(shader.alphaClip, c.alphaClip);
         glBindTexture(GL_TEXTURE_2D, c.texture);
         glDrawArrays(GL_TRIANGLES, c.first, c.count);
         ++frameStats.draws;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -46,7 +47,7 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    bool ready() const { return program.valid() && text.ready(); }
+    bool ready() const { return plainShader.program.valid() && roundedShader.program.valid() && text.ready(); }
 
     // Draws the interface of `world` into the bound framebuffer of `width` x `height` pixels.
     void Render(engine::World& world, int width, int height);
@@ -74,6 +75,7 @@ private:
         Stencil stencil;
         int reference;
         bool colorWrite;
+        bool rounded;
         float alphaClip;
     };
     struct DrawState {
@@ -115,11 +117,18 @@ private:
 
     GlTextureCache& textures;
     TextRasterizer& text;
-    GlProgram program;
+    // Quads, and rounded rectangles (missing pictures), whose coverage costs every pixel they touch.
+    struct InterfaceShader {
+        GlProgram program;
+        GLint projection = -1;
+        GLint texture = -1;
+        GLint alphaClip = -1;
+    };
+    static InterfaceShader MakeShader(std::string_view defines);
+    void UseShader(const InterfaceShader& shader, const engine::Matrix4& projection);
+    InterfaceShader plainShader;
+    InterfaceShader roundedShader;
     GlStreamBuffer buffer;
-    GLint projectionUniform = -1;
-    GLint textureUniform = -1;
-    GLint alphaClipUniform = -1;
     std::int64_t frame = 0;
 
     std::vector<engine::Canvas*> canvases;

@@ -4,6 +4,8 @@
 #include "platform/sdl/DevOverlay.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/GlTextures.h"
+#include "platform/sdl/FramePacer.h"
+#include "platform/sdl/SampleCounter.h"
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlHaptics.h"
@@ -37,6 +39,7 @@ SdlApp::~SdlApp() {
     }
     // GL objects go while their context is still current.
     devOverlay.reset();
+    sampleCounter.reset();
     uiRenderer.reset();
     ttfText.reset();
     sceneRenderer.reset();
@@ -105,6 +108,7 @@ SdlApp::OpenResult SdlApp::Open() {
     sdlInput = std::make_unique<SdlInput>(world, windowWidth, windowHeight, surfaceWidth, surfaceHeight);
     sdlAudio = std::make_unique<SdlAudio>(world);
     sdlHaptics = std::make_unique<SdlHaptics>(world, options.showHapticPulses);
+    if (options.countSamples) sampleCounter = std::make_unique<SampleCounter>();
     if (options.developerPanel) {
         devOverlay = std::make_unique<DevOverlay>(sdlWindow, glContext, "#version 330 core");
         devOverlay->SetVisible(options.showDeveloperPanel);
@@ -178,14 +182,7 @@ int SdlApp::FrameCap() const {
 
 void SdlApp::WaitForFrameCap(Uint64 frameStart) {
     const int cap = FrameCap();
-    if (cap <= 0) return;
-    const double frame = 1.0 / cap;
-    // Sleep most of the rest and spin the last millisecond, which sleeping cannot hit exactly.
-    for (;;) {
-        const double left = frame - Seconds(SDL_GetPerformanceCounter() - frameStart);
-        if (left <= 0) return;
-        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
-    }
+    if (cap > 0) SleepUntilNextFrame(frameStart, 1.0 / cap);
 }
 
 bool SdlApp::RunFrame(const std::function<void()>& perFrameHook) {
@@ -197,7 +194,9 @@ bool SdlApp::RunFrame(const std::function<void()>& perFrameHook) {
 
     PollEvents();
     if (perFrameHook) perFrameHook();
+    if (sampleCounter) sampleCounter->Begin();
     world.Step(elapsed);
+    if (sampleCounter) sampleCounter->End();
     SDL_GL_SwapWindow(sdlWindow);
     ++frameCount;
 

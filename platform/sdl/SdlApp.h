@@ -20,6 +20,7 @@ class GlRenderer;
 class GlTextureCache;
 class SdlAudio;
 class SdlHaptics;
+class SampleCounter;
 class SdlInput;
 class TtfText;
 class UiRenderer;
@@ -68,6 +69,8 @@ public:
     SdlAudio* audio() const { return sdlAudio.get(); }
     SdlHaptics* haptics() const { return sdlHaptics.get(); }
     DevOverlay* overlay() const { return devOverlay.get(); }
+    // The samples the frames write, when the options ask for them; null otherwise.
+    const SampleCounter* samples() const { return sampleCounter.get(); }
 
 private:
     void PollEvents();
@@ -93,6 +96,7 @@ private:
     std::unique_ptr<SdlAudio> sdlAudio;
     std::unique_ptr<SdlHaptics> sdlHaptics;
     std::unique_ptr<DevOverlay> devOverlay;
+    std::unique_ptr<SampleCounter> sampleCounter;
 
     engine::FrameHooks previousHooks;
     bool hooksInstalled = false;

@@ -40,6 +40,8 @@ struct SdlOptions {
 #else
     bool showHapticPulses = true;
 #endif
+    // Count the samples each frame writes (SdlApp::samples), where the driver can.
+    bool countSamples = false;
     // Called once the developer panel exists, to add the game's own panels (DevOverlay::AddPanel).
     std::function<void(DevOverlay&)> addPanels;
 };

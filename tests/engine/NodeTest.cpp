@@ -211,3 +211,29 @@ TEST(NodeIdentity, InstanceIdsAreUniqueAndStable) {
     a->SetName("renamed");
     EXPECT_EQ(a->InstanceId(), idA);
 }
+
+// The world rotation is kept between changes: a turn of any ancestor, a new parent or a turn of the node's own
+// shows at once, whichever of rotation() and the matrix was asked for first.
+TEST(NodeHierarchy, TheKeptWorldRotationFollowsEveryChangeAbove) {
+    World world;
+    Node* top = world.CreateNode("top");
+    Node* middle = top->CreateChild("middle");
+    Node* leaf = middle->CreateChild("leaf");
+    Node* other = world.CreateNode("other");
+    auto facing = [](const Node& node) { return node.rotation() * Vector3(1, 0, 0); };
+
+    ExpectNear(facing(*leaf), {1, 0, 0});
+    top->SetLocalEulerAngles({0, 0, 90});
+    ExpectNear(facing(*leaf), {0, 1, 0});
+    middle->SetLocalEulerAngles({0, 0, 90});
+    (void)leaf->localToWorldMatrix();
+    ExpectNear(facing(*leaf), {-1, 0, 0});
+    leaf->SetLocalEulerAngles({0, 0, 90});
+    ExpectNear(facing(*leaf), {0, -1, 0});
+
+    other->SetLocalEulerAngles({0, 90, 0});
+    leaf->SetParent(other, false);
+    // Under `other` (turned 90° about y) the leaf's own quarter turn about z faces x up into y.
+    ExpectNear(facing(*leaf), {0, 1, 0});
+    ExpectNear(leaf->TransformDirection({1, 0, 0}), {0, 1, 0});
+}

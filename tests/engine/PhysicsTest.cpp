@@ -645,3 +645,25 @@ TEST(PhysicsComponents, LoadFromSceneFilesAndCopyWithoutTheirMotion) {
 }
 
 }  // namespace
+
+// A collider keeps its body between steps, and finds the right one again when bodies come and go above it or its
+// node moves to another parent.
+TEST_F(PhysicsTest, AColliderFindsItsBodyAgainWhenBodiesOrParentsChange) {
+    BoxCollider* box = Box("part", {0, 5, 0});
+    Node* part = box->node();
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+
+    Node* holder = scene.world().CreateNode("holder");
+    auto* holderBody = holder->AddComponent<RigidBody>();
+    EXPECT_EQ(box->attachedRigidbody(), nullptr) << "the body is not above the part yet";
+    part->SetParent(holder, true);
+    EXPECT_EQ(box->attachedRigidbody(), holderBody);
+
+    part->SetParent(nullptr, true);
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+
+    auto* ownBody = part->AddComponent<RigidBody>();
+    EXPECT_EQ(box->attachedRigidbody(), ownBody);
+    part->SetParent(holder, true);
+    EXPECT_EQ(box->attachedRigidbody(), ownBody) << "the nearer body wins";
+}

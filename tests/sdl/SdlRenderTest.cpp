@@ -399,6 +399,29 @@ TEST_F(SdlRender, EveryShaderBuildsAsCoreAndAsEsGlsl) {
             EXPECT_TRUE(program.valid()) << pair.name << ": " << program.problem();
         }
     }
+    // Every combination of the mesh's features is a program of its own.
+    for (unsigned features = 0; features < platform::mesh_feature::kCombinations; ++features) {
+        const std::string defines = platform::MeshFeatureDefines(features);
+        for (const platform::GlslDialect dialect : {platform::GlslDialect::Core330, platform::GlslDialect::Es300}) {
+            const platform::GlProgram program("mesh", defines + std::string(platform::shaders::kMesh.vertex),
+                                              defines + std::string(platform::shaders::kMesh.fragment), dialect);
+            EXPECT_TRUE(program.valid()) << "mesh features " << features << ": " << program.problem();
+        }
+    }
+    for (unsigned features = 0; features < platform::sky_feature::kCombinations; ++features) {
+        const std::string fragment =
+            platform::SkyFeatureDefines(features) + std::string(platform::shaders::kSky.fragment);
+        for (const platform::GlslDialect dialect : {platform::GlslDialect::Core330, platform::GlslDialect::Es300}) {
+            const platform::GlProgram program("sky", platform::shaders::kSky.vertex, fragment, dialect);
+            EXPECT_TRUE(program.valid()) << "sky features " << features << ": " << program.problem();
+        }
+    }
+    for (const platform::GlslDialect dialect : {platform::GlslDialect::Core330, platform::GlslDialect::Es300}) {
+        const platform::GlProgram program(
+            "rounded interface", platform::shaders::kInterface.vertex,
+            std::string(platform::shaders::kRoundedDefine) + std::string(platform::shaders::kInterface.fragment), dialect);
+        EXPECT_TRUE(program.valid()) << "rounded interface: " << program.problem();
+    }
 }
 
 TEST_F(SdlRender, AResizedWindowResizesTheScreenAndTheCanvasScale) {
