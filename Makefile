@@ -11,16 +11,20 @@ PACKAGES := build-essential cmake ninja-build ccache pkgconf \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool
 
-.PHONY: play test build release asan bench deps clean
+.PHONY: play test build release asan bench soak deps clean
 
 play: deps release
 	./build/bin/breakstack play $(ARGS)
 
+# The suites in the debug build, then the long-play tests (labelled "soak"), which need the optimised game.
 test: deps
 	cmake --preset $(PRESET_DEBUG)
 	cmake --build --preset $(PRESET_DEBUG) -j $(JOBS)
 	mkdir -p build/bin && ln -sf ../$(PRESET_DEBUG)/bin/breakstack build/bin/breakstack
+	cmake --preset $(PRESET_RELEASE)
+	cmake --build --preset $(PRESET_RELEASE) -j $(JOBS) --target breakstack
 	ctest --preset $(PRESET_DEBUG) -j $(JOBS)
+	ctest --preset $(PRESET_RELEASE) -L soak -j $(JOBS)
 
 build: deps
 	cmake --preset $(PRESET_DEBUG)
@@ -43,6 +47,11 @@ bench: release
 	for b in build/$(PRESET_RELEASE)/bin/bench_*; do $$b; done
 	xvfb-run -a -s "-screen 0 1080x1920x24" env SDL_AUDIODRIVER=dummy ./build/bin/breakstack play \
 	  --replay tests/app/data/first_level.replay 2>&1 | grep "frames at"
+
+# 3,000 levels on each of 8 seeds at once in the release build, one row of figures per seed; fails on a stall, a
+# crash, a lock-in or growth of scene nodes or memory.
+soak: release
+	tools/soak.sh build/$(PRESET_RELEASE)/bin/breakstack 3000 8
 
 # Installs only what is missing, so a ready machine skips apt entirely.
 deps:

@@ -23,6 +23,7 @@
 #include "ui/UiManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,10 +93,14 @@ void Blacken(engine::Node* part, const engine::MaterialRef& silhouette) {
     }
 }
 
-void ReleaseSettlementLock(GameManager& game, std::string_view lock) {
-    auto& locks = game.settlementLocks;
-    const auto held = std::find(locks.begin(), locks.end(), lock);
-    if (held != locks.end()) locks.erase(held);
+// Raises every level the experience pays for beyond the next one, which is left for the body show.
+void RaiseAllButOneLevel(User_Ctrl& user) {
+    while (user.JudgeUpLevel()) {
+        const std::int64_t left = std::int64_t{user.userData.experience} - user.currentExperienceLimit();
+        const int nextLimit = user.LevelExperienceLimit(SaturatingAdd(user.userData.userLevel, 1));
+        if (nextLimit <= 0 || left < nextLimit) return;
+        user.JudgeUpLevelAndUp();
+    }
 }
 
 // The hook a run of the upgrade show calls, copied first: the hook may be cleared while it runs.
@@ -235,7 +240,7 @@ void GameManager::RefreshFigurePerformance() {
     if (!user) return;
     const int oldLimit = user->currentExperienceLimit();
     if (!user->JudgeUpLevel()) {
-        ReleaseSettlementLock(*this, kBankingLock);
+        ReleaseSettlement(kBankingLock);
         return;
     }
     if (!Public_Ctrl::Instance) return;
@@ -312,20 +317,34 @@ void GameManager::GetViceExperience(int value) {
 void GameManager::GetRealExperience(bool havePerformance) {
     User_Ctrl* user = User_Ctrl::instance;
     if (!user) return;
-    const std::string lock(kBankingLock);
-    if (std::find(settlementLocks.begin(), settlementLocks.end(), lock) == settlementLocks.end())
-        settlementLocks.push_back(lock);
+    HoldSettlement(kBankingLock);
     const int old = user->userData.experience;
     user->ChangeExp(user->viceExperience);
     const int experience = user->userData.experience;
     const int limit = user->currentExperienceLimit();
     UiManager* ui = UiManager::instance;
     if (ui) ui->ChangeExperience(old, experience, limit, 1);
-    // Without a show (or without a bar to run it on) the experience is banked at once, so nothing is left for
-    // the settlement to wait for.
+    // Without a show (or without a bar to run it on) the experience is banked at once. Experience that reaches
+    // the limit still becomes levels now, not at the next start-up: every level it passes beyond the next rises
+    // at once, the next rises with the body show, whose second bar run comes back to RefreshFigurePerformance
+    // and frees the lock.
     if (!havePerformance || !ui) {
         if (ui) ui->ChangeExperience(old, experience, limit, 0);
-        ReleaseSettlementLock(*this, kBankingLock);
+        if (!user->JudgeUpLevel()) {
+            ReleaseSettlement(kBankingLock);
+            return;
+        }
+        RaiseAllButOneLevel(*user);
+        user->Save();
+        if (!ui) {
+            // Nothing to show it on: the last level rises at once too.
+            user->JudgeUpLevelAndUp();
+            user->userForce = Formula_Data::GetUnitLevelDamage(user->allLevel());
+            ReleaseSettlement(kBankingLock);
+            return;
+        }
+        ui->experienceFinishEvenet = [this] { RefreshFigurePerformance(); };
+        RefreshFigurePerformance();
         return;
     }
     // The bar's end checks for a level-up; without one it frees the lock, with one the show's own bar run
