@@ -205,9 +205,9 @@ public:
     // Adds `value` to the experience shown during the level and sends its icons to the pending bar.
     void GetViceExperience(int value);
     // Banks the shown experience into the profile, holding the settlement lock "GetRealExperience" until it is
-    // banked: at once without `havePerformance`, else when the bar has run and no level-up is left. Without
-    // `havePerformance`, experience that reaches the limit still levels up at once, the last level with the
-    // body show, and the lock is held until that show's bar has run.
+    // banked: at once without `havePerformance`, else when the bar has run and no level-up is left. Experience
+    // that reaches the limit levels up either way: the levels beyond the next at once, the next with the body
+    // show once the bar has run.
     void GetRealExperience(bool havePerformance);
     // Sends the three upgrade buttons home from the focus view.
     void ShopButtonForcusHoming();

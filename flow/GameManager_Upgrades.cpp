@@ -252,6 +252,8 @@ void GameManager::RefreshFigurePerformance() {
         ui->ChangeExperience(oldLimit, 0, oldLimit, 2);
     }
     user->JudgeUpLevelAndUp();
+    // A level once risen stays risen, whatever ends the session.
+    user->Save();
     if (ui) {
         ui->SetLevel(user->userData.userLevel);
         ui->ChangeViceExperience(0, user->userData.experience, user->currentExperienceLimit(), false, 0);
@@ -320,35 +322,36 @@ void GameManager::GetRealExperience(bool havePerformance) {
     HoldSettlement(kBankingLock);
     const int old = user->userData.experience;
     user->ChangeExp(user->viceExperience);
+    // Experience that reaches the limit becomes levels in this session, not at the next start-up: the levels it
+    // pays for beyond the next rise at once, so that one body show follows however much was banked.
+    const bool levelsUp = user->JudgeUpLevel();
+    if (levelsUp) {
+        RaiseAllButOneLevel(*user);
+        user->Save();
+    }
     const int experience = user->userData.experience;
     const int limit = user->currentExperienceLimit();
     UiManager* ui = UiManager::instance;
-    if (ui) ui->ChangeExperience(old, experience, limit, 1);
-    // Without a show (or without a bar to run it on) the experience is banked at once. Experience that reaches
-    // the limit still becomes levels now, not at the next start-up: every level it passes beyond the next rises
-    // at once, the next rises with the body show, whose second bar run comes back to RefreshFigurePerformance
-    // and frees the lock.
-    if (!havePerformance || !ui) {
-        if (ui) ui->ChangeExperience(old, experience, limit, 0);
-        if (!user->JudgeUpLevel()) {
-            ReleaseSettlement(kBankingLock);
-            return;
-        }
-        RaiseAllButOneLevel(*user);
-        user->Save();
-        if (!ui) {
-            // Nothing to show it on: the last level rises at once too.
+    if (!ui) {
+        // Nothing to show it on: the last level rises at once too.
+        if (levelsUp) {
             user->JudgeUpLevelAndUp();
+            user->Save();
             user->userForce = Formula_Data::GetUnitLevelDamage(user->allLevel());
-            ReleaseSettlement(kBankingLock);
-            return;
         }
-        ui->experienceFinishEvenet = [this] { RefreshFigurePerformance(); };
-        RefreshFigurePerformance();
+        ReleaseSettlement(kBankingLock);
+        return;
+    }
+    ui->ChangeExperience(old, experience, limit, 1);
+    // Without a show and without a level-up the bar is set and the experience banked at once.
+    if (!havePerformance && !levelsUp) {
+        ui->ChangeExperience(old, experience, limit, 0);
+        ReleaseSettlement(kBankingLock);
         return;
     }
     // The bar's end checks for a level-up; without one it frees the lock, with one the show's own bar run
-    // comes back here until the experience no longer suffices.
+    // comes back here until the experience no longer suffices. A level-up thus shows as it does after a bar
+    // run with its show, once the level's pending experience has arrived on the bar.
     ui->experienceFinishEvenet = [this] { RefreshFigurePerformance(); };
 }
 

@@ -203,7 +203,7 @@ TEST(Touch_CtrlMouse, TheLeftButtonStandsInForAFingerWhenNoneIsDown) {
         {"the right button is not a touch", {Point(0, kOff), Press(0, 1), Release(3, 1)}, 6, ""},
         {"a mouse release does not finish a finger's touch",
          {Down(0, 0, kOff), Point(0, kOff), Press(1), Release(2), Move(3, 0, kOnButton), Up(4, 0, kOnButton)}, 8,
-         "Began@0 Move@1-2"},
+         "Began@0 Move@1-2 Finished@4"},
         {"a finger's frames take precedence over the mouse",
          {Point(0, kOff), Press(0), Down(2, 0, kOffToo), Up(4, 0, kOffToo), Release(6)}, 9,
          "Began@0 Move@1 Began@2 Move@3 Finished@4"},
