@@ -63,12 +63,12 @@ class SimulationBook {
 public:
     // The levels at the start and the end of a run that the soak compares.
     static constexpr int kWindow = 100;
-    // The longest losing streak a healthy game shows the autoplay bot. With its default skill the bot aims one
-    // strike in ten beside every band, and a lost level is one of those misses without a revive taken (half
-    // are taken once the level has had two good strikes), so even a level of ten strikes is lost at most about
-    // two times in three. Thirty losses in a row then come up by chance about once in 800 runs of 3,000 levels
-    // (3000 x 0.65^30 = 0.0013), while a game that no longer lets the bot progress, where every level is lost,
-    // reaches the bound within thirty levels.
+    // The losing streak at which a run counts as locked in. With its default skill the autoplay bot aims one
+    // strike in ten beside every band, and only such a miss loses a level, and then only when no revive is taken
+    // (it takes half of those offered). Long runs lose about one level in three. Even a level lost two times in
+    // three would be lost thirty times in a row somewhere in 3,000 levels less than once in a hundred runs
+    // (3000 x 0.65^30 = 0.007), while a game that no longer lets the bot progress loses every level and reaches
+    // the bound within thirty.
     static constexpr int kLockInStreak = 30;
     // After warm-up (the first window) the scene may hold this share more nodes and the process this share
     // more memory at the end of a run before the run counts as growing.
