@@ -108,7 +108,8 @@ nlohmann::ordered_json StoredProfile(GameHost& host) {
 // The figures of a soak in one row, for a table of several seeds.
 void PrintSoakRow(std::uint64_t seed, const SimSummary& summary, const SimulationBook& book) {
     std::string modes;
-    for (const auto& [mode, record] : book.modes()) modes += fmt::format("{}{}:{}", modes.empty() ? "" : " ", mode, record.levels);
+    for (const auto& [mode, record] : book.modes())
+        modes += fmt::format("{}{}:{}", modes.empty() ? "" : " ", mode, record.levels);
     const LevelWindow& first = book.firstWindow();
     const LevelWindow last = book.LastWindow();
     fmt::print("seed {} | levels {} won {} lost {} revived {} | longest losing streak {} | {} | game level {} city "

@@ -90,8 +90,8 @@ std::vector<std::string> SimulationBook::SoakFaults(bool checkGrowth) const {
     if (!checkGrowth || played < 2 * kWindow) return faults;
     const LevelWindow last = LastWindow();
     if (Grows(first.highestNodes, last.highestNodes, kNodeGrowth))
-        faults.push_back(fmt::format("scene nodes grow from {} in the first {} levels to {} in the last", first.highestNodes,
-                                     kWindow, last.highestNodes));
+        faults.push_back(fmt::format("scene nodes grow from {} in the first {} levels to {} in the last",
+                                     first.highestNodes, kWindow, last.highestNodes));
     if (Grows(static_cast<double>(first.peakMemoryKb), static_cast<double>(last.peakMemoryKb), kMemoryGrowth))
         faults.push_back(fmt::format("peak memory grows from {} KB after the first {} levels to {} KB at the end",
                                      first.peakMemoryKb, kWindow, last.peakMemoryKb));

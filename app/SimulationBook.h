@@ -65,7 +65,7 @@ public:
     static constexpr int kWindow = 100;
     // The losing streak at which a run counts as locked in. With its default skill the autoplay bot aims one
     // strike in ten beside every band, and only such a miss loses a level, and then only when no revive is taken
-    // (it takes half of those offered). Long runs lose about one level in three. Even a level lost two times in
+    // (it takes half of those offered). Long runs lose about one level in five. Even a level lost two times in
     // three would be lost thirty times in a row somewhere in 3,000 levels less than once in a hundred runs
     // (3000 x 0.65^30 = 0.007), while a game that no longer lets the bot progress loses every level and reaches
     // the bound within thirty.

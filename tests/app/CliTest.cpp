@@ -127,8 +127,9 @@ TEST_F(CliTest, SimulatedLevelsAreWonAndPaidAndTheSummaryShowsTheStoredProfile) 
     const nlohmann::ordered_json& profile = summary["profile"];
     EXPECT_EQ(profile["gameLevel"], summary["won"]) << "every win advances one level";
     EXPECT_GT(profile["userLevel"].get<int>(), 0) << "the experience of won levels raises the player level";
-    EXPECT_LT(profile["experience"].get<int>(), 50 + 50 * (profile["userLevel"].get<int>() + 1) +
-                                                    50 * profile["userLevel"].get<int>() * profile["userLevel"].get<int>())
+    // The limit of level L is 50 + 50 (L + 1) + 50 L x L.
+    const int level = profile["userLevel"].get<int>();
+    EXPECT_LT(profile["experience"].get<int>(), 50 + 50 * (level + 1) + 50 * level * level)
         << "and what is left stays below the level's limit";
     const Result stored = RunBreakstack(DataDir() + " profile");
     EXPECT_EQ(stored.exitCode, 0);
