@@ -19,16 +19,21 @@ WEB_DEPS := build/web-deps
 # Emscripten's optimiser needs the node modules Debian installs there.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test build release asan bench pictures deps web-deps web play-web clean
+.PHONY: play test build release asan bench pictures soak deps web-deps web play-web clean
 
 play: deps release
 	./build/bin/breakstack play $(ARGS)
 
+# The suites in the debug build, the long-play tests (labelled "soak"), which need the optimised game, then the
+# browser test of the page.
 test: deps web
 	cmake --preset $(PRESET_DEBUG)
 	cmake --build --preset $(PRESET_DEBUG) -j $(JOBS)
 	mkdir -p build/bin && ln -sf ../$(PRESET_DEBUG)/bin/breakstack build/bin/breakstack
+	cmake --preset $(PRESET_RELEASE)
+	cmake --build --preset $(PRESET_RELEASE) -j $(JOBS) --target breakstack
 	ctest --preset $(PRESET_DEBUG) -j $(JOBS)
+	ctest --preset $(PRESET_RELEASE) -L soak -j $(JOBS)
 	node --test --test-reporter=spec tests/web/
 
 build: deps
@@ -70,6 +75,11 @@ web: deps web-deps
 # Serves build/web/ on port 8080 (PORT=...) of every address of this machine and prints where to open it.
 play-web: web
 	node platform/web/serve.mjs --dir build/web --port $(or $(PORT),8080)
+
+# 3,000 levels on each of 8 seeds at once in the release build, one row of figures per seed; fails on a stall, a
+# crash, a lock-in or growth of scene nodes or memory.
+soak: release
+	tools/soak.sh build/$(PRESET_RELEASE)/bin/breakstack 3000 8
 
 # Installs only what is missing, so a ready machine skips apt entirely.
 define install_missing

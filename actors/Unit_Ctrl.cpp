@@ -152,6 +152,7 @@ void Unit_Ctrl::UnitInit() {
     }
     canAttack = true;
     isAttacking = false;
+    striking = false;
     isCharging = false;
     SetTrailEnabled(false);
     if (Public_Ctrl::Instance && figure_An) Public_Ctrl::Instance->StopIE(FigureTaskName());
@@ -193,6 +194,7 @@ Unit_Ctrl::ChainRef Unit_Ctrl::BeginAttack(std::vector<StringFloatPack> targets)
     }
     canAttack = false;
     isAttacking = true;
+    striking = true;
     isCharging = false;
     SwitchOffSecondaryMotion();
     auto chain = std::make_shared<Chain>();
@@ -303,6 +305,7 @@ void Unit_Ctrl::CommonRecover(const ChainRef& chain) {
 
 void Unit_Ctrl::CommonFinish(const ChainRef&) {
     isAttacking = false;
+    striking = false;
     UnitReady();
     RaiseUnitEvent(attackFinishEvent);
     attackBottomEvent.Clear();
@@ -393,6 +396,7 @@ void Unit_Ctrl::ContinuityRecover(const ChainRef& chain) {
 
 void Unit_Ctrl::ChainFinish(const ChainRef&) {
     isAttacking = false;
+    striking = false;
     UnitReady();
     RaiseUnitEvent(attackFinishEvent);
 }
@@ -498,6 +502,7 @@ void Unit_Ctrl::CommonSquatRecover(const ChainRef& chain) {
 void Unit_Ctrl::CommonSquatFinish(const ChainRef&) {
     // This attack reports its end before it returns to the ready pose.
     isAttacking = false;
+    striking = false;
     RaiseUnitEvent(attackFinishEvent);
     UnitReady();
     attackBottomEvent.Clear();

@@ -86,6 +86,13 @@ public:
 
     // Back to idle, ready for a strike; asks the scheduler to stop the figure's pending step.
     void UnitInit();
+    // One of the attacks below runs, from its start to the end of its recovery (or the next UnitInit). Unlike
+    // `isAttacking`, which the first level's lesson also sets to hold the meter still, only an attack sets it.
+    // A tap must not start an attack while it holds: both would run under the figure's one task name, and a
+    // pending wait of the first would later replace a step of the second, which could then never end. (A mode
+    // that goes on with a chain from the first attack's recovery, as the tower's series does, replaces that
+    // recovery and so takes the attack over.)
+    bool IsStriking() const { return striking; }
     // Back to the ready pose; called at the end of every attack. The pose ("id" 2) is only taken while
     // `canAttack` is set, which at the end of an attack normally means the mode already allowed the next strike.
     void UnitReady();
@@ -167,6 +174,7 @@ private:
     void ApplyWindUp(int kind) const;
     void ApplySwing(int kind) const;
 
+    bool striking = false;
     engine::Node* _hand = nullptr;
     engine::Node* _palm = nullptr;
     engine::Node* _forehead = nullptr;

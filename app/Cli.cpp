@@ -63,6 +63,12 @@ int RunCli(int argc, char** argv) {
     simVerb->add_option("--levels", sim.levels, "Number of levels to play")->capture_default_str();
     simVerb->add_option("--seed", sim.seed, "Seed of every random choice")->capture_default_str();
     simVerb->add_flag("--json", sim.json, "Print the summary as one JSON object");
+    simVerb->add_flag("--soak", sim.soak,
+                      "Also print the figures of a long run and fail (exit code 3) on a lock-in or an experience bar "
+                      "above its limit");
+    simVerb->add_flag("--check-growth", sim.checkGrowth,
+                      "With --soak, also fail when scene nodes or memory grow from the first to the last 100 levels")
+        ->needs(simVerb->get_option("--soak"));
 
     app.add_subcommand("profile", "Print the stored profile text exactly as saved");
 

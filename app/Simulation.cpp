@@ -1,18 +1,29 @@
 #include "app/Simulation.h"
 
 #include "app/GameHost.h"
+#include "app/SimulationBook.h"
 #include "devtools/AutoplayBot.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/Text.h"
+#include "levels/LevelData.h"
+#include "levels/LevelDataConfig.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessHaptics.h"
 #include "platform/headless/ScriptedInput.h"
+#include "player/User_Ctrl.h"
+#include "ui/UiManager.h"
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +46,58 @@ struct SimSummary {
     double wallSeconds = 0;
 };
 
+int CountNodes(const engine::Node& node) {
+    int count = 1;
+    for (int i = 0; i < node.childCount(); ++i) count += CountNodes(*node.GetChild(i));
+    return count;
+}
+
+long PeakMemoryKb() {
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
+}
+
+std::string ExperienceShown() {
+    const UiManager* ui = UiManager::instance;
+    const auto* text = ui ? ui->ChildAs<engine::Text>("Game_Panel", "Exp_Case", "Exp_Text") : nullptr;
+    return text ? text->text : std::string();
+}
+
+// The modes the level table names that no level of the run played.
+std::vector<std::string> UnplayedTableModes(const SimulationBook& book) {
+    std::set<std::string> named;
+    if (const LevelDataConfig* table = LevelDataConfig::instance) {
+        for (const LevelData& row : table->levelDatas) named.insert(row.modeName);
+    }
+    std::vector<std::string> unplayed;
+    for (const std::string& mode : named) {
+        if (book.modes().count(mode) == 0) unplayed.push_back(mode);
+    }
+    return unplayed;
+}
+
+// The level the bot has just seen end, with the profile and the process as they are now.
+LevelResult FinishedLevel(GameHost& host, const AutoplayBot& bot, std::int64_t frames, double wallSeconds) {
+    LevelResult level;
+    level.number = bot.tally().levels;
+    level.mode = bot.lastLevel().mode;
+    level.won = bot.lastLevel().won;
+    level.revives = bot.lastLevel().revives;
+    if (const User_Ctrl* user = User_Ctrl::instance) {
+        level.gameLevel = user->userData.gameLevel;
+        level.userLevel = user->userData.userLevel;
+        level.cityLevel = user->userData.cityLevel;
+        level.experience = user->userData.experience;
+        level.experienceLimit = user->currentExperienceLimit();
+    }
+    level.experienceShown = ExperienceShown();
+    level.frames = frames;
+    level.wallSeconds = wallSeconds;
+    level.nodes = CountNodes(*host.world().root());
+    level.peakMemoryKb = PeakMemoryKb();
+    return level;
+}
+
 nlohmann::ordered_json StoredProfile(GameHost& host) {
     auto text = host.store().GetString("userData");
     if (!text) return nullptr;
@@ -42,8 +105,24 @@ nlohmann::ordered_json StoredProfile(GameHost& host) {
     return profile.is_discarded() ? nlohmann::ordered_json(nullptr) : profile;
 }
 
-void PrintSummary(GameHost& host, const SimSummary& summary, bool json) {
-    if (json) {
+// The figures of a soak in one row, for a table of several seeds.
+void PrintSoakRow(std::uint64_t seed, const SimSummary& summary, const SimulationBook& book) {
+    std::string modes;
+    for (const auto& [mode, record] : book.modes())
+        modes += fmt::format("{}{}:{}", modes.empty() ? "" : " ", mode, record.levels);
+    const LevelWindow& first = book.firstWindow();
+    const LevelWindow last = book.LastWindow();
+    fmt::print("seed {} | levels {} won {} lost {} revived {} | longest losing streak {} | {} | game level {} city "
+               "level {} | nodes {} -> {} | peak memory {:.1f} -> {:.1f} MB | wall s per sim s {:.5f} -> {:.5f}\n",
+               seed, summary.levels, summary.won, summary.lost, summary.revived, book.longestLosingStreak(), modes,
+               book.highestGameLevel(), book.highestCityLevel(), first.highestNodes, last.highestNodes,
+               static_cast<double>(first.peakMemoryKb) / 1024, static_cast<double>(last.peakMemoryKb) / 1024,
+               first.WallPerSimSecond(), last.WallPerSimSecond());
+}
+
+void PrintSummary(GameHost& host, const SimSummary& summary, const SimulationBook& book, const SimOptions& options) {
+    const bool soak = options.soak;
+    if (options.json) {
         nlohmann::ordered_json out;
         out["levels"] = summary.levels;
         out["won"] = summary.won;
@@ -55,12 +134,23 @@ void PrintSummary(GameHost& host, const SimSummary& summary, bool json) {
         out["frames"] = summary.frames;
         out["simSeconds"] = summary.simSeconds;
         out["wallSeconds"] = summary.wallSeconds;
+        out["perMode"] = book.ModesJson();
+        out["longestLosingStreak"] = book.longestLosingStreak();
+        if (soak) out["soak"] = book.SoakJson();
         fmt::print("{}\n", out.dump());
+        return;
+    }
+    if (soak) {
+        PrintSoakRow(options.seed, summary, book);
         return;
     }
     fmt::print("Played {} levels: {} won, {} lost, {} revived, {} upgrades bought.\n", summary.levels, summary.won,
                summary.lost, summary.revived, summary.upgrades);
-    for (const auto& [mode, count] : summary.modes.items()) fmt::print("  {}: {} levels\n", mode, count.get<int>());
+    for (const auto& [mode, record] : book.modes()) {
+        fmt::print("  {}: {} levels, {} won, {} revived, longest losing streak {}\n", mode, record.levels, record.won,
+                   record.revived, record.longestLosingStreak);
+    }
+    fmt::print("Longest losing streak: {} levels.\n", book.longestLosingStreak());
     fmt::print("{} frames, {:.1f} s of game time in {:.2f} s.\n", summary.frames, summary.simSeconds,
                summary.wallSeconds);
     if (!host.savesToDisk()) fmt::print("Progress was not saved.\n");
@@ -114,15 +204,21 @@ int RunSimulation(GameHost& host, const SimOptions& options) {
     };
     step();
 
+    SimulationBook book(kFrame);
     {
         const ProgressBar bar(options.levels);
         std::int64_t levelStart = frames;
+        auto levelWall = std::chrono::steady_clock::now();
         int played = 0;
         while (played < options.levels) {
             step();
             if (bot.tally().levels != played) {
                 played = bot.tally().levels;
+                const auto now = std::chrono::steady_clock::now();
+                book.Add(FinishedLevel(host, bot, frames - levelStart,
+                                       std::chrono::duration<double>(now - levelWall).count()));
                 levelStart = frames;
+                levelWall = now;
                 bar.Draw(played);
             } else if (frames - levelStart > kLevelFrameCap) {
                 fmt::print(stderr,
@@ -146,6 +242,10 @@ int RunSimulation(GameHost& host, const SimOptions& options) {
     summary.frames = frames;
     summary.simSeconds = static_cast<double>(frames) / kFramesPerSecond;
     summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    PrintSummary(host, summary, options.json);
-    return 0;
+    PrintSummary(host, summary, book, options);
+    if (!options.soak) return 0;
+    std::vector<std::string> faults = book.SoakFaults(options.checkGrowth);
+    for (const std::string& mode : UnplayedTableModes(book)) faults.push_back("no level of " + mode + " was played");
+    for (const std::string& fault : faults) fmt::print(stderr, "sim: {}\n", fault);
+    return faults.empty() ? 0 : 3;
 }

@@ -8,8 +8,14 @@ struct SimOptions {
     int levels = 0;
     std::uint64_t seed = 1;
     bool json = false;
+    // A long run that checks itself: the figures of the run at the end, and a failure (exit code 3) on a lock-in,
+    // an experience bar above its limit or a mode of the level table that no level played; with `checkGrowth`
+    // also when scene nodes or memory grow.
+    bool soak = false;
+    bool checkGrowth = false;
 };
 
 // Plays `levels` levels headless with the autoplay bot at 60 simulated frames per second and prints a summary
-// (one JSON object with --json). Returns the process exit code.
+// (one JSON object with --json). Returns the process exit code: 1 when the game cannot start or a level never
+// ends, 3 when a soak finds a fault.
 int RunSimulation(GameHost& host, const SimOptions& options);

@@ -9,6 +9,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "flow/GameManager.h"
 #include "flow/Shop_Ctrl.h"
 #include "levels/LevelDataConfig.h"
@@ -17,6 +18,7 @@
 #include "modes/Mode_Base.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
+#include "ui/Localization_Ctrl.h"
 #include "ui/UiManager.h"
 
 #include <algorithm>
@@ -240,12 +242,13 @@ void AutoplayBot::Observe(GameManager* game, Unit_Ctrl* fighter) {
     // Levels: one begins when play begins outside a level, and ends when its settlement card shows.
     if (playing && !inLevel) {
         inLevel = true;
-        levelStartGameLevel = User_Ctrl::instance ? User_Ctrl::instance->userData.gameLevel : 0;
         levelMode = ModeName(*game);
+        levelRevives = 0;
         failedBuys = 0;
     }
     if (playing && reviveTapped) {
         ++counts.revived;
+        ++levelRevives;
         reviveTapped = false;
     }
     const UiManager* ui = UiManager::instance;
@@ -253,8 +256,9 @@ void AutoplayBot::Observe(GameManager* game, Unit_Ctrl* fighter) {
         inLevel = false;
         reviveTapped = false;
         ++counts.levels;
-        const int gameLevel = User_Ctrl::instance ? User_Ctrl::instance->userData.gameLevel : 0;
-        if (gameLevel > levelStartGameLevel) ++counts.won;
+        // As the card says: the level number cannot tell, since it no longer rises at the largest level.
+        finished = Level{levelMode, CardSaysWon(*ui), levelRevives};
+        if (finished.won) ++counts.won;
         else ++counts.lost;
         ++counts.modes[levelMode];
     }
@@ -269,6 +273,13 @@ void AutoplayBot::Observe(GameManager* game, Unit_Ctrl* fighter) {
             upgradeTapped = false;
         }
     }
+}
+
+bool AutoplayBot::CardSaysWon(const UiManager& ui) {
+    const auto* result = ui.ChildAs<engine::Text>("Settlement_Panel", "Settlement_Case", "Result_Text");
+    const Localization_Ctrl* texts = Localization_Ctrl::instance;
+    const std::optional<std::string> won = texts ? texts->GetText("Win") : std::nullopt;
+    return result && won && result->text == *won;
 }
 
 // ---- Play ----

@@ -19,6 +19,7 @@ class World;
 class GameManager;
 class Mode_2;
 class Unit_Ctrl;
+class UiManager;
 
 // Plays the game the way a person would, for the simulator and for end-to-end tests. It looks at what a player
 // sees (the meter's value, the live bands, which screens and buttons are up, the money and the prices) and acts
@@ -62,6 +63,14 @@ public:
         int settlementPause = 0;
     };
 
+    // One level the bot has played to its settlement card, as it saw it.
+    struct Level {
+        std::string mode;
+        bool won = false;
+        // Revives taken in it that brought it back into play.
+        int revives = 0;
+    };
+
     // What the bot has played, as it saw it.
     struct Tally {
         // Levels that reached their settlement card, and how they ended.
@@ -90,6 +99,8 @@ public:
     void Tick();
 
     const Tally& tally() const { return counts; }
+    // The level that reached its settlement card last (empty before the first).
+    const Level& lastLevel() const { return finished; }
     // What the bot is doing or waiting for, in a few words, for progress and failure messages.
     std::string_view activity() const { return doing; }
     // Frames between a press landing and the mode taking it, as measured on the last strike (0 until measured).
@@ -158,6 +169,8 @@ private:
     };
 
     void Observe(GameManager* game, Unit_Ctrl* fighter);
+    // The settlement card on screen tells of a won level.
+    static bool CardSaysWon(const UiManager& ui);
     void Play(GameManager& game);
     void PlayDrag(GameManager& game, const Mode_2& mode, const Unit_Ctrl& fighter);
     // Chooses what a drag deals: the meter values to let go within for `aim`, false when the aim cannot be had.
@@ -208,8 +221,9 @@ private:
 
     // Level bookkeeping.
     bool inLevel = false;
-    int levelStartGameLevel = 0;
     std::string levelMode;
+    int levelRevives = 0;
+    Level finished;
     bool reviveTapped = false;
     // The revive offer on screen has been decided: take it or not.
     bool offerDecided = false;

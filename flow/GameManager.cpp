@@ -1,5 +1,7 @@
 #include "flow/GameManager.h"
 
+#include <algorithm>
+
 void GameManager::Awake() { instance = this; }
 
 void GameManager::OnDestroy() {
@@ -12,4 +14,13 @@ std::string GameManager::JudgeSection(float value) const {
         if (progressGroup.JudgeInSection(value, band)) return std::string(band);
     }
     return "none";
+}
+
+void GameManager::HoldSettlement(std::string_view lock) {
+    if (std::find(settlementLocks.begin(), settlementLocks.end(), lock) == settlementLocks.end())
+        settlementLocks.emplace_back(lock);
+}
+
+void GameManager::ReleaseSettlement(std::string_view lock) {
+    settlementLocks.erase(std::remove(settlementLocks.begin(), settlementLocks.end(), lock), settlementLocks.end());
 }

@@ -59,6 +59,9 @@ public:
     bool isTap = false;
     // Names of effects that must finish before the settlement opens; each name at most once.
     std::vector<std::string> settlementLocks;
+    // Holds the settlement back under `lock` (once, however often it is held) / lets it go.
+    void HoldSettlement(std::string_view lock);
+    void ReleaseSettlement(std::string_view lock);
     // One-shot hook run at the end of the outfit-change animation; may be unbound.
     VoidEvent finishreFreshModelEvent;
     // The result of the last level.
@@ -202,7 +205,9 @@ public:
     // Adds `value` to the experience shown during the level and sends its icons to the pending bar.
     void GetViceExperience(int value);
     // Banks the shown experience into the profile, holding the settlement lock "GetRealExperience" until it is
-    // banked: at once without `havePerformance`, else when the bar has run and no level-up is left.
+    // banked: at once without `havePerformance`, else when the bar has run and no level-up is left. Experience
+    // that reaches the limit levels up either way: the levels beyond the next at once, the next with the body
+    // show once the bar has run.
     void GetRealExperience(bool havePerformance);
     // Sends the three upgrade buttons home from the focus view.
     void ShopButtonForcusHoming();

@@ -130,11 +130,6 @@ void Rain(GameManager& game, std::string_view item, const engine::MaterialRef& m
 // The bonus shows between 3 and 25 objects, one per 10 paid.
 int RainCount(int value) { return std::clamp(WholePart(static_cast<float>(value) * 0.1f), 3, 25); }
 
-void ReleaseLock(GameManager& game, const std::string& lock) {
-    auto& locks = game.settlementLocks;
-    locks.erase(std::remove(locks.begin(), locks.end(), lock), locks.end());
-}
-
 // What differs between collecting coins and collecting diamonds.
 struct Kind {
     const char* name;  // the settlement lock and the task name
@@ -244,7 +239,7 @@ void EndRise(const CollectionRef& collection) {
     GameManager* game = collection->game;
     const std::string lock = collection->kind->name;
     Public_Ctrl::Instance->WaitTimeToDo(collection->kind->lockDelay, kRealTime, "",
-                                        [game, lock] { ReleaseLock(*game, lock); });
+                                        [game, lock] { game->ReleaseSettlement(lock); });
     const std::size_t melted = std::min(melting.size(), lying.size());
     lying.erase(lying.begin(), lying.begin() + static_cast<std::ptrdiff_t>(melted));
     if (collection->kind->facesUpToFly) {
@@ -311,9 +306,7 @@ void Collect(GameManager& game, const Kind& kind, std::vector<engine::Node*>& ly
     collection->melting = &melting;
     collection->meltMaterial = material ? material->Clone() : nullptr;
     if (const engine::AnimationCurve* spin = game.curveGroup.Get("CoinRotate")) collection->spin = *spin;
-    const std::string lock = kind.name;
-    if (std::find(game.settlementLocks.begin(), game.settlementLocks.end(), lock) == game.settlementLocks.end())
-        game.settlementLocks.push_back(lock);
+    game.HoldSettlement(kind.name);
     tasks->StopIE(kind.name);
     tasks->WaitTimeToDo(0.48f, kGameTime, kind.name, [collection] { LiftOff(collection); });
 }

@@ -23,6 +23,7 @@
 #include "ui/UiManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,10 +93,14 @@ void Blacken(engine::Node* part, const engine::MaterialRef& silhouette) {
     }
 }
 
-void ReleaseSettlementLock(GameManager& game, std::string_view lock) {
-    auto& locks = game.settlementLocks;
-    const auto held = std::find(locks.begin(), locks.end(), lock);
-    if (held != locks.end()) locks.erase(held);
+// Raises every level the experience pays for beyond the next one, which is left for the body show.
+void RaiseAllButOneLevel(User_Ctrl& user) {
+    while (user.JudgeUpLevel()) {
+        const std::int64_t left = std::int64_t{user.userData.experience} - user.currentExperienceLimit();
+        const int nextLimit = user.LevelExperienceLimit(SaturatingAdd(user.userData.userLevel, 1));
+        if (nextLimit <= 0 || left < nextLimit) return;
+        user.JudgeUpLevelAndUp();
+    }
 }
 
 // The hook a run of the upgrade show calls, copied first: the hook may be cleared while it runs.
@@ -235,7 +240,7 @@ void GameManager::RefreshFigurePerformance() {
     if (!user) return;
     const int oldLimit = user->currentExperienceLimit();
     if (!user->JudgeUpLevel()) {
-        ReleaseSettlementLock(*this, kBankingLock);
+        ReleaseSettlement(kBankingLock);
         return;
     }
     if (!Public_Ctrl::Instance) return;
@@ -247,6 +252,8 @@ void GameManager::RefreshFigurePerformance() {
         ui->ChangeExperience(oldLimit, 0, oldLimit, 2);
     }
     user->JudgeUpLevelAndUp();
+    // A level once risen stays risen, whatever ends the session.
+    user->Save();
     if (ui) {
         ui->SetLevel(user->userData.userLevel);
         ui->ChangeViceExperience(0, user->userData.experience, user->currentExperienceLimit(), false, 0);
@@ -312,24 +319,39 @@ void GameManager::GetViceExperience(int value) {
 void GameManager::GetRealExperience(bool havePerformance) {
     User_Ctrl* user = User_Ctrl::instance;
     if (!user) return;
-    const std::string lock(kBankingLock);
-    if (std::find(settlementLocks.begin(), settlementLocks.end(), lock) == settlementLocks.end())
-        settlementLocks.push_back(lock);
+    HoldSettlement(kBankingLock);
     const int old = user->userData.experience;
     user->ChangeExp(user->viceExperience);
+    // Experience that reaches the limit becomes levels in this session, not at the next start-up: the levels it
+    // pays for beyond the next rise at once, so that one body show follows however much was banked.
+    const bool levelsUp = user->JudgeUpLevel();
+    if (levelsUp) {
+        RaiseAllButOneLevel(*user);
+        user->Save();
+    }
     const int experience = user->userData.experience;
     const int limit = user->currentExperienceLimit();
     UiManager* ui = UiManager::instance;
-    if (ui) ui->ChangeExperience(old, experience, limit, 1);
-    // Without a show (or without a bar to run it on) the experience is banked at once, so nothing is left for
-    // the settlement to wait for.
-    if (!havePerformance || !ui) {
-        if (ui) ui->ChangeExperience(old, experience, limit, 0);
-        ReleaseSettlementLock(*this, kBankingLock);
+    if (!ui) {
+        // Nothing to show it on: the last level rises at once too.
+        if (levelsUp) {
+            user->JudgeUpLevelAndUp();
+            user->Save();
+            user->userForce = Formula_Data::GetUnitLevelDamage(user->allLevel());
+        }
+        ReleaseSettlement(kBankingLock);
+        return;
+    }
+    ui->ChangeExperience(old, experience, limit, 1);
+    // Without a show and without a level-up the bar is set and the experience banked at once.
+    if (!havePerformance && !levelsUp) {
+        ui->ChangeExperience(old, experience, limit, 0);
+        ReleaseSettlement(kBankingLock);
         return;
     }
     // The bar's end checks for a level-up; without one it frees the lock, with one the show's own bar run
-    // comes back here until the experience no longer suffices.
+    // comes back here until the experience no longer suffices. A level-up thus shows as it does after a bar
+    // run with its show, once the level's pending experience has arrived on the bar.
     ui->experienceFinishEvenet = [this] { RefreshFigurePerformance(); };
 }
 

@@ -33,6 +33,13 @@ void Touch_Ctrl::Update() {
 void Touch_Ctrl::UpdateFinger(const engine::Input& input, engine::EventSystem* events) {
     // Only the first touch of the list counts; the others are never looked at.
     const engine::Touch& touch = input.GetTouch(0);
+    const bool ends = touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled;
+    // A finger that lifts is gone, wherever it lifts: a touch left unfinished over the interface (the settlement
+    // card that opens under it) would hold the game's tap flag for every level after.
+    if (ends && Follows(Source::Finger, touch.fingerId)) {
+        Finish(touch.position);
+        return;
+    }
     if (events && events->IsPointerOverGameObject(touch.fingerId)) return;
     switch (touch.phase) {
         case engine::TouchPhase::Began:
@@ -44,7 +51,7 @@ void Touch_Ctrl::UpdateFinger(const engine::Input& input, engine::EventSystem* e
             break;
         case engine::TouchPhase::Ended:
         case engine::TouchPhase::Canceled:
-            if (Follows(Source::Finger, touch.fingerId)) Finish(touch.position);
+            // Our own touch was finished above; another finger's end is not ours to report.
             break;
     }
 }

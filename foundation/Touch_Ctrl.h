@@ -25,8 +25,9 @@ enum class ArrowType { Null = 0, Up = 1, Right = 2, Down = 3, Left = 4 };
 // touch, and a finger's moves and end are reported only for the finger whose begin was reported, so a touch
 // whose begin was not reported is never reported even when it becomes the first of the list.
 //
-// A finger or pointer over the interface is skipped in that frame and the state is left as it is; a touch that
-// ends over the interface is therefore not finished (a later begin starts afresh).
+// A finger or pointer over the interface is skipped in that frame and the state is left as it is, with one
+// exception: a finger that lifts finishes its touch wherever it lifts, since nothing could finish it later. The
+// mouse finishes its touch once the pointer, button up, is off the interface.
 //
 // While `active` is false nothing is reported, and a touch in progress is dropped without a finish, so that it is
 // not resumed when the component is switched on again. The reports run in Update, from the Input of the world

@@ -34,7 +34,7 @@ UiManager* Ui() { return UiManager::instance; }
 void Mode_0::GameTopPanelRefresh() {
     if (UiManager* ui = Ui()) {
         ui->SetTopPanel("Mode_0");
-        ui->RefreshRoundLevelCase(GameLevel() + 1, 0);
+        ui->RefreshRoundLevelCase(ShownLevel(), 0);
     }
 }
 
@@ -90,7 +90,9 @@ void Mode_0::GameRun() {
     if (game->gameState == GameState::Gaming) {
         if (MeterRuns(*fighter)) Charge(*fighter);
         if (game->isTap) {
-            if (forceTime < kTapLock || !fighter->canAttack) return;
+            // A held finger strikes once the strike under way has ended, even where the mode lets the meter
+            // run before that.
+            if (forceTime < kTapLock || !fighter->canAttack || fighter->IsStriking()) return;
             TakeTap(*fighter);
         }
     }

@@ -105,7 +105,7 @@ int ReadyId(int round) { return round == 0 ? 2 : 3; }
 void Mode_0_1::GameTopPanelRefresh() {
     if (UiManager* ui = Ui()) {
         ui->SetTopPanel("Mode_0_1");
-        ui->RefreshRoundLevelCase_1(GameLevel() + 1, 0);
+        ui->RefreshRoundLevelCase_1(ShownLevel(), 0);
         ui->ChangeRoundLevel_1ProgressPerformance(0, 0);
     }
 }
@@ -114,7 +114,7 @@ void Mode_0_1::GameInit() {
     Mode_0::GameInit();
     if (Unit_Ctrl* fighter = Fighter()) SetFigureOffset(*fighter, kUpright);
     if (UiManager* ui = Ui()) {
-        ui->RefreshRoundLevelCase_1(GameLevel() + 1, 0);
+        ui->RefreshRoundLevelCase_1(ShownLevel(), 0);
         ui->ChangeRoundLevel_1ProgressPerformance(0, 0);
     }
 }
@@ -287,15 +287,13 @@ void Mode_0_1::DoubleKick(Unit_Ctrl& fighter, const StrikeRef& strike, int round
     BindStrike(fighter, kick);
     BindSwingSound(fighter);
     fighter.damage = CeilWholePart(0.5f * static_cast<float>(roundHp));
-    game->settlementLocks.emplace_back(kDoubleKickLock);
+    game->HoldSettlement(kDoubleKickLock);
     Kick();
     if (!Tasks()) return;
     Tasks()->WaitTimeToDo(kDoubleKickGap, 0, "Kick", [this, roundHp] {
         if (Unit_Ctrl* unit = Fighter()) unit->damage = roundHp;
         Kick();
-        std::vector<std::string>& locks = Game()->settlementLocks;
-        const auto held = std::find(locks.begin(), locks.end(), kDoubleKickLock);
-        if (held != locks.end()) locks.erase(held);
+        if (GameManager* manager = Game()) manager->ReleaseSettlement(kDoubleKickLock);
     });
 }
 

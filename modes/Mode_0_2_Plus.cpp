@@ -9,7 +9,7 @@ void Mode_0_2_Plus::GameTopPanelRefresh() {
     if (UiManager* ui = UiManager::instance) {
         // The meter without its start and maximum labels.
         ui->SetTopPanel("Plus");
-        ui->RefreshRoundLevelCase(GameLevel() + 1, 0);
+        ui->RefreshRoundLevelCase(ShownLevel(), 0);
     }
 }
 

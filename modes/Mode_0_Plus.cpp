@@ -56,7 +56,7 @@ UiManager* Ui() { return UiManager::instance; }
 void Mode_0_Plus::GameTopPanelRefresh() {
     if (UiManager* ui = Ui()) {
         ui->SetTopPanel("Plus");
-        ui->RefreshRoundLevelCase(GameLevel() + 1, 0);
+        ui->RefreshRoundLevelCase(ShownLevel(), 0);
     }
 }
 

@@ -109,7 +109,7 @@ float Mode_1::DestroyedShare() {
 void Mode_1::GameTopPanelRefresh() {
     if (UiManager* ui = Ui()) {
         ui->SetTopPanel("Mode_1");
-        ui->RefreshRoundLevelCase(GameLevel() + 1, 0);
+        ui->RefreshRoundLevelCase(ShownLevel(), 0);
     }
 }
 

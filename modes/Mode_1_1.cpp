@@ -80,5 +80,5 @@ void Mode_1_1::Revive() {
     }
     fighter->canAttack = true;
     fighter->ChangeAnime("LowChop");
-    if (UiManager* ui = UiManager::instance) ui->RefreshRoundLevelCase(GameLevel() + 1, DestroyedShare());
+    if (UiManager* ui = UiManager::instance) ui->RefreshRoundLevelCase(ShownLevel(), DestroyedShare());
 }

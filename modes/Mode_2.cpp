@@ -47,7 +47,7 @@ float Mode_2::realForce() const { return force + Lerp(0, forceDiffer, foreceT); 
 void Mode_2::GameTopPanelRefresh() {
     if (UiManager* ui = Ui()) {
         ui->SetTopPanel("Mode_0");
-        ui->RefreshRoundLevelCase(GameLevel() + 1, 0);
+        ui->RefreshRoundLevelCase(ShownLevel(), 0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "flow/GameManager.h"
 #include "flow/Statistics_Ctrl.h"
 #include "foundation/Public_Ctrl.h"
+#include "foundation/WholePart.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
 #include "player/User_Ctrl.h"
@@ -57,6 +58,8 @@ Unit_Ctrl* Mode_Base::Fighter() { return Player_Data::instance ? Player_Data::in
 int Mode_Base::UserForce() { return User_Ctrl::instance ? User_Ctrl::instance->userForce : 0; }
 
 int Mode_Base::GameLevel() { return User_Ctrl::instance ? User_Ctrl::instance->userData.gameLevel : 0; }
+
+int Mode_Base::ShownLevel() { return SaturatingAdd(GameLevel(), 1); }
 
 RoundData* Mode_Base::CurrentRound() {
     GameManager* game = GameManager::instance;

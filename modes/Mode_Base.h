@@ -117,6 +117,8 @@ protected:
     static int UserForce();
     // The profile's gameLevel, 0 without a profile.
     static int GameLevel();
+    // The level's number as the player reads it, GameLevel() + 1, held at the largest int.
+    static int ShownLevel();
     // The round `currentRoundIndex` of the live level, or nullptr outside it (an absent round counts as empty).
     static RoundData* CurrentRound();
     // The current round is the last of the level; with no rounds at all, round 0 counts as the last.

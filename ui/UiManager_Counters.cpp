@@ -100,7 +100,9 @@ void SetViceExperienceAt(const UiManager& ui, float remaining, float duration, i
         fill->SetFillAmount(LerpClamped(Ratio(initValue, maxValue), to, p));
     }
     if (auto* text = ui.ChildAs<engine::Text>(kGamePanel, kExperienceCase, "Exp_Text")) {
-        const int shown = WholePart(LerpClamped(static_cast<float>(initValue), static_cast<float>(targetValue), p));
+        int shown = WholePart(LerpClamped(static_cast<float>(initValue), static_cast<float>(targetValue), p));
+        // A full bar reads full: what passes the limit becomes the next level, and shows once it has.
+        if (maxValue > 0) shown = std::min(shown, maxValue);
         text->text = fmt::format("{}/{}", shown, maxValue);
     }
 }

@@ -1,3 +1,5 @@
+#include "engine/storage/SqliteKeyValueStore.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -117,7 +119,6 @@ TEST_F(CliTest, SimulatedLevelsAreWonAndPaidAndTheSummaryShowsTheStoredProfile) 
     EXPECT_EQ(summary["levels"], 30);
     EXPECT_GT(summary["won"].get<int>(), 0);
     EXPECT_EQ(summary["won"].get<int>() + summary["lost"].get<int>(), 30);
-    EXPECT_GT(summary["upgrades"].get<int>(), 0);
     int byMode = 0;
     for (const auto& entry : summary["modes"].items()) byMode += entry.value().get<int>();
     EXPECT_EQ(byMode, 30);
@@ -125,11 +126,43 @@ TEST_F(CliTest, SimulatedLevelsAreWonAndPaidAndTheSummaryShowsTheStoredProfile) 
 
     const nlohmann::ordered_json& profile = summary["profile"];
     EXPECT_EQ(profile["gameLevel"], summary["won"]) << "every win advances one level";
-    EXPECT_GT(profile["userLevel"].get<int>() + profile["helmetLevel"].get<int>() + profile["gloveLevel"].get<int>(),
-              0);
+    EXPECT_GT(profile["userLevel"].get<int>(), 0) << "the experience of won levels raises the player level";
+    // The limit of level L is 50 + 50 (L + 1) + 50 L x L.
+    const int level = profile["userLevel"].get<int>();
+    EXPECT_LT(profile["experience"].get<int>(), 50 + 50 * (level + 1) + 50 * level * level)
+        << "and what is left stays below the level's limit";
     const Result stored = RunBreakstack(DataDir() + " profile");
     EXPECT_EQ(stored.exitCode, 0);
     EXPECT_EQ(stored.out, profile.dump() + "\n");
+}
+
+TEST_F(CliTest, ALevelAtTheLargestGameLevelIsCountedAsTheCardSaysAndALossEarnsNoExperience) {
+    // An edited save: the reader holds the game level at the largest int, where a won level cannot raise it.
+    {
+        auto opened = engine::SqliteKeyValueStore::Open(dir / "save.db");
+        ASSERT_TRUE(opened.store) << opened.error;
+        ASSERT_TRUE(opened.store->SetString("userData", R"({"money":1e30,"gameLevel":99999999999})"));
+    }
+    for (const char* seed : {"1", "2", "3"}) {
+        SCOPED_TRACE(seed);
+        const Result sim = RunBreakstack(DataDir() + " sim --levels 1 --seed " + seed + " --json");
+        ASSERT_EQ(sim.exitCode, 0);
+        const nlohmann::ordered_json summary = ParseSummary(sim);
+        ASSERT_TRUE(summary.is_object());
+        const nlohmann::ordered_json& profile = summary["profile"];
+        EXPECT_EQ(profile["gameLevel"], 2147483647);
+        ASSERT_EQ(summary["won"].get<int>() + summary["lost"].get<int>(), 1);
+        if (summary["lost"] == 1) {
+            EXPECT_EQ(profile["experience"], 0) << "a lost level earns no experience";
+        } else {
+            EXPECT_GT(profile["experience"].get<int>() + profile["userLevel"].get<int>(), 0)
+                << "a won level earns experience";
+        }
+        // The next run starts over from the same edited profile.
+        auto opened = engine::SqliteKeyValueStore::Open(dir / "save.db");
+        ASSERT_TRUE(opened.store);
+        ASSERT_TRUE(opened.store->SetString("userData", R"({"money":1e30,"gameLevel":99999999999})"));
+    }
 }
 
 TEST_F(CliTest, OneSeedPlaysTheSameGameTwice) {

@@ -19,13 +19,14 @@ namespace {
 
 // The committed session: a first start, the first level played by the bot with seed 3 in English, its strikes,
 // the settlement card, and the way back to the menu.
-// Made with `play --autoplay --seed 3 --lang en --frames 780 --record FILE` from an empty data folder; record it
-// again so when the game's timeline changes (the bot reads the card from about frame 680 on).
+// Made with `play --autoplay --seed 3 --lang en --frames 1100 --record FILE` from an empty data folder; record it
+// again so when the game's timeline changes (the level's experience levels the player up, and the card opens after
+// the body show, at about frame 975).
 const std::filesystem::path kRecording = std::filesystem::path(__FILE__).parent_path() / "data/first_level.replay";
 
 // The frames over which the first level's settlement card is looked for, one picture every kCardShotEvery.
-constexpr int kFirstCardShot = 580;
-constexpr int kLastCardShot = 780;
+constexpr int kFirstCardShot = 800;
+constexpr int kLastCardShot = 1100;
 constexpr int kCardShotEvery = 20;
 
 std::filesystem::path CardShot(const std::filesystem::path& folder, int frame) {

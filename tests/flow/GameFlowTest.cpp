@@ -31,6 +31,7 @@
 #include "platform/headless/ScriptedInput.h"
 #include "player/ProfileJson.h"
 #include "player/User_Ctrl.h"
+#include "tests/flow/MainScene.h"
 #include "tests/support/TestWorld.h"
 #include "ui/Localization_Ctrl.h"
 #include "ui/RegisterUiGameComponents.h"
@@ -50,189 +51,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kFrame = 1.0f / 64;
-
-struct SceneSetup {
-    // The stored profile; none for a first-time player.
-    std::optional<UserData> profile;
-    // Replaces the shipped level table, in the table's own form.
-    std::optional<std::vector<std::string>> levelRows;
-    std::uint64_t seed = 5;
-};
-
-UserData Player(int gameLevel) {
-    UserData data;
-    data.gameLevel = gameLevel;
-    data.money = 100;
-    return data;
-}
-
-// A player who has won `gameLevel` levels, with the shipped level table or, given rows, a table of their own.
-SceneSetup Returning(int gameLevel, std::vector<std::string> levelRows = {}) {
-    SceneSetup setup;
-    setup.profile = Player(gameLevel);
-    if (!levelRows.empty()) setup.levelRows = std::move(levelRows);
-    return setup;
-}
-
-// The shipped main scene in a test world. The interface comes as the scene's prefab "ui/Interface"; while that
-// file is not assembled yet, the same root is built here from the shipped panels and table fragments.
-class MainScene {
-public:
-    explicit MainScene(const SceneSetup& setup) : random(setup.seed) {
-        RegisterGameComponents();
-        User_Ctrl::continuePlayCount = 0;
-        Localization_Ctrl::SetCommandLineLanguage(LanguageType::English);
-        engine::World& scene = world();
-        scene.SetService<engine::Random>(&random);
-        scene.SetService<engine::KeyValueStore>(&store);
-        scene.SetService<engine::NativeBridge>(&bridge);
-        if (setup.profile) store.SetString("userData", ProfileJson::Write(*setup.profile));
-
-        root = loader.Load("scenes/Main", nullptr);
-        if (!root) {
-            ADD_FAILURE() << "the shipped scene scenes/Main does not load";
-            return;
-        }
-        if (!UiManager::instance) BuildInterface();
-        if (setup.levelRows) {
-            std::string table;
-            for (const std::string& row : *setup.levelRows) table += row + "\n";
-            LevelDataConfig::instance->levelDatas = LevelDataConfig::ReadLevelTable(CSVReader::ReadCSVData(table, 0));
-        }
-        // The start-up runs in the first frame.
-        Step();
-    }
-
-    ~MainScene() { Localization_Ctrl::SetCommandLineLanguage(LanguageType::Auto); }
-    MainScene(const MainScene&) = delete;
-    MainScene& operator=(const MainScene&) = delete;
-
-    engine::World& world() { return testWorld.world(); }
-    void Step(int frames = 1) { testWorld.Step(frames); }
-    bool StepUntil(const std::function<bool()>& done, int maxFrames = 2000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            Step();
-        }
-        return done();
-    }
-
-    GameManager& game() { return *GameManager::instance; }
-    User_Ctrl& user() { return *User_Ctrl::instance; }
-    Unit_Ctrl& fighter() { return *Player_Data::instance->player_Ctrl; }
-    UiManager* ui() { return UiManager::instance; }
-    Mode_0* chop() { return dynamic_cast<Mode_0*>(game().mode); }
-
-    // Calls an operation the way an interface control does.
-    void Press(const char* operation) {
-        const engine::ComponentType* type = engine::ComponentRegistry::Instance().Find("GameManager");
-        ASSERT_NE(type, nullptr);
-        EXPECT_TRUE(type->Invoke(game(), operation)) << operation;
-    }
-
-    // A key goes down in the next frame and up in the one after.
-    void PressKey(engine::KeyCode key) {
-        input.KeyDown(input.currentFrame() + 1, key);
-        input.KeyUp(input.currentFrame() + 2, key);
-    }
-
-    engine::KeyValueStore& saves() { return store; }
-
-    // A finger goes down in the next frame where no interface element takes it, and lifts two frames later.
-    void Tap() {
-        const engine::Vector2 at = FreePoint();
-        const int next = input.currentFrame() + 1;
-        input.TouchDown(next, 0, at);
-        input.TouchUp(next + 2, 0, at);
-    }
-
-    // Waits until the meter will stand in `band` in the next frame while a tap counts, then taps; true once the
-    // strike has started.
-    bool TapInBand(std::string_view band, int maxFrames = 2000) {
-        Mode_0* mode = chop();
-        if (!mode) return false;
-        const bool ready = StepUntil(
-            [&] {
-                if (game().isGameFinish) return true;
-                const Unit_Ctrl& unit = fighter();
-                if (game().gameState != GameState::Gaming || !unit.canAttack || unit.isAttacking) return false;
-                if (mode->forceTime < Mode_0::kTapLock) return false;
-                const float next = Public_Ctrl::SinFunctionGetY(mode->forceTime, 0, 0.5f, 1, 0.51f);
-                return game().JudgeSection(std::clamp(next, 0.0f, 1.0f)) == band;
-            },
-            maxFrames);
-        if (!ready || game().isGameFinish) return false;
-        Tap();
-        return StepUntil([&] { return fighter().isAttacking; }, 8);
-    }
-
-    // Perfect strikes until the level ends; returns in the frame in which it ended.
-    bool PlayToTheEnd() {
-        for (int strike = 0; strike < 40 && !game().isGameFinish; ++strike) {
-            if (!TapInBand("perfect")) break;
-        }
-        return StepUntil([&] { return game().isGameFinish; }, 600);
-    }
-
-    bool Shown(std::string_view group, std::string_view item) {
-        engine::Node* element = ui() ? ui()->Element(group, item) : nullptr;
-        return element && element->activeInHierarchy();
-    }
-
-    int CommandsWith(std::string_view text) const {
-        return static_cast<int>(std::count_if(bridge.commands().begin(), bridge.commands().end(),
-                                              [&](const engine::NativeBridge::Command& c) { return c.text == text; }));
-    }
-
-    // Declared first: it records the lines of the scene's loading too.
-    engine::Debug::Capture log;
-
-private:
-    void BuildInterface() {
-        engine::Debug::Log("ui/Interface is not assembled yet: the test builds the interface from its panels");
-        engine::Node* interface = world().CreateNode("Interface", root);
-        interface->SetActive(false);
-        interface->AddComponent<engine::Canvas>();
-        interface->AddComponent<engine::CanvasScaler>();
-        auto* manager = interface->AddComponent<UiManager>();
-        const std::filesystem::path assets = engine::Resources::AssetRoot();
-        for (const auto& entry : std::filesystem::directory_iterator(assets / "ui/tables")) {
-            manager->tableFragments.push_back("ui/tables/" + entry.path().stem().string());
-        }
-        std::sort(manager->tableFragments.begin(), manager->tableFragments.end());
-        for (const char* panel : {"Game_Panel", "Top_Panel", "Public_Panel", "Settlement_Panel", "Popup_Panel",
-                                  "Menu_Panel", "City_Panel"}) {
-            const std::string path = std::string("ui/panels/") + panel;
-            if (std::filesystem::exists(assets / (path + ".json")) && !loader.Load(path, interface))
-                ADD_FAILURE() << "the shipped panel " << path << " does not load";
-        }
-        interface->SetActive(true);
-    }
-
-    engine::Vector2 FreePoint() {
-        engine::EventSystem* events = world().GetService<engine::EventSystem>();
-        for (float y : {700.0f, 900.0f, 1100.0f, 500.0f, 1300.0f}) {
-            for (float x : {540.0f, 300.0f, 780.0f}) {
-                if (!events || !events->Raycast({x, y})) return {x, y};
-            }
-        }
-        ADD_FAILURE() << "every tapping spot is covered by the interface";
-        return {540, 960};
-    }
-
-    // The services outlive the world, whose components may still use them while it is taken down.
-    engine::Random random;
-    engine::MemoryKeyValueStore store;
-    engine::NativeBridge bridge;
-    test::TestWorld testWorld{kFrame};
-    engine::PhysicsWorld physics{testWorld.world()};
-    platform::HeadlessAudio audio{testWorld.world()};
-    headless::ScriptedInput input{testWorld.world()};
-    engine::SceneLoader loader{testWorld.world()};
-    engine::Node* root = nullptr;
-};
 
 // Start-up.
 
@@ -335,11 +153,15 @@ TEST(GameFlowLevel, WonLevelPaysAdvancesAndSettlesOnceTheLocksAreFree) {
     // The level's experience (as much as its money) is banked at once.
     EXPECT_EQ(after.experience, before.experience + game.getMoney);
 
-    // The card waits for the coin, diamond and experience flights.
+    // The card waits for the coin, diamond and experience flights, and the level-up the experience brings: level
+    // 2 pays 120, which passes the limit of 100 at player level 0, so the player levels up with 20 left.
     ASSERT_TRUE(main.ui());
     ASSERT_FALSE(game.settlementLocks.empty());
     EXPECT_FALSE(main.Shown("Settlement_Panel", "Settlement_Case"));
     ASSERT_TRUE(main.StepUntil([&] { return game.settlementLocks.empty(); }));
+    EXPECT_EQ(game.getMoney, 120);
+    EXPECT_EQ(after.userLevel, before.userLevel + 1);
+    EXPECT_EQ(after.experience, before.experience + game.getMoney - 100);
     EXPECT_FALSE(main.Shown("Settlement_Panel", "Settlement_Case"));
     main.Step();
     EXPECT_TRUE(main.Shown("Settlement_Panel", "Settlement_Case"));

@@ -440,6 +440,8 @@ TEST(TowerRevive, StandsTheFighterOnWhatIsLeftAndTheLevelGoesOn) {
 
 TEST(TowerPlus, AGoodTapPlansTheWholeTowerAndShowsItsHitPoints) {
     PlusGame game({"Mode_0_2,1,outDoor|Tile,3|Wood,2"});
+    // The win's 105 experience stays below the limit of player level 3 (700): no body show takes the camera.
+    game.fixture.user->userData.userLevel = 3;
     const std::size_t bars = game.fixture.ui->hpProgresses.size();
     ASSERT_NO_FATAL_FAILURE(game.Start());
     EXPECT_EQ(game.fixture.ui->hpProgresses.size(), bars) << "no bar of its own";

@@ -308,8 +308,9 @@ TEST(ViceExperience, WithoutIconsIsSetAtOnceOrRunsInRealTime) {
     GameUiWorld ui;
     auto* fill = ui.ChildAs<Image>("Game_Panel", "Exp_Case", "Exp_Vice_Progress");
     auto* text = ui.ChildAs<Text>("Game_Panel", "Exp_Case", "Exp_Text");
+    // More than the limit reads as a full bar: the rest belongs to the next level.
     ui.ui->ChangeViceExperience(0, 150, 120, false, 0);
-    EXPECT_EQ(text->text, "150/120");
+    EXPECT_EQ(text->text, "120/120");
     EXPECT_FLOAT_EQ(fill->fillAmount(), 1);
 
     ui.world().SetTimeScale(0);
