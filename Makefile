@@ -2,6 +2,10 @@
 PRESET_DEBUG   := debug
 PRESET_RELEASE := release
 JOBS           ?= $(shell nproc)
+# `make fuzz`: seconds per target, targets run at once, and which targets (all when empty).
+FUZZ_SECONDS   ?= 120
+FUZZ_JOBS      ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
+FUZZ_TARGETS   ?=
 SUDO           := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Debian packages the build, the tests and the window need.
@@ -9,9 +13,10 @@ PACKAGES := build-essential cmake ninja-build ccache pkgconf \
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libglm-dev libimgui-dev libstb-dev libepoxy-dev \
   libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool
+  fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool \
+  clang libclang-rt-14-dev
 
-.PHONY: play test build release asan bench deps clean
+.PHONY: play test build release asan bench fuzz fuzz-build deps clean
 
 play: deps release
 	./build/bin/breakstack play $(ARGS)
@@ -21,6 +26,7 @@ test: deps
 	cmake --build --preset $(PRESET_DEBUG) -j $(JOBS)
 	mkdir -p build/bin && ln -sf ../$(PRESET_DEBUG)/bin/breakstack build/bin/breakstack
 	ctest --preset $(PRESET_DEBUG) -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=3
 
 build: deps
 	cmake --preset $(PRESET_DEBUG)
@@ -43,6 +49,15 @@ bench: release
 	for b in build/$(PRESET_RELEASE)/bin/bench_*; do $$b; done
 	xvfb-run -a -s "-screen 0 1080x1920x24" env SDL_AUDIODRIVER=dummy ./build/bin/breakstack play \
 	  --replay tests/app/data/first_level.replay 2>&1 | grep "frames at"
+
+# The libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer) on the files the game reads
+# from outside, each for FUZZ_SECONDS; prints execs and crashes per target, and fails when one crashed.
+fuzz: fuzz-build
+	nice fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
+fuzz-build: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 
 # Installs only what is missing, so a ready machine skips apt entirely.
 deps:

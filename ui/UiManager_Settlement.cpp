@@ -162,7 +162,7 @@ void UiManager::ShowSettlementCase(bool result, int money, int diamond) {
     // The card's own numbers come before the triple-reward button in its tree, so these are not the button's.
     auto* gainMoney = Public_Ctrl::GetChild<engine::Text>(card, "GainMoney_Text");
     auto* gainDiamond = Public_Ctrl::GetChild<engine::Text>(card, "GainDiamond_Text");
-    tasks.KeepTimeDoing(0.8f, kRealTime, "gainMoney", [this, gainMoney, gainDiamond, money, diamond](float remaining) {
+    tasks.KeepTimeDoing(0.8f, kRealTime, "gainMoney", [gainMoney, gainDiamond, money, diamond](float remaining) {
         const float p = Progress(remaining, 0.8f);
         RollSettlementGain(gainMoney, money, p);
         RollSettlementGain(gainDiamond, diamond, p);
