@@ -31,7 +31,10 @@ int PrintProfile(const std::filesystem::path& dataDir) {
         fmt::print("No profile is stored: {} does not exist.\n", file.string());
         return 0;
     }
-    auto opened = engine::SqliteKeyValueStore::Open(file);
+    // Printing changes nothing, so a save that can only be read prints as well as any.
+    engine::SqliteKeyValueStore::OpenOptions readOnly;
+    readOnly.readOnly = true;
+    auto opened = engine::SqliteKeyValueStore::Open(file, readOnly);
     if (!opened.store) {
         fmt::print(stderr, "{}\n", opened.error);
         return 1;

@@ -6,13 +6,20 @@
 #include "flow/RegisterGameComponents.h"
 #include "player/User_Ctrl.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 constexpr const char* kMainScene = "scenes/Main";
+// How long the game waits at exit for a save that another program's lock holds back, and how often it tries.
+constexpr std::chrono::milliseconds kExitSaveWait{2000};
+constexpr std::chrono::milliseconds kExitSaveRetry{50};
 }  // namespace
 
 GameHost::GameHost(Options hostOptions) : options(std::move(hostOptions)) {}
 
 GameHost::~GameHost() {
+    FinishSaving();
     // The world goes first: components may still write to the store while they shut down.
     physics.reset();
     loader.reset();
@@ -25,8 +32,27 @@ bool GameHost::savesToDisk() const {
     return !User_Ctrl::instance || User_Ctrl::instance->IsSaving();
 }
 
+bool GameHost::FinishSaving() {
+    if (savingFinished) return !User_Ctrl::instance || !User_Ctrl::instance->SavePending();
+    savingFinished = true;
+    User_Ctrl* user = User_Ctrl::instance;
+    if (!user || !user->SavePending()) return true;
+    const auto deadline = std::chrono::steady_clock::now() + kExitSaveWait;
+    while (user->SavePending() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kExitSaveRetry);
+        user->Save();
+    }
+    if (!user->SavePending()) return true;
+    engine::Debug::LogError("The save file {} did not take the profile within {} s: progress was not saved",
+                            saveFile().string(), kExitSaveWait.count() / 1000.0);
+    return false;
+}
+
 void GameHost::OpenStore() {
-    auto opened = engine::SqliteKeyValueStore::Open(saveFile());
+    // A save never waits for another program's lock: the profile tries again on later frames instead.
+    engine::SqliteKeyValueStore::OpenOptions storeOptions;
+    storeOptions.changeWait = std::chrono::milliseconds(0);
+    auto opened = engine::SqliteKeyValueStore::Open(saveFile(), storeOptions);
     if (opened.store) {
         saveStore = std::move(opened.store);
         return;

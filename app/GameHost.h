@@ -40,6 +40,9 @@ public:
     // when the stored profile could not be read, or while writes fail).
     bool savesToDisk() const;
     std::filesystem::path saveFile() const { return options.dataDir / "save.db"; }
+    // At exit: a save that the store refused (another program holds the file) is tried for a bounded time; if it
+    // still fails, one error says that progress was not saved. False then. Runs once; the destructor calls it.
+    bool FinishSaving();
 
 private:
     void OpenStore();
@@ -47,6 +50,7 @@ private:
     void ReloadScene();
 
     Options options;
+    bool savingFinished = false;
     std::unique_ptr<engine::KeyValueStore> saveStore;
     std::unique_ptr<engine::World> gameWorld;
     std::unique_ptr<engine::Random> random;

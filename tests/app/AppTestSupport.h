@@ -39,6 +39,14 @@ inline bool Orange(int r, int g, int b) { return r > 220 && g > 80 && g < 140 &&
 int Shell(const std::string& command);
 // Runs the real executable with `arguments` in SDL's offscreen window with silent audio, its output dropped.
 int RunGame(const std::string& arguments);
+struct Run {
+    int exitCode = 0;
+    std::string out;
+    std::string err;
+};
+// Runs the real executable with `arguments` (headless: no display), after `environment` (such as "env A=1"),
+// and keeps what it printed on standard output and standard error.
+Run RunCapturing(const std::string& arguments, const std::string& environment = "");
 // The executable under test.
 std::string GamePath();
 
