@@ -47,7 +47,7 @@ asan: deps
 # presented before the next begins (the offscreen driver lets frames run ahead, which blurs their times).
 bench: release
 	for b in build/$(PRESET_RELEASE)/bin/bench_*; do $$b; done
-	xvfb-run -a -s "-screen 0 1080x1920x24" env SDL_AUDIODRIVER=dummy ./build/bin/breakstack play \
+	xvfb-run -a -s "-screen 0 1080x1920x24" env SDL_AUDIODRIVER=dummy ./build/bin/breakstack --verbose play \
 	  --replay tests/app/data/first_level.replay 2>&1 | grep "frames at"
 
 # The libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer) on the files the game reads

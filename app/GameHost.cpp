@@ -1,13 +1,18 @@
 #include "app/GameHost.h"
 
 #include "engine/core/Debug.h"
+#include "engine/resources/Resources.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
 #include "flow/RegisterGameComponents.h"
+#include "levels/LevelDataConfig.h"
 #include "player/User_Ctrl.h"
+#include "ui/UiManager.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 constexpr const char* kMainScene = "scenes/Main";
@@ -73,7 +78,7 @@ void GameHost::Open() {
 
 bool GameHost::StartUp() {
     loader = std::make_unique<engine::SceneLoader>(*gameWorld);
-    if (!LoadMainScene()) return false;
+    if (!LoadMainScene() || !RequiredAssetsLoaded()) return false;
     gameWorld->hooks().reloadScene = [this] { ReloadScene(); };
     return true;
 }
@@ -84,6 +89,21 @@ bool GameHost::LoadMainScene() {
         return false;
     }
     return true;
+}
+
+// Without these the game runs but can never begin a level; each problem is named with its file.
+bool GameHost::RequiredAssetsLoaded() const {
+    std::vector<std::string> problems = loader->FileProblems();
+    if (const UiManager* ui = UiManager::instance) {
+        for (const std::string& path : ui->failedTableFragments)
+            problems.push_back(fmt::format("the interface table \"{}\" is missing or broken", path));
+    }
+    if (const LevelDataConfig* levels = LevelDataConfig::instance; !levels || levels->levelDatas.empty()) {
+        problems.push_back(fmt::format("the level table \"{}\" holds no level (it is missing, empty or unreadable in {})",
+                                       LevelDataConfig::kTablePath, engine::Resources::AssetRoot().string()));
+    }
+    for (const std::string& problem : problems) engine::Debug::LogError("The game cannot start: {}", problem);
+    return problems.empty();
 }
 
 // Runs between frames, so every node goes at once. The loaded prefabs stay: they are the same files.

@@ -55,13 +55,14 @@ int Shell(const std::string& command) {
     return WEXITSTATUS(status);
 }
 
-Run RunCapturing(const std::string& arguments, const std::string& environment) {
+RunResult RunCapturing(const std::string& arguments, const std::string& environment, const std::string& wrapper) {
     static int runs = 0;
     const std::filesystem::path err = std::filesystem::temp_directory_path() /
                                       ("breakstack-stderr-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
-    const std::string command = environment + " env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + GamePath() +
-                                " " + arguments + " 2>" + err.string() + " </dev/null";
-    Run run;
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 " +
+                                environment + " " + wrapper + " " + GamePath() + " " + arguments + " 2>" +
+                                err.string() + " </dev/null";
+    RunResult run;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
