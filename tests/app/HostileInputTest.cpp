@@ -210,16 +210,20 @@ TEST_F(HostileInputTest, MissingOptionalAssetsKeepTheirFallbacksWithOneLineEach)
                                                                 : fs::path(__FILE__).parent_path() / "../../assets";
     const fs::path assets = dir / "assets";
     fs::copy(shipped, assets, fs::copy_options::recursive);
+    std::vector<std::string> removed;
     for (const auto& entry : fs::directory_iterator(assets / "sounds")) {
-        if (entry.path().extension() == ".wav") fs::remove(entry.path());
+        if (entry.path().extension() != ".wav") continue;
+        removed.push_back("\"sounds/" + entry.path().filename().string() + "\"");
+        fs::remove(entry.path());
     }
+    ASSERT_FALSE(removed.empty());
     const RunResult sim = RunCapturing(DataDir() + " sim --levels 2", "BREAKSTACK_ASSETS=" + assets.string());
     EXPECT_EQ(sim.exitCode, 0) << sim.err;
-    std::vector<std::string> lines = Lines(sim.err);
-    EXPECT_FALSE(lines.empty()) << "a missing sound is said";
-    for (std::string& line : lines) line = line.substr(line.find(']') + 1);  // without the time
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end()) << "a line said twice";
+    const std::vector<std::string> lines = Lines(sim.err);
+    for (const std::string& sound : removed) {
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return Has(line, sound); }), 1)
+            << sound;
+    }
 }
 
 // The game's information lines are for developers: by default the console shows warnings and errors only.
