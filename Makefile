@@ -25,8 +25,8 @@ test: deps
 	cmake --preset $(PRESET_DEBUG)
 	cmake --build --preset $(PRESET_DEBUG) -j $(JOBS)
 	mkdir -p build/bin && ln -sf ../$(PRESET_DEBUG)/bin/breakstack build/bin/breakstack
-	ctest --preset $(PRESET_DEBUG) -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=3
+	ctest --preset $(PRESET_DEBUG) -j $(JOBS)
 
 build: deps
 	cmake --preset $(PRESET_DEBUG)

@@ -94,7 +94,9 @@ int RunCli(int argc, char** argv) {
 
     SimOptions sim;
     CLI::App* simVerb = app.add_subcommand("sim", "Play levels headless with the autoplay bot and print a summary");
-    simVerb->add_option("--levels", sim.levels, "Number of levels to play")->capture_default_str()->check(WholeNumber(0));
+    simVerb->add_option("--levels", sim.levels, "Number of levels to play")
+        ->capture_default_str()
+        ->check(WholeNumber(0));
     simVerb->add_option("--seed", sim.seed, "Seed of every random choice")
         ->capture_default_str()
         ->check(WholeNumber(std::uint64_t{0}));

@@ -99,8 +99,9 @@ bool GameHost::RequiredAssetsLoaded() const {
             problems.push_back(fmt::format("the interface table \"{}\" is missing or broken", path));
     }
     if (const LevelDataConfig* levels = LevelDataConfig::instance; !levels || levels->levelDatas.empty()) {
-        problems.push_back(fmt::format("the level table \"{}\" holds no level (it is missing, empty or unreadable in {})",
-                                       LevelDataConfig::kTablePath, engine::Resources::AssetRoot().string()));
+        problems.push_back(
+            fmt::format("the level table \"{}\" holds no level (it is missing, empty or unreadable in {})",
+                        LevelDataConfig::kTablePath, engine::Resources::AssetRoot().string()));
     }
     for (const std::string& problem : problems) engine::Debug::LogError("The game cannot start: {}", problem);
     return problems.empty();

@@ -84,23 +84,24 @@ std::string RangeInWords(T low, T high) {
 
 // Takes the values of one line of a recording, each checked for its kind and range before it is converted, so
 // that no value of the file can leave the range of the field it goes into. The first problem is kept.
-class Fields {
+class LineValues {
 public:
-    Fields(const nlohmann::json& object, std::string& firstProblem) : line(object), problem(firstProblem) {}
+    LineValues(const nlohmann::json& object, std::string& firstProblem) : line(object), problem(firstProblem) {}
 
     template <class T>
     void Whole(const char* key, T& field, T low, T high) {
         const nlohmann::json* value = Find(key);
         if (!value) return;
         const std::string range = RangeInWords(low, high);
+        const auto take = [&](auto number) {
+            if (std::cmp_less(number, low) || std::cmp_greater(number, high))
+                return Problem(key, "is out of range", range);
+            field = static_cast<T>(number);
+        };
         if (value->is_number_unsigned()) {
-            const auto number = value->get<std::uint64_t>();
-            if (std::cmp_less(number, low) || std::cmp_greater(number, high)) return Problem(key, "is out of range", range);
-            field = static_cast<T>(number);
+            take(value->get<std::uint64_t>());
         } else if (value->is_number_integer()) {
-            const auto number = value->get<std::int64_t>();
-            if (std::cmp_less(number, low) || std::cmp_greater(number, high)) return Problem(key, "is out of range", range);
-            field = static_cast<T>(number);
+            take(value->get<std::int64_t>());
         } else if (value->is_number_float() && std::isfinite(value->get<double>()) &&
                    std::trunc(value->get<double>()) == value->get<double>()) {
             // A whole number too long for 64 bits reads as a fraction.
@@ -214,7 +215,7 @@ std::optional<InputRecording> InputRecording::Read(std::istream& in, std::string
 
     InputRecording recording;
     std::string problem;
-    Fields settings(header, problem);
+    LineValues settings(header, problem);
     settings.Whole("seed", recording.seed, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max());
     settings.Whole("width", recording.width, 1, kMaxWindowSide);
     settings.Whole("height", recording.height, 1, kMaxWindowSide);
@@ -233,7 +234,7 @@ std::optional<InputRecording> InputRecording::Read(std::istream& in, std::string
         if (line.is_discarded() || !line.is_object()) return refuse(lineNumber, "not a JSON object");
         Event stamped;
         std::string kindName;
-        Fields event(line, problem);
+        LineValues event(line, problem);
         event.Whole("frame", stamped.frame, std::int64_t{0}, std::numeric_limits<std::int64_t>::max());
         event.Text("kind", kindName);
         event.Whole("id", stamped.event.id, 0, std::numeric_limits<int>::max());

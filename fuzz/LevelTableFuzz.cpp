@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::World world;
     engine::Random random(size);
     world.SetService<engine::Random>(&random);
-    auto* config = world.CreateNode("LevelDataConfig")->AddComponent<LevelDataConfig>();
+    // Inactive, so that the component does not wake and read the shipped table over the one fuzzed.
+    engine::Node* holder = world.CreateNode("LevelDataConfig");
+    holder->SetActive(false);
+    auto* config = holder->AddComponent<LevelDataConfig>();
     config->levelDatas = std::move(levels);
     const int count = static_cast<int>(config->levelDatas.size());
     for (int index = -1; index <= count; ++index) {

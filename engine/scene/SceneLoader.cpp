@@ -47,7 +47,8 @@ private:
         Node* node = nullptr;
         if (auto prefab = description.find("prefab"); prefab != description.end()) {
             if (!prefab->is_string())
-                return Broken(fmt::format("{}: a prefab must be named by its path, not {}", context.file, prefab->dump()));
+                return Broken(
+                    fmt::format("{}: a prefab must be named by its path, not {}", context.file, prefab->dump()));
             Node* source = sceneLoader.Prefab(prefab->get<std::string>());
             if (!source) {
                 // The prefab's own problem is noted where it was found.
@@ -224,7 +225,8 @@ Node* SceneLoader::Load(std::string_view path, Node* parent) {
 }
 
 Node* SceneLoader::Missing(std::string_view what, std::string_view path) {
-    problems.push_back(fmt::format("{} \"{}\" is missing or unreadable in {}", what, path, Resources::AssetRoot().string()));
+    problems.push_back(
+        fmt::format("{} \"{}\" is missing or unreadable in {}", what, path, Resources::AssetRoot().string()));
     Debug::LogError("{}", problems.back());
     return nullptr;
 }

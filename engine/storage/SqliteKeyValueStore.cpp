@@ -207,7 +207,8 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::Open(const std::filesystem:
         if (error) return refuse(fmt::format("its folder cannot be created ({})", error.message()));
     }
 
-    const int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    const int flags =
+        options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
     std::string failure;
     Database database = Connect(file.string(), flags, options.readWait, failure);
     if (!database) return refuse(failure);

@@ -221,8 +221,8 @@ TEST_F(HostileInputTest, MissingOptionalAssetsKeepTheirFallbacksWithOneLineEach)
     EXPECT_EQ(sim.exitCode, 0) << sim.err;
     const std::vector<std::string> lines = Lines(sim.err);
     for (const std::string& sound : removed) {
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return Has(line, sound); }), 1)
-            << sound;
+        const auto naming = [&sound](const std::string& line) { return Has(line, sound); };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), naming), 1) << sound;
     }
 }
 
