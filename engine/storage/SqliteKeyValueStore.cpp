@@ -75,7 +75,8 @@ std::string ImmutableUri(const std::filesystem::path& file) {
     return uri + "?immutable=1";
 }
 
-enum class SchemaCheck { Ours, Empty, Foreign, Locked, Unreadable };
+// NeedsWriting: the file can be read only by writing beside it (the shared memory of the write-ahead log).
+enum class SchemaCheck { Ours, Empty, Foreign, Locked, NeedsWriting, Unreadable };
 
 // Reads the schema, which writes nothing, and tells whether it holds anything the game did not make: a trigger,
 // a view or an index of someone else's, another table, or a kv table of another shape. Such a file is not the
@@ -108,7 +109,8 @@ SchemaCheck CheckSchema(sqlite3* database, std::string& reason) {
     }
     if (code == SQLITE_DONE) return table ? SchemaCheck::Ours : SchemaCheck::Empty;
     reason = sqlite3_errmsg(database);
-    return IsLocked(code) ? SchemaCheck::Locked : SchemaCheck::Unreadable;
+    if (IsLocked(code)) return SchemaCheck::Locked;
+    return (code & 0xff) == SQLITE_READONLY ? SchemaCheck::NeedsWriting : SchemaCheck::Unreadable;
 }
 
 // Runs one statement that returns no rows the caller needs. Empty on success, else SQLite's reason.
@@ -217,8 +219,7 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::Open(const std::filesystem:
     // A file that only starts like a database fails here, and so does one that brings code or tables of its own.
     std::string reason;
     SchemaCheck schema = CheckSchema(database.get(), reason);
-    if (options.readOnly && schema == SchemaCheck::Unreadable &&
-        (sqlite3_errcode(database.get()) & 0xff) == SQLITE_READONLY) {
+    if (options.readOnly && schema == SchemaCheck::NeedsWriting) {
         // A file on the write-ahead log needs its shared-memory file to be read, which a reader without write
         // access to the folder cannot create. Its absence means no program has the file open, so reading it as
         // it lies on disk is reading it whole.
@@ -228,6 +229,7 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::Open(const std::filesystem:
     }
     switch (schema) {
         case SchemaCheck::Locked: return refuse(fmt::format("it is locked by another program ({})", reason));
+        case SchemaCheck::NeedsWriting:
         case SchemaCheck::Unreadable: return refuse(fmt::format("it is not a usable SQLite database ({})", reason));
         case SchemaCheck::Foreign: return refuse(fmt::format("{}: it is not this game's save file", reason));
         case SchemaCheck::Ours:
