@@ -2,6 +2,10 @@
 PRESET_DEBUG   := debug
 PRESET_RELEASE := release
 JOBS           ?= $(shell nproc)
+# `make fuzz`: seconds per target, targets run at once, and which targets (all when empty).
+FUZZ_SECONDS   ?= 120
+FUZZ_JOBS      ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
+FUZZ_TARGETS   ?=
 SUDO           := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Debian packages the build, the tests and the window need.
@@ -9,7 +13,8 @@ PACKAGES := build-essential cmake ninja-build ccache pkgconf \
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libglm-dev libimgui-dev libstb-dev libepoxy-dev \
   libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool python3
+  fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool python3 \
+  clang libclang-rt-14-dev
 
 # What the browser build and its test need besides: Debian's emscripten and Chromium, node's package manager,
 # SQLite's source (the amalgamation that an npm package carries) and playwright-core (tests/web's lockfile).
@@ -19,7 +24,7 @@ WEB_DEPS := build/web-deps
 # Emscripten's optimiser needs the node modules Debian installs there.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test build release asan bench pictures soak deps web-deps web play-web clean
+.PHONY: play test build release asan bench pictures soak fuzz fuzz-build deps web-deps web play-web clean
 
 play: deps release
 	./build/bin/breakstack play $(ARGS)
@@ -32,6 +37,7 @@ test: deps web
 	mkdir -p build/bin && ln -sf ../$(PRESET_DEBUG)/bin/breakstack build/bin/breakstack
 	cmake --preset $(PRESET_RELEASE)
 	cmake --build --preset $(PRESET_RELEASE) -j $(JOBS) --target breakstack
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=3
 	ctest --preset $(PRESET_DEBUG) -j $(JOBS)
 	ctest --preset $(PRESET_RELEASE) -L soak -j $(JOBS)
 	node --test --test-reporter=spec tests/web/
@@ -80,6 +86,15 @@ play-web: web
 # crash, a lock-in or growth of scene nodes or memory.
 soak: release
 	tools/soak.sh build/$(PRESET_RELEASE)/bin/breakstack 3000 8
+
+# The libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer) on the files the game reads
+# from outside, each for FUZZ_SECONDS; prints execs and crashes per target, and fails when one crashed.
+fuzz: fuzz-build
+	nice fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
+fuzz-build: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 
 # Installs only what is missing, so a ready machine skips apt entirely.
 define install_missing

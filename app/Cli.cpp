@@ -10,9 +10,36 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <system_error>
 
 namespace {
+
+// A whole number of `lowest` or more that fits in T, taken digit for digit: no sign for an unsigned T, no
+// wrapping, no fraction. The messages say the range in words.
+template <class T>
+CLI::Validator WholeNumber(T lowest) {
+    const std::string words = fmt::format("a whole number of {} or more", lowest);
+    return CLI::Validator(
+        [lowest, words](std::string& text) -> std::string {
+            T value{};
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (error == std::errc::result_out_of_range && text.front() != '-')
+                return fmt::format("\"{}\" is too large: the largest is {}", text, std::numeric_limits<T>::max());
+            if (error != std::errc() || stop != end || value < lowest)
+                return fmt::format("\"{}\" is not {}", text, words);
+            return {};
+        },
+        words);
+}
+
+const CLI::Validator kFolder(
+    [](std::string& text) -> std::string { return text.empty() ? "an empty name is no folder" : std::string(); },
+    "a folder");
 
 bool ParseSize(const std::string& text, int& width, int& height) {
     const auto cross = text.find('x');
@@ -31,7 +58,10 @@ int PrintProfile(const std::filesystem::path& dataDir) {
         fmt::print("No profile is stored: {} does not exist.\n", file.string());
         return 0;
     }
-    auto opened = engine::SqliteKeyValueStore::Open(file);
+    // Printing changes nothing, so a save that can only be read prints as well as any.
+    engine::SqliteKeyValueStore::OpenOptions readOnly;
+    readOnly.readOnly = true;
+    auto opened = engine::SqliteKeyValueStore::Open(file, readOnly);
     if (!opened.store) {
         fmt::print(stderr, "{}\n", opened.error);
         return 1;
@@ -56,12 +86,20 @@ int RunCli(int argc, char** argv) {
     CLI::App app{"Breakstack: a fighter, a stack of plates and one well-timed tap."};
     app.require_subcommand(1);
     std::string dataDir = DefaultDataDir().string();
-    app.add_option("--data-dir", dataDir, "Folder of the save file save.db")->capture_default_str();
+    app.add_option("--data-dir", dataDir, "Folder of the save file save.db")->capture_default_str()->check(kFolder);
+    bool verbose = false;
+    app.add_flag("--verbose", verbose, "Also print the game's information lines, not only its warnings and errors");
+    // Options of the whole program, such as --data-dir, may also come after the verb.
+    app.fallthrough();
 
     SimOptions sim;
     CLI::App* simVerb = app.add_subcommand("sim", "Play levels headless with the autoplay bot and print a summary");
-    simVerb->add_option("--levels", sim.levels, "Number of levels to play")->capture_default_str();
-    simVerb->add_option("--seed", sim.seed, "Seed of every random choice")->capture_default_str();
+    simVerb->add_option("--levels", sim.levels, "Number of levels to play")
+        ->capture_default_str()
+        ->check(WholeNumber(0));
+    simVerb->add_option("--seed", sim.seed, "Seed of every random choice")
+        ->capture_default_str()
+        ->check(WholeNumber(std::uint64_t{0}));
     simVerb->add_flag("--json", sim.json, "Print the summary as one JSON object");
     simVerb->add_flag("--soak", sim.soak,
                       "Also print the figures of a long run and fail (exit code 3) on a lock-in or an experience bar "
@@ -75,11 +113,14 @@ int RunCli(int argc, char** argv) {
     CLI::App* playVerb = app.add_subcommand("play", "Play in a window (headless autoplay when there is no display)");
     PlayOptions play;
     playVerb->add_option("--levels", play.headlessLevels, "Levels the headless autoplay plays when there is no display")
-        ->capture_default_str();
-    playVerb->add_option("--seed", play.seed, "Seed of every random choice")->capture_default_str();
+        ->capture_default_str()
+        ->check(WholeNumber(0));
+    playVerb->add_option("--seed", play.seed, "Seed of every random choice")
+        ->capture_default_str()
+        ->check(WholeNumber(std::uint64_t{0}));
     playVerb->add_flag("--autoplay", play.autoplay, "Let the autoplay bot play in the window");
     playVerb->add_option("--frames", play.frames, "Quit after this many frames (0: when the window closes)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(WholeNumber(std::int64_t{0}));
     playVerb->add_option("--screenshot", play.screenshot, "Write a PNG of the last frame");
     playVerb->add_option("--screenshot-at", play.screenshotsAt, "Write a PNG once FRAMES frames have run")
         ->type_name("FRAMES PATH");
@@ -97,6 +138,10 @@ int RunCli(int argc, char** argv) {
     replayOption->excludes(playVerb->get_option("--seed"))->excludes(playVerb->get_option("--autoplay"));
 
     CLI11_PARSE(app, argc, argv);
+    // The game's information lines are for whoever develops it; a player sees what went wrong and nothing else.
+    // The JSON summary keeps the terminal to itself unless asked.
+    using engine::Debug::Level;
+    engine::Debug::SetConsoleLevel(verbose ? Level::Info : sim.json ? Level::Error : Level::Warning);
 
     GameHost::Options hostOptions;
     hostOptions.dataDir = dataDir;
@@ -104,6 +149,14 @@ int RunCli(int argc, char** argv) {
     if (app.got_subcommand("profile")) return PrintProfile(hostOptions.dataDir);
 
     if (app.got_subcommand("play")) {
+        for (const auto& [frames, file] : play.screenshotsAt) {
+            // The first picture can be taken once one frame has run.
+            if (frames < 1) {
+                fmt::print(stderr, "play: --screenshot-at: FRAMES must be a whole number of 1 or more, not {}\n",
+                           frames);
+                return 2;
+            }
+        }
         if (!size.empty() && !ParseSize(size, play.width, play.height)) {
             fmt::print(stderr, "play: --size must be WIDTHxHEIGHT with both above 0, not \"{}\"\n", size);
             return 2;
@@ -112,7 +165,6 @@ int RunCli(int argc, char** argv) {
         return RunPlay(play);
     }
     hostOptions.seed = sim.seed;
-    if (sim.json) engine::Debug::SetConsoleLevel(engine::Debug::Level::Error);
     GameHost host(hostOptions);
     return RunSimulation(host, sim);
 }

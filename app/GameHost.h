@@ -36,8 +36,10 @@ public:
     // installs its own services (input, audio, haptics) before StartUp.
     void Open();
     // Loads the main scene (assets/scenes/Main.json) into the world; the game's start-up runs in the first frame.
-    // False, with one log line, when the scene does not load. From then on a reload the game asks for
-    // (World::RequestSceneReload) destroys the scene and loads the main scene again after that frame.
+    // False, with one log line per problem naming its file, when the scene or anything the game needs to begin a
+    // level (a prefab, an interface panel or table, a level in the level table) is missing or broken. From then
+    // on a reload the game asks for (World::RequestSceneReload) destroys the scene and loads the main scene again
+    // after that frame.
     bool StartUp();
 
     engine::World& world() { return *gameWorld; }
@@ -46,13 +48,19 @@ public:
     // when the stored profile could not be read, or while writes fail).
     bool savesToDisk() const;
     std::filesystem::path saveFile() const { return options.dataDir / "save.db"; }
+    // At exit: a save that the store refused (another program holds the file) is tried for a bounded time; if it
+    // still fails, one error says that progress was not saved. False then. Runs once; the destructor calls it.
+    bool FinishSaving();
 
 private:
     void OpenStore();
     bool LoadMainScene();
+    // The prefabs, interface panels and tables and a level table with a level: logs each one missing or broken.
+    bool RequiredAssetsLoaded() const;
     void ReloadScene();
 
     Options options;
+    bool savingFinished = false;
     std::unique_ptr<engine::KeyValueStore> saveStore;
     std::unique_ptr<engine::World> gameWorld;
     std::unique_ptr<engine::Random> random;

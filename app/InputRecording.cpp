@@ -4,8 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <fstream>
+#include <istream>
+#include <limits>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -55,6 +59,101 @@ bool IdFits(Kind kind, int id) {
     }
 }
 
+// The largest window side a recording may ask for, as on the command line (five digits).
+constexpr int kMaxWindowSide = 99999;
+// A frame longer than a second is no game at all; the limit also keeps the value well inside a float.
+constexpr double kMaxFrameSeconds = 1.0;
+// Pointer positions in pixels, far beyond any screen but well inside a float.
+constexpr double kMaxCoordinate = 1.0e6;
+
+bool IsText(const nlohmann::json& object, const char* key, std::string_view expected) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() && found->get_ref<const std::string&>() == expected;
+}
+
+bool IsWhole(const nlohmann::json& object, const char* key, std::int64_t expected) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_number_integer() && found->get<std::int64_t>() == expected;
+}
+
+template <class T>
+std::string RangeInWords(T low, T high) {
+    if (high == std::numeric_limits<T>::max()) return fmt::format("a whole number of {} or more", low);
+    return fmt::format("a whole number from {} to {}", low, high);
+}
+
+// Takes the values of one line of a recording, each checked for its kind and range before it is converted, so
+// that no value of the file can leave the range of the field it goes into. The first problem is kept.
+class LineValues {
+public:
+    LineValues(const nlohmann::json& object, std::string& firstProblem) : line(object), problem(firstProblem) {}
+
+    template <class T>
+    void Whole(const char* key, T& field, T low, T high) {
+        const nlohmann::json* value = Find(key);
+        if (!value) return;
+        const std::string range = RangeInWords(low, high);
+        const auto take = [&](auto number) {
+            if (std::cmp_less(number, low) || std::cmp_greater(number, high))
+                return Problem(key, "is out of range", range);
+            field = static_cast<T>(number);
+        };
+        if (value->is_number_unsigned()) {
+            take(value->get<std::uint64_t>());
+        } else if (value->is_number_integer()) {
+            take(value->get<std::int64_t>());
+        } else if (value->is_number_float() && std::isfinite(value->get<double>()) &&
+                   std::trunc(value->get<double>()) == value->get<double>()) {
+            // A whole number too long for 64 bits reads as a fraction.
+            Problem(key, "is out of range", range);
+        } else {
+            Problem(key, "is not a whole number", range);
+        }
+    }
+
+    void Real(const char* key, float& field, double largest) {
+        const nlohmann::json* value = Find(key);
+        if (!value) return;
+        const std::string range = fmt::format("a number from {} to {}", -largest, largest);
+        if (!value->is_number()) return Problem(key, "is not a number", range);
+        const double number = value->get<double>();
+        if (!(number >= -largest && number <= largest)) return Problem(key, "is out of range", range);
+        field = static_cast<float>(number);
+    }
+
+    void Text(const char* key, std::string& field) {
+        const nlohmann::json* value = Find(key);
+        if (!value) return;
+        if (!value->is_string()) return Problem(key, "is not a text", "a text in quotes");
+        field = value->get<std::string>();
+    }
+
+    void TextOrNull(const char* key, std::optional<std::string>& field) {
+        const nlohmann::json* value = Find(key);
+        if (!value || value->is_null()) return;
+        if (!value->is_string()) return Problem(key, "is neither a text nor null", "a text in quotes or null");
+        field = value->get<std::string>();
+    }
+
+private:
+    const nlohmann::json* Find(const char* key) {
+        if (!problem.empty()) return nullptr;
+        const auto found = line.find(key);
+        if (found == line.end()) {
+            problem = fmt::format("\"{}\" is missing", key);
+            return nullptr;
+        }
+        return &*found;
+    }
+
+    void Problem(const char* key, std::string_view what, std::string_view expected) {
+        problem = fmt::format("\"{}\" {}: it must be {}", key, what, expected);
+    }
+
+    const nlohmann::json& line;
+    std::string& problem;
+};
+
 }  // namespace
 
 bool InputRecording::Save(const std::filesystem::path& file, std::string& error) const {
@@ -97,36 +196,35 @@ std::optional<InputRecording> InputRecording::Load(const std::filesystem::path& 
         error = fmt::format("the recording {} cannot be read", file.string());
         return std::nullopt;
     }
+    return Read(in, file.string(), error);
+}
+
+std::optional<InputRecording> InputRecording::Read(std::istream& in, std::string_view name, std::string& error) {
     const auto refuse = [&](int lineNumber, std::string_view why) {
-        error = fmt::format("{}:{}: {}", file.string(), lineNumber, why);
+        error = fmt::format("{}:{}: {}", name, lineNumber, why);
         return std::nullopt;
     };
 
     std::string text;
     if (!std::getline(in, text)) return refuse(1, "empty file, not a recording");
     const auto header = nlohmann::json::parse(text, nullptr, false);
-    if (header.is_discarded() || !header.is_object() || header.value("format", "") != kFormat) {
+    if (header.is_discarded() || !header.is_object() || !IsText(header, "format", kFormat)) {
         return refuse(1, "not a Breakstack input recording");
     }
-    if (header.value("version", 0) != kVersion) return refuse(1, "a recording of another version");
+    if (!IsWhole(header, "version", kVersion)) return refuse(1, "a recording of another version");
 
     InputRecording recording;
-    try {
-        recording.seed = header.at("seed").get<std::uint64_t>();
-        recording.width = header.at("width").get<int>();
-        recording.height = header.at("height").get<int>();
-        recording.language = header.at("language").get<std::string>();
-        recording.frameSeconds = header.at("frameSeconds").get<float>();
-        recording.frames = header.at("frames").get<std::int64_t>();
-        if (const auto& profile = header.at("profile"); !profile.is_null()) {
-            recording.profile = profile.get<std::string>();
-        }
-    } catch (const nlohmann::json::exception& problem) {
-        return refuse(1, fmt::format("bad settings: {}", problem.what()));
-    }
-    if (recording.width <= 0 || recording.height <= 0) return refuse(1, "the window size must be above 0");
+    std::string problem;
+    LineValues settings(header, problem);
+    settings.Whole("seed", recording.seed, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max());
+    settings.Whole("width", recording.width, 1, kMaxWindowSide);
+    settings.Whole("height", recording.height, 1, kMaxWindowSide);
+    settings.Text("language", recording.language);
+    settings.Real("frameSeconds", recording.frameSeconds, kMaxFrameSeconds);
+    settings.Whole("frames", recording.frames, std::int64_t{0}, std::numeric_limits<std::int64_t>::max());
+    settings.TextOrNull("profile", recording.profile);
+    if (!problem.empty()) return refuse(1, fmt::format("bad settings: {}", problem));
     if (!(recording.frameSeconds > 0)) return refuse(1, "the frame time must be above 0");
-    if (recording.frames < 0) return refuse(1, "the frame count must be 0 or more");
 
     int lineNumber = 1;
     while (std::getline(in, text)) {
@@ -136,22 +234,20 @@ std::optional<InputRecording> InputRecording::Load(const std::filesystem::path& 
         if (line.is_discarded() || !line.is_object()) return refuse(lineNumber, "not a JSON object");
         Event stamped;
         std::string kindName;
-        try {
-            stamped.frame = line.at("frame").get<std::int64_t>();
-            kindName = line.at("kind").get<std::string>();
-            stamped.event.id = line.at("id").get<int>();
-            stamped.event.position.x = line.at("x").get<float>();
-            stamped.event.position.y = line.at("y").get<float>();
-        } catch (const nlohmann::json::exception& problem) {
-            return refuse(lineNumber, fmt::format("bad event: {}", problem.what()));
-        }
+        LineValues event(line, problem);
+        event.Whole("frame", stamped.frame, std::int64_t{0}, std::numeric_limits<std::int64_t>::max());
+        event.Text("kind", kindName);
+        event.Whole("id", stamped.event.id, 0, std::numeric_limits<int>::max());
+        event.Real("x", stamped.event.position.x, kMaxCoordinate);
+        event.Real("y", stamped.event.position.y, kMaxCoordinate);
+        if (!problem.empty()) return refuse(lineNumber, fmt::format("bad event: {}", problem));
         const auto kind = KindFromName(kindName);
         if (!kind) return refuse(lineNumber, fmt::format("unknown event kind \"{}\"", kindName));
         stamped.event.kind = *kind;
         if (!IdFits(*kind, stamped.event.id)) return refuse(lineNumber, fmt::format("id {} out of range", stamped.event.id));
         // Events are fed in file order; one stamped before its predecessor could never be fed at its frame.
-        if (stamped.frame < 0 || (!recording.events.empty() && stamped.frame < recording.events.back().frame)) {
-            return refuse(lineNumber, "frames must be 0 or more and never go back");
+        if (!recording.events.empty() && stamped.frame < recording.events.back().frame) {
+            return refuse(lineNumber, "frames must never go back");
         }
         recording.events.push_back(stamped);
     }

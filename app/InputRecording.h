@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The input of one windowed session with what it takes to play it again frame for frame: the seed, the window
@@ -40,4 +42,7 @@ public:
     // Nothing, with the reason in `error`, when the file cannot be read or is not a recording: every line is
     // checked, so a damaged file is refused whole rather than replayed in part.
     static std::optional<InputRecording> Load(const std::filesystem::path& file, std::string& error);
+    // The same from a stream; `name` stands for the file in messages. Every value is checked for its kind and
+    // range before it is taken.
+    static std::optional<InputRecording> Read(std::istream& in, std::string_view name, std::string& error);
 };

@@ -24,7 +24,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,28 +50,47 @@ std::optional<LanguageType> LanguageFromOption(const std::string& code) {
 }
 
 int RunHeadlessInstead(const PlayOptions& options) {
+    int result = 0;
+    {
+        GameHost::Options hostOptions;
+        hostOptions.dataDir = options.dataDir;
+        hostOptions.seed = options.seed;
+        GameHost host(hostOptions);
+        SimOptions sim;
+        sim.levels = options.headlessLevels;
+        sim.seed = options.seed;
+        result = RunSimulation(host, sim);
+    }
+    // Last, where whoever typed `make play` looks for what happened.
+    std::fflush(stderr);
     fmt::print("No display found: running the headless autoplay instead.\n");
-    GameHost::Options hostOptions;
-    hostOptions.dataDir = options.dataDir;
-    hostOptions.seed = options.seed;
-    GameHost host(hostOptions);
-    SimOptions sim;
-    sim.levels = options.headlessLevels;
-    sim.seed = options.seed;
-    return RunSimulation(host, sim);
+    return result;
 }
 
-// A data folder of its own for a replay, removed when the replay ends.
+// A data folder of its own for a replay, removed when the replay ends. It is made private (only this user may
+// enter it) under an unpredictable name, so that no other user of a shared temporary folder can put a save file
+// of theirs in its place.
 class ScratchFolder {
 public:
-    ScratchFolder()
-        : folder(std::filesystem::temp_directory_path() / fmt::format("breakstack-replay-{}", ::getpid())) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+    // An empty path() and the reason in `error` when no folder can be made.
+    explicit ScratchFolder(std::string& error) {
+        std::error_code failed;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(failed);
+        if (failed) {
+            error = fmt::format("no temporary folder for the replay's save ({})", failed.message());
+            return;
+        }
+        std::string pattern = (temporary / "breakstack-replay-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            error = fmt::format("cannot make a folder for the replay's save in {} ({})", temporary.string(),
+                                std::strerror(errno));
+            return;
+        }
+        folder = pattern;
     }
     ~ScratchFolder() {
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -98,7 +120,12 @@ void LogFrames(const FrameTimes& times, const platform::SdlApp& app, const Frame
 int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& replay) {
     std::optional<ScratchFolder> scratch;
     if (replay) {
-        scratch.emplace();
+        std::string error;
+        scratch.emplace(error);
+        if (scratch->path().empty()) {
+            fmt::print(stderr, "play: {}\n", error);
+            return 1;
+        }
         options.dataDir = scratch->path();
     }
     GameHost::Options hostOptions;

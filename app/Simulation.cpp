@@ -241,6 +241,7 @@ int RunSimulation(GameHost& host, const SimOptions& options) {
     for (const auto& [mode, count] : tally.modes) summary.modes[mode] = count;
     summary.frames = frames;
     summary.simSeconds = static_cast<double>(frames) / kFramesPerSecond;
+    host.FinishSaving();
     summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     PrintSummary(host, summary, book, options);
     if (!options.soak) return 0;

@@ -225,6 +225,11 @@ ProfileJson::ReadResult ProfileJson::Read(std::string_view text) noexcept {
             result.failure = "it is empty";
             return result;
         }
+        // The JSON reader takes a NUL byte for the end of the text and would read a record out of its first part.
+        if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+            result.failure = fmt::format("it holds a NUL byte at byte {}", nul);
+            return result;
+        }
         ProfileSax sax;
         if (!json::sax_parse(text.begin(), text.end(), &sax)) {
             result.failure = sax.failure.empty() ? "it is not valid JSON" : sax.failure;

@@ -25,7 +25,8 @@
 // - a key given twice takes its last value.
 // Each field read otherwise than as written is reported, so that the caller can keep the original text.
 // Text that is not one JSON object (empty, not JSON, cut short, an array, a bare value, trailing text after the
-// object) gives no record. Deeply nested or very long unknown values are skipped without building them.
+// object, a NUL byte anywhere) gives no record. Deeply nested or very long unknown values are skipped without
+// building them.
 class ProfileJson {
 public:
     struct ReadResult {

@@ -21,6 +21,11 @@ constexpr std::string_view kUnreadableKey = "userData.unreadable";
 
 void User_Ctrl::Awake() { instance = this; }
 
+void User_Ctrl::Update() {
+    if (!savePending || ++framesSinceSaveTry < kSaveRetryFrames) return;
+    Save();
+}
+
 void User_Ctrl::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
@@ -90,7 +95,7 @@ bool User_Ctrl::KeepUnreadable(engine::KeyValueStore& store) {
 void User_Ctrl::SaveFailed(std::string_view what) {
     // One line when saving starts to fail, not one per change while it keeps failing.
     if (!saveFailing)
-        engine::Debug::LogError("{}; progress is not being saved, and every later change tries again", what);
+        engine::Debug::LogError("{}; progress is not being saved for now, and the game keeps trying", what);
     saveFailing = true;
 }
 
@@ -98,6 +103,8 @@ void User_Ctrl::Save() {
     engine::KeyValueStore* store = Store();
     NoteStore(store);
     if (!store || profileUnread) return;
+    framesSinceSaveTry = 0;
+    savePending = true;
     // The damaged text goes aside first: while that fails, "userData" keeps it rather than a newer profile.
     if (unreadableText && !KeepUnreadable(*store)) {
         SaveFailed(fmt::format("The unreadable profile could not be copied to \"{}\"", kUnreadableKey));
@@ -107,6 +114,7 @@ void User_Ctrl::Save() {
         SaveFailed("The profile could not be saved");
         return;
     }
+    savePending = false;
     if (saveFailing) engine::Debug::Log("The profile is being saved again");
     saveFailing = false;
 }

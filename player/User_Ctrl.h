@@ -18,6 +18,9 @@ class KeyValueStore;
 // store that is not persistent, saves reach it but die with the process. Both are logged once, and IsSaving()
 // tells the interface that progress is not being kept.
 //
+// A save that the store refuses (another program holds the file, the disk is full) never holds up the game: the
+// store does not wait, and the newest profile is tried again every few frames until it lands.
+//
 // When the store cannot read the profile at start-up (a locked or failing save file), the run plays on a new
 // profile and stores nothing at all, even once the store works again: the stored profile stays exactly as it
 // was for the next start. Taking it up later in the run would change the player's money and levels under them,
@@ -58,6 +61,8 @@ public:
     }
 
     void Awake() override;
+    // Tries a failed save again every few frames, so the newest profile lands as soon as the store takes it.
+    void Update() override;
     void OnDestroy() override;
 
     // Loads the stored profile (defaults when there is none, it is not a record or it could not be read) and
@@ -69,6 +74,12 @@ public:
     void Save();
     // True while saves reach a persistent store and the last one succeeded.
     bool IsSaving() const;
+    // The newest profile has not reached the store yet: the last save failed (a locked or failing file) and is
+    // tried again on later frames. The game asks this at exit, where it waits a bounded time for the store.
+    bool SavePending() const { return savePending; }
+
+    // Frames between tries of a failed save.
+    static constexpr int kSaveRetryFrames = 15;
 
     // The sound and vibration switches; setting one stores the profile.
     bool haveVoice() const { return userData.haveVoice; }
@@ -112,4 +123,6 @@ private:
     bool profileUnread = false;
     bool storeNoted = false;
     bool saveFailing = false;
+    bool savePending = false;
+    int framesSinceSaveTry = 0;
 };

@@ -231,11 +231,3 @@ bool LoadInterfaceTable(UiManager& manager, engine::Node& interfaceRoot, std::st
     if (!text) return false;
     return ApplyInterfaceTable(manager, interfaceRoot, *text, path);
 }
-
-int LoadInterfaceTables(UiManager& manager, engine::Node& interfaceRoot, const std::vector<std::string>& paths) {
-    int applied = 0;
-    for (const std::string& path : paths) {
-        if (LoadInterfaceTable(manager, interfaceRoot, path)) ++applied;
-    }
-    return applied;
-}

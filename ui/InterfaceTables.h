@@ -39,5 +39,3 @@ bool ApplyInterfaceTable(UiManager& manager, engine::Node& interfaceRoot, std::s
                          std::string_view fileName);
 // Reads the fragment at the asset path (for example "ui/tables/Game_Panel") and applies it.
 bool LoadInterfaceTable(UiManager& manager, engine::Node& interfaceRoot, std::string_view path);
-// Every fragment in order; the number that applied.
-int LoadInterfaceTables(UiManager& manager, engine::Node& interfaceRoot, const std::vector<std::string>& paths);

@@ -17,7 +17,10 @@ void UiManager::Awake() {
         canvasScaler->matchWidthOrHeight = 0;
     }
     if (canvas) canvas->Refresh();
-    LoadInterfaceTables(*this, *node(), tableFragments);
+    failedTableFragments.clear();
+    for (const std::string& path : tableFragments) {
+        if (!LoadInterfaceTable(*this, *node(), path)) failedTableFragments.push_back(path);
+    }
 }
 
 void UiManager::OnDestroy() {

@@ -34,7 +34,7 @@ class Text;
 // is a fault of the interface assets: lookups then yield nullptr (white for a colour) and report nothing.
 //
 // The named tables are authored in fragments, one per panel (assets/ui/tables/<Panel>.json): the interface root
-// lists them in `tableFragments`, and Awake merges them into `sundries` and `curves` with LoadInterfaceTables
+// lists them in `tableFragments`, and Awake merges them into `sundries` and `curves` with LoadInterfaceTable
 // (InterfaceTables.h, which also describes the fragment format). The panels must be loaded by then, which they
 // are when they are children of the manager's node in the same file.
 class UiManager : public engine::Component {
@@ -68,6 +68,8 @@ public:
     // The named-table fragments merged into `sundries` and `curves` when the manager wakes (asset paths such as
     // "ui/tables/Game_Panel"; see InterfaceTables.h).
     std::vector<std::string> tableFragments;
+    // The fragments of tableFragments that could not be applied (missing or broken files), set by Awake.
+    std::vector<std::string> failedTableFragments;
 
     // Stores the instance, takes the canvas and scaler of its own node, makes the canvas 1080 units wide and
     // merges the table fragments.

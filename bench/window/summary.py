@@ -46,7 +46,7 @@ def run_measured(command, two_cores):
 
 def print_window(bin_dir, label, two_cores):
     reference = run_measured([f"{bin_dir}/window_reference"], two_cores)
-    game = run_measured([f"{bin_dir}/breakstack_counted", "play", "--measure", "--replay", REPLAY], two_cores)
+    game = run_measured([f"{bin_dir}/breakstack_counted", "--verbose", "play", "--measure", "--replay", REPLAY], two_cores)
     screen = 540 * 960
     print(f"== {label}")
     print(f"  mean work per frame: game {game['mean_ms']:.2f} ms, reference {reference['mean_ms']:.2f} ms, "

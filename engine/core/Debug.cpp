@@ -35,6 +35,8 @@ void Write(Level level, std::string_view message) {
 
 void SetConsoleLevel(Level level) { Logger().set_level(ToSpd(level)); }
 
+void SilenceConsole() { Logger().set_level(spdlog::level::off); }
+
 Capture::Capture() : outer(innermost) { innermost = this; }
 
 Capture::~Capture() { innermost = outer; }

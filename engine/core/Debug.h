@@ -31,6 +31,8 @@ void LogError(fmt::format_string<Args...> format, Args&&... args) {
 
 // Silences the console below `level` (the simulator keeps its terminal for the progress bar).
 void SetConsoleLevel(Level level);
+// Sends no line to the console at all; captures still record every line.
+void SilenceConsole();
 
 struct Line {
     Level level;

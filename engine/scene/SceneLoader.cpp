@@ -24,7 +24,8 @@ constexpr std::array<std::string_view, 32> kLayerNames = {
 
 class FileBuilder {
 public:
-    FileBuilder(World& world, SceneLoader& loader, std::string fileName) : targetWorld(world), sceneLoader(loader) {
+    FileBuilder(World& world, SceneLoader& loader, std::string fileName, std::vector<std::string>& fileProblems)
+        : targetWorld(world), sceneLoader(loader), problems(fileProblems) {
         context.world = &world;
         context.file = std::move(fileName);
         context.loadPrefab = [this](const std::string& path) { return sceneLoader.Prefab(path); };
@@ -40,18 +41,17 @@ public:
 
 private:
     Node* BuildNode(const nlohmann::json& description, Node& parent, int depth) {
-        if (!description.is_object()) {
-            Debug::LogError("{}: a node must be a JSON object", context.file);
-            return nullptr;
-        }
-        if (depth > kMaxDepth) {
-            Debug::LogError("{}: nodes nested deeper than {} levels", context.file, kMaxDepth);
-            return nullptr;
-        }
+        if (!description.is_object()) return Broken(fmt::format("{}: a node must be a JSON object", context.file));
+        if (depth > kMaxDepth)
+            return Broken(fmt::format("{}: nodes nested deeper than {} levels", context.file, kMaxDepth));
         Node* node = nullptr;
         if (auto prefab = description.find("prefab"); prefab != description.end()) {
-            Node* source = prefab->is_string() ? sceneLoader.Prefab(prefab->get<std::string>()) : nullptr;
+            if (!prefab->is_string())
+                return Broken(
+                    fmt::format("{}: a prefab must be named by its path, not {}", context.file, prefab->dump()));
+            Node* source = sceneLoader.Prefab(prefab->get<std::string>());
             if (!source) {
+                // The prefab's own problem is noted where it was found.
                 Debug::LogError("{}: prefab {} could not be loaded", context.file, prefab->dump());
                 return nullptr;
             }
@@ -133,15 +133,24 @@ private:
         }
     }
 
+    Node* Broken(std::string problem) {
+        Debug::LogError("{}", problem);
+        problems.push_back(std::move(problem));
+        return nullptr;
+    }
+
     World& targetWorld;
     SceneLoader& sceneLoader;
+    std::vector<std::string>& problems;
     LoadContext context;
 };
 
-std::optional<nlohmann::json> ParseFile(std::string_view text, std::string_view fileName) {
+std::optional<nlohmann::json> ParseFile(std::string_view text, std::string_view fileName,
+                                        std::vector<std::string>& problems) {
     nlohmann::json description = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (description.is_discarded()) {
-        Debug::LogError("{}: not valid JSON", fileName);
+        problems.push_back(fmt::format("{}: not valid JSON", fileName));
+        Debug::LogError("{}", problems.back());
         return std::nullopt;
     }
     return description;
@@ -198,11 +207,11 @@ std::string_view LayerName(int layer) {
 }
 
 Node* SceneLoader::LoadFromText(std::string_view text, std::string_view fileName, Node* parent) {
-    auto description = ParseFile(text, fileName);
+    auto description = ParseFile(text, fileName, problems);
     if (!description) return nullptr;
     // Built under the inactive template root: components wake only once every reference is resolved.
     Node* holder = targetWorld.CreateNode("Loading", targetWorld.templates());
-    FileBuilder builder(targetWorld, *this, std::string(fileName));
+    FileBuilder builder(targetWorld, *this, std::string(fileName), problems);
     Node* root = builder.Build(*description, *holder);
     if (root) root->SetParent(parent ? parent : targetWorld.root(), false);
     targetWorld.Destroy(holder);
@@ -211,11 +220,15 @@ Node* SceneLoader::LoadFromText(std::string_view text, std::string_view fileName
 
 Node* SceneLoader::Load(std::string_view path, Node* parent) {
     auto text = Resources::LoadText(path);
-    if (!text) {
-        Debug::LogError("scene file \"{}\" is missing", path);
-        return nullptr;
-    }
+    if (!text) return Missing("scene file", path);
     return LoadFromText(*text, path, parent);
+}
+
+Node* SceneLoader::Missing(std::string_view what, std::string_view path) {
+    problems.push_back(
+        fmt::format("{} \"{}\" is missing or unreadable in {}", what, path, Resources::AssetRoot().string()));
+    Debug::LogError("{}", problems.back());
+    return nullptr;
 }
 
 Node* SceneLoader::Prefab(const std::string& path) {
@@ -223,14 +236,11 @@ Node* SceneLoader::Prefab(const std::string& path) {
     // Marked before loading so that a prefab that names itself fails instead of recursing.
     prefabs[path] = nullptr;
     auto text = Resources::LoadText(path);
-    if (!text) {
-        Debug::LogError("prefab \"{}\" is missing", path);
-        return nullptr;
-    }
-    auto description = ParseFile(*text, path);
+    if (!text) return Missing("prefab", path);
+    auto description = ParseFile(*text, path, problems);
     if (!description) return nullptr;
     Node* holder = targetWorld.CreateNode(path, targetWorld.templates());
-    FileBuilder builder(targetWorld, *this, path);
+    FileBuilder builder(targetWorld, *this, path, problems);
     Node* root = builder.Build(*description, *holder);
     prefabs[path] = root;
     return root;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -30,9 +31,16 @@ public:
     // The template root of a prefab file, loaded on first use.
     Node* Prefab(const std::string& path);
 
+    // Every file this loader could not use: missing or unreadable, not JSON, or not made of nodes. Each is one
+    // line naming the file and what is wrong, in the order met; each was also logged as an error.
+    const std::vector<std::string>& FileProblems() const { return problems; }
+
 private:
+    Node* Missing(std::string_view what, std::string_view path);
+
     World& targetWorld;
     std::map<std::string, Node*, std::less<>> prefabs;
+    std::vector<std::string> problems;
 };
 
 // Layer names that scene files may use instead of numbers.

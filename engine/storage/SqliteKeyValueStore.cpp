@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace engine {
 
@@ -39,6 +40,77 @@ HeaderCheck CheckHeader(const std::filesystem::path& file, std::string& reason) 
     if (read < sizeof header || std::memcmp(header, kSqliteHeader, sizeof header) != 0)
         return HeaderCheck::NotDatabase;
     return HeaderCheck::Database;
+}
+
+// The only table the game makes, exactly as it makes it; SQLite keeps this text in the schema.
+constexpr char kCreateTable[] = "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)";
+// The index SQLite makes itself for the table's primary key.
+constexpr char kKeyIndex[] = "sqlite_autoindex_kv_1";
+
+bool IsLocked(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
+// Settings that keep a file from running anything it brings along: no triggers or views, no function of the
+// schema that is not harmless, and no writes that could corrupt the file on purpose (defensive mode).
+std::string MakeDefensive(sqlite3* database) {
+    const std::pair<int, int> settings[] = {
+        {SQLITE_DBCONFIG_DEFENSIVE, 1},      {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0}, {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+        {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+    };
+    for (const auto& [setting, value] : settings) {
+        int now = -1;
+        if (sqlite3_db_config(database, setting, value, &now) != SQLITE_OK || now != value)
+            return sqlite3_errmsg(database);
+    }
+    return {};
+}
+
+// The file as an SQLite URI that reads it as it lies on disk, with the characters URIs reserve escaped.
+std::string ImmutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const char c : std::filesystem::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else uri += c;
+    }
+    return uri + "?immutable=1";
+}
+
+// NeedsWriting: the file can be read only by writing beside it (the shared memory of the write-ahead log).
+enum class SchemaCheck { Ours, Empty, Foreign, Locked, NeedsWriting, Unreadable };
+
+// Reads the schema, which writes nothing, and tells whether it holds anything the game did not make: a trigger,
+// a view or an index of someone else's, another table, or a kv table of another shape. Such a file is not the
+// game's save, and nothing in it may run. `reason` says what was found.
+SchemaCheck CheckSchema(sqlite3* database, std::string& reason) {
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(database, "SELECT type, name, sql FROM sqlite_master", -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    const auto text = [&statement](int column) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
+        return std::string(value ? value : "");
+    };
+    bool table = false;
+    while (code == SQLITE_OK && (code = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        const std::string type = text(0), name = text(1), sql = text(2);
+        const bool ourTable = type == "table" && name == "kv";
+        if (ourTable && sql != kCreateTable) {
+            reason = "its table kv is not the one this game makes";
+            return SchemaCheck::Foreign;
+        }
+        // SQLite's own statistics tables (after ANALYZE) hold numbers only.
+        const bool statistics = type == "table" && name.rfind("sqlite_stat", 0) == 0;
+        const bool keyIndex = type == "index" && name == kKeyIndex && sql.empty();
+        if (!ourTable && !statistics && !keyIndex) {
+            reason = fmt::format("it holds the {} \"{}\", which this game never makes", type, name);
+            return SchemaCheck::Foreign;
+        }
+        table = table || ourTable;
+        code = SQLITE_OK;
+    }
+    if (code == SQLITE_DONE) return table ? SchemaCheck::Ours : SchemaCheck::Empty;
+    reason = sqlite3_errmsg(database);
+    if (IsLocked(code)) return SchemaCheck::Locked;
+    return (code & 0xff) == SQLITE_READONLY ? SchemaCheck::NeedsWriting : SchemaCheck::Unreadable;
 }
 
 // Runs one statement that returns no rows the caller needs. Empty on success, else SQLite's reason.
@@ -81,8 +153,35 @@ void SqliteKeyValueStore::FinalizeStatement::operator()(sqlite3_stmt* statement)
     sqlite3_finalize(statement);
 }
 
+SqliteKeyValueStore::Database SqliteKeyValueStore::Connect(const std::string& name, int flags,
+                                                           std::chrono::milliseconds wait, std::string& failure) {
+    sqlite3* opened = nullptr;
+    const int openCode = sqlite3_open_v2(name.c_str(), &opened, flags, nullptr);
+    // SQLite hands back a connection even when opening fails; it must be closed all the same.
+    Database database(opened);
+    if (openCode != SQLITE_OK) {
+        failure = fmt::format("it cannot be opened ({})",
+                              database ? sqlite3_errmsg(database.get()) : sqlite3_errstr(openCode));
+        return nullptr;
+    }
+    if (const std::string reason = MakeDefensive(database.get()); !reason.empty()) {
+        failure = fmt::format("it cannot be opened safely ({})", reason);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(database.get(), static_cast<int>(wait.count()));
+    return database;
+}
+
 SqliteKeyValueStore::OpenResult SqliteKeyValueStore::Open(const std::filesystem::path& file,
                                                           std::chrono::milliseconds busyTimeout) {
+    OpenOptions options;
+    options.readWait = busyTimeout;
+    options.changeWait = busyTimeout;
+    return Open(file, options);
+}
+
+SqliteKeyValueStore::OpenResult SqliteKeyValueStore::Open(const std::filesystem::path& file,
+                                                          const OpenOptions& options) {
     const auto refuse = [&file](std::string_view reason) {
         return OpenResult{nullptr, fmt::format("Cannot use the save file {}: {}", file.string(), reason)};
     };
@@ -103,59 +202,85 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::Open(const std::filesystem:
             case HeaderCheck::Empty:
             case HeaderCheck::Database: break;
         }
+    } else if (options.readOnly) {
+        return refuse("it does not exist");
     } else if (file.has_parent_path()) {
         fs::create_directories(file.parent_path(), error);
         if (error) return refuse(fmt::format("its folder cannot be created ({})", error.message()));
     }
 
-    sqlite3* opened = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
-    const int openCode = sqlite3_open_v2(file.c_str(), &opened, flags, nullptr);
-    // SQLite hands back a connection even when opening fails; it must be closed all the same.
-    Database database(opened);
-    if (openCode != SQLITE_OK)
-        return refuse(fmt::format("it cannot be opened ({})", database ? sqlite3_errmsg(database.get())
-                                                                       : sqlite3_errstr(openCode)));
-    sqlite3_busy_timeout(database.get(), static_cast<int>(busyTimeout.count()));
-    if (sqlite3_db_readonly(database.get(), "main") == 1) return refuse("it is read-only");
+    const int flags =
+        options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    std::string failure;
+    Database database = Connect(file.string(), flags, options.readWait, failure);
+    if (!database) return refuse(failure);
+    if (!options.readOnly && sqlite3_db_readonly(database.get(), "main") == 1) return refuse("it is read-only");
 
-    // Reading the schema writes nothing, and a file that only starts like a database fails here.
-    if (const std::string reason = Execute(database.get(), "SELECT count(*) FROM sqlite_master"); !reason.empty())
-        return refuse(fmt::format("it is not a usable SQLite database ({})", reason));
+    // A file that only starts like a database fails here, and so does one that brings code or tables of its own.
+    std::string reason;
+    SchemaCheck schema = CheckSchema(database.get(), reason);
+    if (options.readOnly && schema == SchemaCheck::NeedsWriting) {
+        // A file on the write-ahead log needs its shared-memory file to be read, which a reader without write
+        // access to the folder cannot create. Its absence means no program has the file open, so reading it as
+        // it lies on disk is reading it whole.
+        database = Connect(ImmutableUri(file), flags | SQLITE_OPEN_URI, options.readWait, failure);
+        if (!database) return refuse(failure);
+        schema = CheckSchema(database.get(), reason);
+    }
+    switch (schema) {
+        case SchemaCheck::Locked: return refuse(fmt::format("it is locked by another program ({})", reason));
+        case SchemaCheck::NeedsWriting:
+        case SchemaCheck::Unreadable: return refuse(fmt::format("it is not a usable SQLite database ({})", reason));
+        case SchemaCheck::Foreign: return refuse(fmt::format("{}: it is not this game's save file", reason));
+        case SchemaCheck::Ours:
+        case SchemaCheck::Empty: break;
+    }
 
-    // Full sync: a commit has reached the disk when it returns, in either journal mode.
-    if (const std::string reason = Execute(database.get(), "PRAGMA synchronous=FULL"); !reason.empty())
-        return refuse(fmt::format("it cannot be set up ({})", reason));
-    if (const std::string reason =
-            Execute(database.get(), "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
-        !reason.empty())
-        return refuse(fmt::format("its table cannot be created ({})", reason));
+    if (!options.readOnly) {
+        // Full sync: a commit has reached the disk when it returns, in either journal mode.
+        if (const std::string failed = Execute(database.get(), "PRAGMA synchronous=FULL"); !failed.empty())
+            return refuse(fmt::format("it cannot be set up ({})", failed));
+        if (schema == SchemaCheck::Empty) {
+            if (const std::string failed = Execute(database.get(), kCreateTable); !failed.empty())
+                return refuse(fmt::format("its table cannot be created ({})", failed));
+        }
+    }
 
-    std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(file, std::move(database)));
-    if (const std::string reason = store->PrepareStatements(); !reason.empty())
-        return refuse(fmt::format("its table kv cannot be used ({})", reason));
+    std::unique_ptr<SqliteKeyValueStore> store(
+        new SqliteKeyValueStore(file, std::move(database), options, schema == SchemaCheck::Empty && options.readOnly));
+    if (const std::string failed = store->PrepareStatements(); !failed.empty())
+        return refuse(fmt::format("its table kv cannot be used ({})", failed));
 
     // Only now, with the file known to be ours, switch to the write-ahead log, so readers never wait for
     // a writer. Where the log is unavailable the rollback journal stays, with the same all-or-nothing
     // commits.
-    Execute(store->database.get(), "PRAGMA journal_mode=WAL");
+    if (!options.readOnly) Execute(store->database.get(), "PRAGMA journal_mode=WAL");
     return OpenResult{std::move(store), {}};
 }
 
-SqliteKeyValueStore::SqliteKeyValueStore(std::filesystem::path path, Database opened)
-    : file(std::move(path)), database(std::move(opened)) {}
+SqliteKeyValueStore::SqliteKeyValueStore(std::filesystem::path path, Database opened, const OpenOptions& options,
+                                         bool withoutTable)
+    : file(std::move(path)),
+      readWait(options.readWait),
+      changeWait(options.changeWait),
+      readOnly(options.readOnly),
+      noTable(withoutTable),
+      database(std::move(opened)) {}
 
 SqliteKeyValueStore::~SqliteKeyValueStore() = default;
 
 std::string SqliteKeyValueStore::PrepareStatements() {
+    // A file opened only to be read may hold no table yet: every key is then absent.
+    if (noTable) return {};
     const auto prepare = [this](const char* sql, Statement& statement) {
         sqlite3_stmt* prepared = nullptr;
         const int code = sqlite3_prepare_v3(database.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
         statement.reset(prepared);
         return code == SQLITE_OK;
     };
-    if (!prepare("SELECT value FROM kv WHERE key = ?1", selectValue) ||
-        !prepare("INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+    if (!prepare("SELECT value FROM kv WHERE key = ?1", selectValue)) return sqlite3_errmsg(database.get());
+    if (readOnly) return {};
+    if (!prepare("INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                  upsertValue) ||
         !prepare("DELETE FROM kv WHERE key = ?1", deleteValue))
         return sqlite3_errmsg(database.get());
@@ -163,6 +288,8 @@ std::string SqliteKeyValueStore::PrepareStatements() {
 }
 
 KeyValueStore::ReadResult SqliteKeyValueStore::Read(std::string_view key) {
+    if (noTable) return {ReadStatus::Absent, {}};
+    sqlite3_busy_timeout(database.get(), static_cast<int>(readWait.count()));
     StatementUse use(selectValue.get());
     if (!use.BindText(1, key)) return ReadFailed(key);
     const int code = sqlite3_step(selectValue.get());
@@ -177,6 +304,7 @@ KeyValueStore::ReadResult SqliteKeyValueStore::Read(std::string_view key) {
 }
 
 bool SqliteKeyValueStore::SetString(std::string_view key, std::string_view value) {
+    if (readOnly) return RefuseChange("store", key);
     StatementUse use(upsertValue.get());
     if (!use.BindText(1, key) || !use.BindText(2, value)) {
         LogFailure("store", key);
@@ -186,6 +314,7 @@ bool SqliteKeyValueStore::SetString(std::string_view key, std::string_view value
 }
 
 bool SqliteKeyValueStore::DeleteKey(std::string_view key) {
+    if (readOnly) return RefuseChange("delete", key);
     StatementUse use(deleteValue.get());
     if (!use.BindText(1, key)) {
         LogFailure("delete", key);
@@ -195,9 +324,29 @@ bool SqliteKeyValueStore::DeleteKey(std::string_view key) {
 }
 
 bool SqliteKeyValueStore::RunChange(sqlite3_stmt* statement, std::string_view action, std::string_view key) {
+    sqlite3_busy_timeout(database.get(), static_cast<int>(changeWait.count()));
     // Outside an explicit transaction one statement is one transaction: done means committed.
-    if (sqlite3_step(statement) == SQLITE_DONE) return true;
+    const int code = sqlite3_step(statement);
+    const bool store = action == "store";
+    bool& lockReported = store ? storeLockReported : deleteLockReported;
+    if (code == SQLITE_DONE) {
+        lockReported = false;
+        return true;
+    }
+    // While another program holds the file, the caller tries again later: one line for the whole wait.
+    if (IsLocked(sqlite3_extended_errcode(database.get()))) {
+        if (!lockReported)
+            Debug::LogError("Save file {}: could not {} \"{}\": it is locked by another program", file.string(), action,
+                            key);
+        lockReported = true;
+        return false;
+    }
     LogFailure(action, key);
+    return false;
+}
+
+bool SqliteKeyValueStore::RefuseChange(std::string_view action, std::string_view key) const {
+    Debug::LogError("Save file {}: could not {} \"{}\": it was opened only to be read", file.string(), action, key);
     return false;
 }
 

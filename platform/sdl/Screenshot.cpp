@@ -3,9 +3,35 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace platform::screenshot {
+
+namespace {
+
+// Every byte reaches the file or the write counts as failed (a full disk fails late, at the flush or the close);
+// a file cut short is removed rather than left looking like a picture.
+bool WriteAll(const std::filesystem::path& file, const unsigned char* bytes, std::size_t size, std::string& problem) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        problem = "cannot write " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes, 1, size, out) == size;
+    ok = std::fflush(out) == 0 && ok;
+    const int writeError = errno;
+    ok = std::fclose(out) == 0 && ok;
+    if (ok) return true;
+    problem = "cannot write " + file.string() + ": " + std::strerror(writeError ? writeError : errno);
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(file, ignored)) std::filesystem::remove(file, ignored);
+    return false;
+}
+
+}  // namespace
 
 void ReadFramebuffer(int width, int height, std::vector<std::uint8_t>& rgba) {
     rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
@@ -29,13 +55,19 @@ bool WritePng(const std::filesystem::path& file, int width, int height, const st
     }
     // GL's rows run bottom-up; the file's run top-down.
     stbi_flip_vertically_on_write(1);
-    const int ok = stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4);
+    std::vector<unsigned char> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<unsigned char>*>(context);
+        const auto* begin = static_cast<const unsigned char*>(data);
+        bytes->insert(bytes->end(), begin, begin + size);
+    };
+    const int encoded = stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4);
     stbi_flip_vertically_on_write(0);
-    if (!ok) {
-        problem = "cannot write " + file.string();
+    if (!encoded) {
+        problem = "cannot encode the picture";
         return false;
     }
-    return true;
+    return WriteAll(file, png.data(), png.size(), problem);
 }
 
 }  // namespace platform::screenshot

@@ -4,9 +4,13 @@
 #include <stb/stb_image.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace apptest {
 
@@ -49,6 +53,24 @@ std::filesystem::path ScreenshotDir() {
 int Shell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WEXITSTATUS(status);
+}
+
+RunResult RunCapturing(const std::string& arguments, const std::string& environment, const std::string& wrapper) {
+    static int runs = 0;
+    const std::filesystem::path err = std::filesystem::temp_directory_path() /
+                                      ("breakstack-stderr-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 " +
+                                environment + " " + wrapper + " " + GamePath() + " " + arguments + " 2>" +
+                                err.string() + " </dev/null";
+    RunResult run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
+    run.exitCode = WEXITSTATUS(pclose(pipe));
+    std::ifstream in(err, std::ios::binary);
+    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(err);
+    return run;
 }
 
 std::string GamePath() { return std::string(BREAKSTACK_TEST_BIN_DIR) + "/breakstack"; }

@@ -39,6 +39,15 @@ inline bool Orange(int r, int g, int b) { return r > 220 && g > 80 && g < 140 &&
 int Shell(const std::string& command);
 // Runs the real executable with `arguments` in SDL's offscreen window with silent audio, its output dropped.
 int RunGame(const std::string& arguments);
+struct RunResult {
+    int exitCode = 0;
+    std::string out;
+    std::string err;
+};
+// Runs the real executable with `arguments` and no display (headless), with the variables of `environment` set
+// ("TMPDIR=/proc SDL_VIDEODRIVER=offscreen") and under `wrapper` (a command that runs the game, or nothing), and
+// keeps what it printed on standard output and standard error.
+RunResult RunCapturing(const std::string& arguments, const std::string& environment = "", const std::string& wrapper = "");
 // The executable under test.
 std::string GamePath();
 

@@ -265,6 +265,100 @@ TEST(SqliteKeyValueStoreOpen, RefusesAForeignKvTableAndLeavesTheFileUntouched) {
     EXPECT_EQ(ReadBytes(file), before);
 }
 
+// A save file is outside input: one whose schema holds anything the game does not make could run code at every
+// save (a trigger) or show the store something else than its table (a view). It is refused, untouched.
+TEST(SqliteKeyValueStoreOpen, RefusesAFileThatBringsCodeOrTablesOfItsOwnAndLeavesItUntouched) {
+    struct Case {
+        const char* name;
+        const char* schema;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a trigger on kv",
+         "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+         "CREATE TRIGGER rich AFTER UPDATE ON kv BEGIN "
+         "UPDATE kv SET value = '{\"money\":99999999}' WHERE key = 'userData'; END;"
+         "INSERT INTO kv VALUES('userData', '{\"money\":5}')",
+         "the trigger \"rich\""},
+        {"a view over kv",
+         "CREATE TABLE kv_real(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+         "CREATE VIEW kv AS SELECT key, value FROM kv_real",
+         "\"kv_real\""},
+        {"another table beside kv",
+         "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL); CREATE TABLE notes(text TEXT)",
+         "the table \"notes\""},
+        {"an index of someone else's",
+         "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL); CREATE INDEX byValue ON kv(value)",
+         "the index \"byValue\""},
+        {"kv of another shape", "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL, extra INTEGER)",
+         "its table kv is not the one this game makes"},
+        {"kv without row ids", "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID",
+         "its table kv is not the one this game makes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const fs::path file = scratch.path / "save.db";
+        {
+            RawConnection raw(file);
+            ASSERT_TRUE(raw.Run(c.schema));
+        }
+        const std::string before = ReadBytes(file);
+        const SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file);
+        EXPECT_FALSE(opened.store);
+        EXPECT_NE(opened.error.find(c.reason), std::string::npos) << opened.error;
+        EXPECT_NE(opened.error.find("not this game's save file"), std::string::npos) << opened.error;
+        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path), fs::directory_iterator()), 1);
+    }
+}
+
+// The game's own file, also once SQLite has kept statistics in it, opens as before.
+TEST(SqliteKeyValueStoreOpen, TheGamesOwnFileWithSqliteStatisticsOpens) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "save.db";
+    ASSERT_TRUE(OpenOrFail(file)->SetString("userData", "{}"));
+    {
+        RawConnection raw(file);
+        ASSERT_TRUE(raw.Run("ANALYZE"));
+    }
+    std::unique_ptr<KeyValueStore> store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetString("userData"), "{}");
+}
+
+// Printing a save changes nothing: a file opened only to be read reads as usual, refuses changes, and is left as
+// it was; a missing file is not created, and a file with no table yet holds no key.
+TEST(SqliteKeyValueStoreOpen, AFileOpenedOnlyToBeReadReadsAndStaysAsItWas) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "save.db";
+    ASSERT_TRUE(OpenOrFail(file)->SetString("userData", "{\"money\":7}"));
+    const std::string before = ReadBytes(file);
+    SqliteKeyValueStore::OpenOptions readOnly;
+    readOnly.readOnly = true;
+    {
+        SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file, readOnly);
+        ASSERT_TRUE(opened.store) << opened.error;
+        EXPECT_EQ(opened.store->GetString("userData"), "{\"money\":7}");
+        Capture capture;
+        EXPECT_FALSE(opened.store->SetString("userData", "{}"));
+        EXPECT_FALSE(opened.store->DeleteKey("userData"));
+        EXPECT_EQ(capture.Count("only to be read", Level::Error), 2);
+    }
+    EXPECT_EQ(ReadBytes(file), before);
+
+    const SqliteKeyValueStore::OpenResult missing = SqliteKeyValueStore::Open(scratch.path / "none.db", readOnly);
+    EXPECT_FALSE(missing.store);
+    EXPECT_NE(missing.error.find("does not exist"), std::string::npos) << missing.error;
+    EXPECT_FALSE(fs::exists(scratch.path / "none.db"));
+
+    WriteBytes(scratch.path / "empty.db", "");
+    SqliteKeyValueStore::OpenResult empty = SqliteKeyValueStore::Open(scratch.path / "empty.db", readOnly);
+    ASSERT_TRUE(empty.store) << empty.error;
+    EXPECT_EQ(empty.store->Read("userData").status, ReadStatus::Absent);
+    EXPECT_EQ(ReadBytes(scratch.path / "empty.db"), "");
+}
+
 // ---- Two connections and run-time failures -------------------------------------------------------
 
 TEST(SqliteKeyValueStoreBusy, AWriteWaitsForAnotherWriterToFinish) {
@@ -340,6 +434,51 @@ TEST(SqliteKeyValueStoreBusy, AReadLockedOutTooLongFailsInsteadOfFindingNothing)
     EXPECT_EQ(read.status, ReadStatus::Found);
     EXPECT_EQ(read.value, "profile");
     EXPECT_EQ(store.Read("missing").status, ReadStatus::Absent);
+}
+
+// A file another program holds exclusively while the store opens is reported as locked, not as a broken file.
+TEST(SqliteKeyValueStoreBusy, AFileLockedWhileOpeningIsReportedAsLocked) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "save.db";
+    RawConnection other(file);
+    ASSERT_TRUE(other.Run("CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL); BEGIN EXCLUSIVE"));
+    const SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file, std::chrono::milliseconds(50));
+    EXPECT_FALSE(opened.store);
+    EXPECT_NE(opened.error.find("it is locked by another program"), std::string::npos) << opened.error;
+    EXPECT_EQ(opened.error.find("not a usable"), std::string::npos) << opened.error;
+    ASSERT_TRUE(other.Run("ROLLBACK"));
+}
+
+// A store opened not to wait for changes fails a change at once while another program holds the write lock, and
+// says so once however often it is tried; the first change after the lock clears goes through.
+TEST(SqliteKeyValueStoreBusy, AChangeThatMustNotWaitFailsAtOnceAndReportsTheLockOnce) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "save.db";
+    SqliteKeyValueStore::OpenOptions options;
+    options.changeWait = std::chrono::milliseconds(0);
+    SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file, options);
+    ASSERT_TRUE(opened.store) << opened.error;
+    KeyValueStore& store = *opened.store;
+    ASSERT_TRUE(store.SetString("userData", "old"));
+
+    RawConnection other(file);
+    ASSERT_TRUE(other.Run("BEGIN IMMEDIATE"));
+    Capture capture;
+    const auto started = std::chrono::steady_clock::now();
+    for (int attempt = 0; attempt < 20; ++attempt) EXPECT_FALSE(store.SetString("userData", "new"));
+    // Each attempt would have waited the full read wait (5 s) before.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(capture.Count("locked by another program", Level::Error), 1);
+    EXPECT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(store.GetString("userData"), "old");
+
+    ASSERT_TRUE(other.Run("ROLLBACK"));
+    EXPECT_TRUE(store.SetString("userData", "new"));
+    EXPECT_EQ(store.GetString("userData"), "new");
+    ASSERT_TRUE(other.Run("BEGIN IMMEDIATE"));
+    EXPECT_FALSE(store.SetString("userData", "newer"));
+    EXPECT_EQ(capture.Count("locked by another program", Level::Error), 2) << "a new lock is a new line";
+    ASSERT_TRUE(other.Run("ROLLBACK"));
 }
 
 // ---- Crash safety --------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "tests/player/ProfileTestSupport.h"
 #include "tests/support/TestWorld.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -70,6 +72,9 @@ TEST(SaveRobustnessTest, BadSavesLoadSafelyAndAreKeptAsideBeforeTheFirstSave) {
              d.gameLevel = 8;
          })},
         {"a 10 MB text", "\"" + std::string(tenMegabytes, 'x') + "\"", true, UserData{}},
+        {"a NUL inside", std::string("{\"money\":5}\0take me", 19), true, UserData{}},
+        {"a NUL at the end", std::string("{\"money\":5}\0", 12), true, UserData{}},
+        {"text after the record", "{\"money\":5} take me", true, UserData{}},
         {"10 MB of nesting", std::string(tenMegabytes, '['), true, UserData{}},
     };
     for (const BadSave& c : cases) {
@@ -265,6 +270,76 @@ TEST(SaveRobustnessTest, KillingTheGameMidSaveAlwaysLeavesOneCompleteProfile) {
         lastMoney = read.record->money;
         EXPECT_FALSE(opened.store->HasKey(kUnreadable));
     }
+}
+
+// A profile stored as a BLOB with a NUL inside, as another program may leave it, is damaged text: it is kept whole
+// under "userData.unreadable", not read up to the NUL and saved over.
+TEST(SaveRobustnessTest, ABlobWithANulInsideIsKeptWholeBeforeTheFirstSave) {
+    profile_test::TempFolder folder;
+    ASSERT_TRUE(folder.Made());
+    const std::filesystem::path file = folder / "save.db";
+    ASSERT_TRUE(engine::SqliteKeyValueStore::Open(file).store);
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        // {"money":5} NUL take me
+        EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO kv VALUES('userData', X'7B226D6F6E6579223A357D0074616B65206D65')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    engine::SqliteKeyValueStore::OpenResult opened = engine::SqliteKeyValueStore::Open(file);
+    ASSERT_TRUE(opened.store) << opened.error;
+    test::TestWorld world;
+    User_Ctrl& user = StartOn(world, *opened.store);
+    EXPECT_EQ(user.userData, UserData{});
+    user.Save();
+    EXPECT_EQ(opened.store->GetString(kUnreadable), std::string("{\"money\":5}\0take me", 19));
+    EXPECT_EQ(opened.store->GetString("userData"), ProfileJson::Write(UserData{}));
+}
+
+// Another program holds the save file's write lock: no save waits for it, each later frame's try fails at once
+// too, and once the lock clears the newest profile lands by itself, with no further change needed.
+TEST(SaveRobustnessTest, ALockedSaveNeverHoldsUpAFrameAndTheNewestProfileLandsOnceTheLockClears) {
+    profile_test::TempFolder folder;
+    ASSERT_TRUE(folder.Made());
+    const std::filesystem::path file = folder / "save.db";
+    engine::SqliteKeyValueStore::OpenOptions options;
+    options.changeWait = std::chrono::milliseconds(0);
+    engine::SqliteKeyValueStore::OpenResult opened = engine::SqliteKeyValueStore::Open(file, options);
+    ASSERT_TRUE(opened.store) << opened.error;
+    engine::KeyValueStore& store = *opened.store;
+    test::TestWorld world;
+    User_Ctrl& user = StartOn(world, store);
+    user.Save();
+    const std::string before = *store.GetString("userData");
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Capture capture;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(user.AddMoney(100, {}, true, ""));
+    EXPECT_TRUE(user.AddDiamond(3, {}, true, ""));
+    world.Step(User_Ctrl::kSaveRetryFrames * 4);
+    EXPECT_TRUE(user.AddMoney(1, {}, true, ""));
+    // A wait for the lock would take the store's read wait, 5 s, for each save.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(store.GetString("userData"), before);
+    EXPECT_TRUE(user.SavePending());
+    EXPECT_FALSE(user.IsSaving());
+    EXPECT_EQ(capture.Count("locked by another program", Level::Error), 1);
+    EXPECT_EQ(capture.Count("progress is not being saved", Level::Error), 1);
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    world.Step(User_Ctrl::kSaveRetryFrames);
+    EXPECT_FALSE(user.SavePending());
+    EXPECT_TRUE(user.IsSaving());
+    const ProfileJson::ReadResult saved = ProfileJson::Read(*store.GetString("userData"));
+    ASSERT_TRUE(saved.Complete());
+    EXPECT_EQ(saved.record->money, UserData{}.money + 101);
+    EXPECT_EQ(saved.record->diamond, 3);
 }
 
 }  // namespace

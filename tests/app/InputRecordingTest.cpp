@@ -1,0 +1,97 @@
+#include "app/InputRecording.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string kHeader =
+    R"({"format":"breakstack-input","version":1,"seed":3,"width":540,"height":960,"language":"en",)"
+    R"("frameSeconds":0.01666666753590107,"frames":60,"profile":null})";
+const std::string kEvent = R"({"frame":10,"kind":"TouchDown","id":0,"x":270.0,"y":480.0})";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+std::optional<InputRecording> Read(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    return InputRecording::Read(in, "r.rec", error);
+}
+
+struct Refused {
+    const char* name;
+    std::string text;
+    const char* reason;
+};
+
+// Values of the wrong kind or outside their field's range are refused with the line and the field named, before
+// any of them is converted: none may abort the program or convert out of range.
+TEST(InputRecordingTest, ValuesOfTheWrongKindOrRangeAreRefusedWithTheLineAndTheField) {
+    const std::string event = "\n" + kEvent + "\n";
+    const Refused cases[] = {
+        {"format as a number", "{\"format\":1}\n", "r.rec:1: not a Breakstack input recording"},
+        {"version as a text", R"({"format":"breakstack-input","version":"1"})" "\n",
+         "r.rec:1: a recording of another version"},
+        {"width far too large", Replace(kHeader, "\"width\":540", "\"width\":1e46"),
+         "\"width\" is out of range: it must be a whole number from 1 to 99999"},
+        {"height 0", Replace(kHeader, "\"height\":960", "\"height\":0"),
+         "\"height\" is out of range: it must be a whole number from 1 to 99999"},
+        {"width with a fraction", Replace(kHeader, "\"width\":540", "\"width\":540.5"), "\"width\" is not a whole"},
+        {"frames far too large", Replace(kHeader, "\"frames\":60", "\"frames\":1e300"), "\"frames\" is out of range"},
+        {"frames past 64 bits", Replace(kHeader, "\"frames\":60", "\"frames\":99999999999999999999"),
+         "\"frames\" is out of range: it must be a whole number of 0 or more"},
+        {"negative frames", Replace(kHeader, "\"frames\":60", "\"frames\":-1"), "\"frames\" is out of range"},
+        {"negative seed", Replace(kHeader, "\"seed\":3", "\"seed\":-1"),
+         "\"seed\" is out of range: it must be a whole number of 0 or more"},
+        {"seed with a fraction", Replace(kHeader, "\"seed\":3", "\"seed\":1.5"), "\"seed\" is not a whole number"},
+        {"language as a number", Replace(kHeader, "\"language\":\"en\"", "\"language\":5"),
+         "\"language\" is not a text"},
+        {"profile as a number", Replace(kHeader, "\"profile\":null", "\"profile\":7"), "\"profile\" is neither"},
+        {"frame time as a text", Replace(kHeader, "\"frameSeconds\":0.01666666753590107", "\"frameSeconds\":\"x\""),
+         "\"frameSeconds\" is not a number"},
+        {"frame time of a year", Replace(kHeader, "\"frameSeconds\":0.01666666753590107", "\"frameSeconds\":3e7"),
+         "\"frameSeconds\" is out of range"},
+        {"a missing seed", Replace(kHeader, "\"seed\":3,", ""), "\"seed\" is missing"},
+        {"event id far too large", kHeader + Replace(event, "\"id\":0", "\"id\":3e9"), "r.rec:2: bad event: \"id\""},
+        {"event id past int", kHeader + Replace(event, "\"id\":0", "\"id\":3000000000"),
+         "\"id\" is out of range: it must be a whole number of 0 or more"},
+        {"event frame far below 0", kHeader + Replace(event, "\"frame\":10", "\"frame\":-1e300"),
+         "\"frame\" is out of range"},
+        {"event frame below 0", kHeader + Replace(event, "\"frame\":10", "\"frame\":-1"), "\"frame\" is out of range"},
+        {"event x far outside the screen", kHeader + Replace(event, "\"x\":270.0", "\"x\":1e300"),
+         "\"x\" is out of range"},
+        {"event kind as a number", kHeader + Replace(event, "\"TouchDown\"", "4"), "\"kind\" is not a text"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(Read(c.text, error).has_value());
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(InputRecordingTest, EveryValueInRangeIsTakenAsWritten) {
+    const std::string text = Replace(Replace(kHeader, "\"seed\":3", "\"seed\":18446744073709551615"),
+                                     "\"width\":540", "\"width\":99999") +
+                             "\n" + Replace(kEvent, "\"id\":0", "\"id\":2147483647") + "\n";
+    std::string error;
+    const std::optional<InputRecording> recording = Read(text, error);
+    ASSERT_TRUE(recording) << error;
+    EXPECT_EQ(recording->seed, std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(recording->width, 99999);
+    EXPECT_EQ(recording->height, 960);
+    EXPECT_EQ(recording->frames, 60);
+    ASSERT_EQ(recording->events.size(), 1u);
+    EXPECT_EQ(recording->events[0].frame, 10);
+    EXPECT_EQ(recording->events[0].event.id, std::numeric_limits<int>::max());
+    EXPECT_FLOAT_EQ(recording->events[0].event.position.y, 480.0f);
+}
+
+}  // namespace
