@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace engine {
 
 class Node;
@@ -10,7 +13,9 @@ struct ComponentType;
 //   Awake     once, the first time the node is active in the hierarchy (singletons store themselves here);
 //   OnEnable  each time the component becomes active and enabled; OnDisable when it stops being so;
 //   Start     once, in the first update phase after it became active and enabled;
-//   Update, LateUpdate once per frame while active and enabled; OnDestroy when its node is destroyed.
+//   Update, LateUpdate once per frame while active and enabled, in the order the components woke (one that
+//             becomes active and enabled during a phase starts with the next phase); OnDestroy when its node
+//             is destroyed.
 // Components of nodes that were never active (templates) receive no hooks.
 class Component {
 public:
@@ -41,6 +46,10 @@ protected:
 private:
     friend class Node;
     friend class World;
+    friend class UpdateList;
+
+    // Where the world's update list keeps the component.
+    enum class Listing : unsigned char { None, Listed, Joining };
 
     Node* owner = nullptr;
     const ComponentType* componentType = nullptr;
@@ -49,6 +58,9 @@ private:
     bool started = false;
     bool enableCalled = false;
     bool destroyed = false;
+    Listing listing = Listing::None;
+    std::size_t listSlot = 0;
+    std::uint64_t wakeOrder = 0;
 };
 
 }  // namespace engine

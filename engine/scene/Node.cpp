@@ -61,8 +61,7 @@ void Node::RunActivationHooks(bool nowActive) {
             if (!activeInTree) return;  // an earlier hook switched the node off again
             owningWorld->Activate(component);
         } else if (component.enableCalled) {
-            component.enableCalled = false;
-            component.OnDisable();
+            owningWorld->SwitchOff(component);
         }
     }
 }
@@ -72,9 +71,10 @@ void Node::RunActivationHooks(bool nowActive) {
 std::unique_ptr<Node> Node::DetachFromParent() {
     assert(parentNode);
     auto& siblings = parentNode->childNodes;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    // From the back: the nodes that leave are mostly the ones added last.
+    auto it = std::find_if(siblings.rbegin(), siblings.rend(), [this](const auto& p) { return p.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
-    siblings.erase(it);
+    siblings.erase(std::next(it).base());
     parentNode = nullptr;
     TransformChanged();
     return self;

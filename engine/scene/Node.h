@@ -140,6 +140,10 @@ private:
     bool active = true;
     bool activeInTree = false;
     bool destroyPending = false;
+    // Destroyed during a frame and waiting in the world's queue (its subtree is destroyPending only).
+    bool queuedForDestroy = false;
+    // Some children of this node are queued; set while the world frees them.
+    bool sweepQueuedChildren = false;
     Node* parentNode = nullptr;
     std::vector<std::unique_ptr<Node>> childNodes;
     std::vector<std::unique_ptr<Component>> componentList;

@@ -4,6 +4,7 @@
 #include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace engine {
 
@@ -37,8 +38,7 @@ void Component::SetEnabled(bool value) {
     if (value) {
         owner->world()->Activate(*this);
     } else if (enableCalled) {
-        enableCalled = false;
-        OnDisable();
+        owner->world()->SwitchOff(*this);
     }
 }
 
@@ -49,13 +49,24 @@ Component::~Component() = default;
 void World::Activate(Component& component) {
     if (!component.awoken) {
         component.awoken = true;
-        behaviours.push_back(&component);
+        updates.Woke(component);
         component.Awake();
     }
     if (component.enabledSelf && !component.enableCalled && !component.destroyed && component.owner->activeInTree) {
-        component.enableCalled = true;
-        component.OnEnable();
+        SwitchOn(component);
     }
+}
+
+void World::SwitchOn(Component& component) {
+    component.enableCalled = true;
+    updates.Joined(component);
+    component.OnEnable();
+}
+
+void World::SwitchOff(Component& component) {
+    component.enableCalled = false;
+    updates.Left();
+    component.OnDisable();
 }
 
 // Instantiation.
@@ -124,26 +135,29 @@ Node* World::Instantiate(const Node& original, const Vector3& position, const Qu
 
 void World::Destroy(Node* node) {
     if (!node || node->destroyPending || node == sceneRoot.get() || node == templateRoot.get()) return;
-    if (!frameRunning) {
+    if (!frameRunning && !flushingDestroyed) {
         DestroyNow(*node);
         return;
     }
     node->ForEachInTree([](Node& n) { n.destroyPending = true; });
+    node->queuedForDestroy = true;
     pendingDestroy.push_back(node);
 }
 
 void World::DestroyNow(Node& node) {
+    RunDestroyHooks(node);
+    if (node.parentNode) node.DetachFromParent();  // the returned owner frees the subtree here
+}
+
+void World::RunDestroyHooks(Node& node) {
     // Switch the subtree off first so OnDisable runs as it would for a deactivation.
-    node.ForEachInTree([](Node& n) { n.destroyPending = true; });
     std::vector<Component*> dying;
     node.ForEachInTree([&](Node& n) {
+        n.destroyPending = true;
         for (auto& component : n.componentList) dying.push_back(component.get());
     });
     for (Component* component : dying) {
-        if (component->enableCalled) {
-            component->enableCalled = false;
-            component->OnDisable();
-        }
+        if (component->enableCalled) SwitchOff(*component);
     }
     for (Component* component : dying) {
         if (component->awoken && !component->destroyed) {
@@ -152,51 +166,81 @@ void World::DestroyNow(Node& node) {
         }
         component->destroyed = true;
     }
-    behaviours.erase(std::remove_if(behaviours.begin(), behaviours.end(),
-                                    [](Component* c) { return c->destroyed; }),
-                     behaviours.end());
-    if (node.parentNode) node.DetachFromParent();  // the returned owner frees the subtree here
+    for (Component* component : dying) updates.Forget(*component);
 }
 
 void World::FlushDestroyed() {
-    // A destroyed node's OnDestroy may destroy more nodes; keep going until none is left.
+    // Nodes that OnDestroy hooks destroy join the queue, so that nothing is freed while a hook may still hold it.
+    flushingDestroyed = true;
     while (!pendingDestroy.empty()) {
-        std::vector<Node*> batch;
-        batch.swap(pendingDestroy);
-        // Nodes under another node of the batch go with it.
-        std::vector<Node*> tops;
-        for (Node* node : batch) {
-            bool underAnother = false;
-            for (Node* other : batch) underAnother = underAnother || (other != node && node->IsChildOf(*other));
-            if (!underAnother && std::find(tops.begin(), tops.end(), node) == tops.end()) tops.push_back(node);
+        destroyBatch.swap(pendingDestroy);
+        pendingDestroy.clear();
+        // A node under another queued node goes with it; its ancestors tell, so the batch is read once.
+        const auto underQueued = [](const Node& node) {
+            for (const Node* up = node.parentNode; up; up = up->parentNode) {
+                if (up->queuedForDestroy) return true;
+            }
+            return false;
+        };
+        std::size_t tops = 0;
+        for (Node* node : destroyBatch) {
+            if (!underQueued(*node)) destroyBatch[tops++] = node;
         }
-        for (Node* node : tops) DestroyNow(*node);
+        destroyBatch.resize(tops);
+        for (Node* node : destroyBatch) RunDestroyHooks(*node);
+        FreeQueued();
     }
+    flushingDestroyed = false;
+}
+
+void World::FreeQueued() {
+    // Each parent's children are swept once, however many of them go.
+    sweptParents.clear();
+    for (Node* node : destroyBatch) {
+        Node* parent = node->parentNode;
+        if (!parent->sweepQueuedChildren) {
+            parent->sweepQueuedChildren = true;
+            sweptParents.push_back(parent);
+        }
+    }
+    destroyBatch.clear();
+    for (Node* parent : sweptParents) {
+        parent->sweepQueuedChildren = false;
+        auto& children = parent->childNodes;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (children[i]->queuedForDestroy) {
+                freed.push_back(std::move(children[i]));
+            } else {
+                if (kept != i) children[kept] = std::move(children[i]);
+                ++kept;
+            }
+        }
+        children.resize(kept);
+    }
+    // Freed once every parent's list is whole again.
+    freed.clear();
 }
 
 // Frame loop.
 
 void World::RunUpdatePhase() {
-    // Components that wake during the phase wait for the next frame.
-    const std::size_t count = behaviours.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* component = behaviours[i];
-        if (!component->enableCalled || component->destroyed) continue;
-        if (!component->started) {
-            component->started = true;
-            component->Start();
-            if (!component->enableCalled || component->destroyed) continue;
+    updates.Refresh();
+    updates.Walk([](Component& component) {
+        if (!component.started) {
+            component.started = true;
+            component.Start();
+            if (!component.enableCalled || component.destroyed) return;
         }
-        component->Update();
-    }
+        component.Update();
+    });
 }
 
 void World::RunLateUpdatePhase() {
-    const std::size_t count = behaviours.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* component = behaviours[i];
-        if (component->enableCalled && component->started && !component->destroyed) component->LateUpdate();
-    }
+    updates.Refresh();
+    updates.Walk([](Component& component) {
+        if (component.started) component.LateUpdate();
+    });
 }
 
 void World::Step(float unscaledDeltaTime) {

@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/UpdateList.h"
 
 #include <functional>
 #include <memory>
@@ -51,6 +52,8 @@ public:
     // Runs one frame of `unscaledDeltaTime` real seconds.
     void Step(float unscaledDeltaTime);
     bool inFrame() const { return frameRunning; }
+    // The components the last Update or LateUpdate phase looked at: the ones active and enabled then.
+    std::size_t updateListSize() const { return updates.size(); }
     // Asks the host to load the scene again after this frame (at once when no frame is running); false, and
     // nothing happens, when the host set no reloadScene hook.
     bool RequestSceneReload();
@@ -76,10 +79,17 @@ private:
 
     bool IsActiveRoot(const Node& node) const { return &node == sceneRoot.get(); }
     void Activate(Component& component);
+    // Turns the component's OnEnable / OnDisable state on or off and tells the update list.
+    void SwitchOn(Component& component);
+    void SwitchOff(Component& component);
     void RunUpdatePhase();
     void RunLateUpdatePhase();
     void FlushDestroyed();
     void DestroyNow(Node& node);
+    // OnDisable and OnDestroy of the subtree's components, which then leave the update list.
+    void RunDestroyHooks(Node& node);
+    // Frees the queued nodes of `destroyBatch`.
+    void FreeQueued();
     Node* CopyTree(const Node& source, Node& parent, std::unordered_map<const void*, void*>& copies,
                    std::vector<Component*>& copiedComponents);
 
@@ -89,9 +99,14 @@ private:
     FrameHooks frameHooks;
     bool frameRunning = false;
     bool reloadRequested = false;
-    // Every awoken component in the order it woke; destroyed ones are dropped at the end of the frame.
-    std::vector<Component*> behaviours;
+    bool flushingDestroyed = false;
+    UpdateList updates;
+    // Nodes destroyed during the frame, each marked queuedForDestroy; freed once it ends.
     std::vector<Node*> pendingDestroy;
+    // Kept for their capacity.
+    std::vector<Node*> destroyBatch;
+    std::vector<Node*> sweptParents;
+    std::vector<std::unique_ptr<Node>> freed;
     std::unordered_map<std::type_index, void*> services;
 };
 
