@@ -9,6 +9,10 @@ namespace headless {
 
 using engine::InputEvent;
 
+namespace {
+constexpr std::size_t kPlayedKept = 64;
+}  // namespace
+
 ScriptedInput::ScriptedInput(engine::World& target, engine::Vector2 screenSize) : world(target) {
     state.SetScreenSize(static_cast<int>(screenSize.x), static_cast<int>(screenSize.y));
     world.SetService<engine::Input>(&state);
@@ -61,6 +65,11 @@ void ScriptedInput::ReadInput() {
     ++frame;
     state.BeginFrame();
     while (next < script.size() && script[next].frame == frame) state.Feed(script[next++].event);
+    // Played events go once they are the larger part, which keeps the cost of letting them go per event small.
+    if (next > kPlayedKept && next * 2 > script.size()) {
+        script.erase(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(next));
+        next = 0;
+    }
 }
 
 }  // namespace headless

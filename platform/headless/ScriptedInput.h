@@ -14,7 +14,8 @@ namespace headless {
 // Input for runs without a window: plays a list of frame-stamped events into an engine::Input.
 // On construction it becomes the world's Input service and its readInput hook; each frame the hook starts the
 // input frame and feeds the events stamped with that frame, in the order they were added. Frame 0 is the first
-// frame the world runs after the script was made. The script must not outlive its world.
+// frame the world runs after the script was made. Played events are let go, so a script fed for hours holds
+// only what is still to come. The script must not outlive its world.
 class ScriptedInput {
 public:
     explicit ScriptedInput(engine::World& world, engine::Vector2 screenSize = {1080, 1920});
@@ -41,6 +42,8 @@ public:
     int currentFrame() const { return frame; }
     // Events queued for frames that have not run yet.
     std::size_t pendingCount() const { return script.size() - next; }
+    // Events the script holds, played ones included until it lets them go.
+    std::size_t heldCount() const { return script.size(); }
 
 private:
     struct Stamped {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -221,4 +222,22 @@ TEST(ScriptedInputPlayback, ServesTheWorldAndPlaysEachEventInItsFrame) {
     }
     EXPECT_EQ(world.world().GetService<engine::Input>(), nullptr);
     world.Step();  // no hook is left behind
+}
+
+TEST(ScriptedInputPlayback, LetsPlayedEventsGo) {
+    test::TestWorld world;
+    headless::ScriptedInput script(world.world());
+    // A tap every other frame for an hour of play at 60 frames per second, queued a few frames ahead as the
+    // autoplay bot does: what the script holds stays within the events still to come and a small remainder.
+    std::size_t mostHeld = 0;
+    for (int f = 0; f < 216000; f += 2) {
+        script.TouchDown(script.currentFrame() + 3, 0, {5, 5});
+        script.TouchUp(script.currentFrame() + 4, 0, {5, 5});
+        world.Step(2);
+        mostHeld = std::max(mostHeld, script.heldCount());
+    }
+    EXPECT_LT(mostHeld, 200u);
+    world.Step(5);
+    EXPECT_EQ(script.pendingCount(), 0u);
+    EXPECT_EQ(script.input().touchCount(), 0) << "every lift was played";
 }
