@@ -10,6 +10,7 @@
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/AnimationCurve.h"
 #include "engine/core/Random.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -43,6 +44,9 @@ constexpr int kRealTime = 2;
 // reach covers the first kStepFooting of height.
 constexpr float kStepClearance = 0.16f;
 constexpr float kStepFooting = 0.32f;
+
+// Game time a dropped coin or diamond passes through the rest of its handful.
+constexpr float kBurstSpreadSeconds = 0.3f;
 
 // Lying objects are drawn with the scene; collected ones in front of it.
 int ThingsLayer() {
@@ -107,6 +111,18 @@ void Fly(engine::Node& reward, const engine::Vector3& velocity) {
     if (!body) return;
     body->SetKinematic(false);
     body->SetVelocity(velocity);
+}
+
+// A handful dropped at a struck plate starts as one heap: every piece inside the others and inside the plate.
+// Touching from the start, the pieces would share one velocity and come down together, so that strike after
+// strike built one pile on the same spot in front of the stack. Each piece flies through the others for the
+// start of its climb, by which time their own velocities have set them apart, and then lands on its own.
+void FlyApart(engine::Node& reward, const engine::Vector3& velocity) {
+    Fly(reward, velocity);
+    auto* collider = reward.GetComponent<engine::Collider>();
+    if (!collider || !Public_Ctrl::Instance) return;
+    collider->SetEnabled(false);
+    Public_Ctrl::Instance->WaitTimeToDo(kBurstSpreadSeconds, kGameTime, "", [collider] { collider->SetEnabled(true); });
 }
 
 void SetKinematic(engine::Node& reward, bool kinematic) {
@@ -330,7 +346,7 @@ void GameManager::CreateCoins(int value, engine::Vector3 pos, float sizeMultiple
         const float x = random.Range(-0.4f, 0.4f);
         const float y = random.Range(0.8f, 1.2f);
         const float z = random.Range(-0.7f, 0.7f);
-        Fly(*coin, engine::Vector3(5 * x, 5 * y, 5 * z));
+        FlyApart(*coin, engine::Vector3(5 * x, 5 * y, 5 * z));
         coins.push_back(coin);
     }
 }
@@ -348,7 +364,7 @@ void GameManager::CreateDiamonds(int value, engine::Vector3 pos, float sizeMulti
         if (!diamond) return;
         const float x = random.Range(-0.2f, 0.2f);
         const float z = random.Range(-0.7f, 0.7f);
-        Fly(*diamond, engine::Vector3(5 * x, 5, 5 * z));
+        FlyApart(*diamond, engine::Vector3(5 * x, 5, 5 * z));
         diamonds.push_back(diamond);
     }
 }

@@ -153,6 +153,38 @@ TEST(Drops, CoinsFlyUpAndOutOfTheStruckPlate) {
     }
 }
 
+// Each strike drops its handful at the plate's top, all from one point. Strike after strike, the pieces land
+// apart where their own velocities carry them, each flat on the ground, instead of coming down together as one
+// heap that grows into a pile on one spot in front of the stack.
+TEST(Drops, HandfulAfterHandfulLandsApartAndFlatOnTheGround) {
+    FlowWorld w;
+    DiamondCap cap(40);
+    const Vector3 top(0, 1, 0);
+    for (int strike = 0; strike < 3; ++strike) {
+        w.game->CreateCoins(8, top, 1);
+        w.game->CreateDiamonds(2, top, 1, false);
+        w.Step(40);
+    }
+    w.Step(320);
+    std::vector<const Node*> lying(w.game->coins.begin(), w.game->coins.end());
+    lying.insert(lying.end(), w.game->diamonds.begin(), w.game->diamonds.end());
+    ASSERT_EQ(lying.size(), 30u);
+    Vector3 centre(0);
+    for (const Node* object : lying) {
+        const auto* renderer = object->GetComponent<engine::MeshRenderer>();
+        EXPECT_LT(renderer->worldBounds().min().y, 0.05f) << "on the ground, not on another piece";
+        centre += object->position() / static_cast<float>(lying.size());
+    }
+    // Thrown at up to 2 units per second sideways and 3.5 towards or away from the camera, for a flight of
+    // over a second, the pieces lie on average more than 1.5 units from their centre (a heap: a few tenths).
+    float spread = 0;
+    for (const Node* object : lying) {
+        const Vector3 offset = object->position() - centre;
+        spread += std::hypot(offset.x, offset.z) / static_cast<float>(lying.size());
+    }
+    EXPECT_GT(spread, 1.5f);
+}
+
 TEST(Drops, DiamondsStopAtTheLevelsCapOnlyWhenLimited) {
     struct Case {
         int cap, dropped, value;
