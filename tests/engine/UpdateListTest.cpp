@@ -196,11 +196,13 @@ TEST(WorldDestruction, AChildAndItsParentDestroyedInOneFrameGoOnce) {
     grandchild->AddComponent<Visitor>(&log, "grandchild");
     Node* other = world.CreateNode("other");
     other->AddComponent<Visitor>(&log, "other");
-    world.root()->AddComponent<Visitor>(&log, "root")->onUpdate = [&] {
+    auto* root = world.root()->AddComponent<Visitor>(&log, "root");
+    root->onUpdate = [&] {
         world.Destroy(grandchild);
         world.Destroy(parent);
         world.Destroy(child);  // already on its way with its parent
         world.Destroy(other);
+        root->onUpdate = nullptr;
     };
     world.Step(kFrame);
     EXPECT_EQ(world.root()->childCount(), 0);
@@ -219,10 +221,12 @@ TEST(WorldDestruction, ANodeMovedUnderAnotherDestroyedNodeGoesWithIt) {
     Node* keeper = world.CreateNode("keeper");
     Node* moved = world.CreateNode("moved");
     moved->AddComponent<Visitor>(&log, "moved");
-    world.root()->AddComponent<Visitor>(&log, "root")->onUpdate = [&] {
+    auto* root = world.root()->AddComponent<Visitor>(&log, "root");
+    root->onUpdate = [&] {
         world.Destroy(moved);
         world.Destroy(keeper);
         moved->SetParent(keeper);
+        root->onUpdate = nullptr;
     };
     world.Step(kFrame);
     EXPECT_EQ(world.root()->childCount(), 0);
