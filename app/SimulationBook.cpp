@@ -37,6 +37,7 @@ void SimulationBook::Add(const LevelResult& level) {
     mode.longestLosingStreak = std::max(mode.longestLosingStreak, mode.losingStreak);
 
     if (first.levels < kWindow) first.Add(level, frame);
+    if (played > kSettledFrom && settled.levels < kWindow) settled.Add(level, frame);
     recent.push_back(level);
     if (static_cast<int>(recent.size()) > kWindow) recent.pop_front();
 }
@@ -76,6 +77,7 @@ nlohmann::ordered_json SimulationBook::SoakJson() const {
             {"highestCityLevel", highestCity},
             {"barsOverLimit", overLimit},
             {"first", WindowJson(first)},
+            {"settled", WindowJson(settled)},
             {"last", WindowJson(LastWindow())}};
 }
 
@@ -86,14 +88,14 @@ std::vector<std::string> SimulationBook::SoakFaults(bool checkGrowth) const {
                                      kLockInStreak));
     if (overLimit > 0)
         faults.push_back(fmt::format("the experience bar stood above its limit at the end of {} levels", overLimit));
-    // Growth is told only once the two windows no longer overlap.
-    if (!checkGrowth || played < 2 * kWindow) return faults;
+    // Growth is told only once the settled and the last windows no longer overlap.
+    if (!checkGrowth || played < kSettledFrom + 2 * kWindow) return faults;
     const LevelWindow last = LastWindow();
-    if (Grows(first.highestNodes, last.highestNodes, kNodeGrowth))
-        faults.push_back(fmt::format("scene nodes grow from {} in the first {} levels to {} in the last",
-                                     first.highestNodes, kWindow, last.highestNodes));
-    if (Grows(static_cast<double>(first.peakMemoryKb), static_cast<double>(last.peakMemoryKb), kMemoryGrowth))
-        faults.push_back(fmt::format("peak memory grows from {} KB after the first {} levels to {} KB at the end",
-                                     first.peakMemoryKb, kWindow, last.peakMemoryKb));
+    if (Grows(settled.highestNodes, last.highestNodes, kNodeGrowth))
+        faults.push_back(fmt::format("scene nodes grow from {} after level {} to {} in the last {} levels",
+                                     settled.highestNodes, kSettledFrom, last.highestNodes, kWindow));
+    if (Grows(static_cast<double>(settled.peakMemoryKb), static_cast<double>(last.peakMemoryKb), kMemoryGrowth))
+        faults.push_back(fmt::format("peak memory grows from {} KB after level {} to {} KB at the end",
+                                     settled.peakMemoryKb, kSettledFrom, last.peakMemoryKb));
     return faults;
 }

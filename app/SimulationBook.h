@@ -45,7 +45,7 @@ struct ModeRecord {
     int losingStreak = 0;
 };
 
-// A stretch of levels of a run: the first or the last kWindow levels.
+// A stretch of levels of a run: the first kWindow levels, those after warm-up, or the last.
 struct LevelWindow {
     int levels = 0;
     int highestNodes = 0;
@@ -70,8 +70,13 @@ public:
     // (3000 x 0.65^30 = 0.007), while a game that no longer lets the bot progress loses every level and reaches
     // the bound within thirty.
     static constexpr int kLockInStreak = 30;
-    // After warm-up (the first window) the scene may hold this share more nodes and the process this share
-    // more memory at the end of a run before the run counts as growing.
+    // The pools fill up to the most that any level asks of them at once, and outfits and city scenes add their
+    // models as they are bought, so the scene grows over the first few hundred levels; by this level the bot has
+    // met every mode, every city scene and the largest levels of the table (150 rows, then the last 50 at
+    // random). The growth check compares the kWindow levels from here on with the last kWindow.
+    static constexpr int kSettledFrom = 1000;
+    // After warm-up the scene may hold this share more nodes and the process this share more memory at the end
+    // of a run before the run counts as growing.
     static constexpr double kNodeGrowth = 0.05;
     static constexpr double kMemoryGrowth = 0.10;
 
@@ -86,6 +91,7 @@ public:
     int highestCityLevel() const { return highestCity; }
     int barsOverLimit() const { return overLimit; }
     const LevelWindow& firstWindow() const { return first; }
+    const LevelWindow& settledWindow() const { return settled; }
     // The last kWindow levels played so far.
     LevelWindow LastWindow() const;
 
@@ -93,7 +99,7 @@ public:
     nlohmann::ordered_json ModesJson() const;
     nlohmann::ordered_json SoakJson() const;
     // What a soak counts as a fault of the game, one line each: a lock-in, a bar above its limit and, with
-    // `checkGrowth`, scene nodes or memory that grow from the first to the last window.
+    // `checkGrowth`, scene nodes or memory that grow from the settled window to the last one.
     std::vector<std::string> SoakFaults(bool checkGrowth) const;
 
 private:
@@ -106,5 +112,6 @@ private:
     int overLimit = 0;
     std::map<std::string, ModeRecord> perMode;
     LevelWindow first;
+    LevelWindow settled;
     std::deque<LevelResult> recent;
 };
