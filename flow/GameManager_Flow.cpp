@@ -241,6 +241,7 @@ void GameManager::StartGame() {
         return;
     }
     mode = chosen;
+    levelStrikes = {};
 
     SetScene(row->sceneName);
     RefreshSceneByMode(mode->node()->name());

@@ -125,6 +125,11 @@ TEST(ChopMeter, KeysAndTheDeveloperModeOverrideTheBand) {
         EXPECT_TRUE(game.fixture.fighter->isAttacking) << "every band strikes";
         EXPECT_EQ(game.chop.successTimes, c.successTimes) << "backEndMode \"" << c.backEndMode << "\"";
         EXPECT_EQ(game.fixture.fighter->damage == 99, c.perfect) << "backEndMode \"" << c.backEndMode << "\"";
+        // The level's tally of judged strikes holds this one tap in its band.
+        const GameManager::StrikeBands& strikes = game.fixture.game->levelStrikes;
+        EXPECT_EQ(strikes.perfect, c.perfect ? 1 : 0);
+        EXPECT_EQ(strikes.good, c.successTimes == 1 && !c.perfect ? 1 : 0);
+        EXPECT_EQ(strikes.miss, c.successTimes == 0 ? 1 : 0);
     }
 }
 
