@@ -97,14 +97,15 @@ fuzz-build: deps
 	cmake --build --preset fuzz -j $(JOBS)
 
 # Careers of BALANCE_LEVELS levels on each of BALANCE_SEEDS, simulated in parallel in the release build, each on
-# a new profile, drawn as build/balance/index.html. The same seeds give the same page and pictures.
+# a new profile, drawn as build/balance/index.html. The same seeds give the same page and pictures. A career whose
+# level never ends stops there; the page marks it and its log (build/balance/seed-N.log) says where.
 BALANCE_SEEDS  ?= 1 2 3 4 5 6 7 8
 BALANCE_LEVELS ?= 1000
 balance: release
 	rm -rf build/balance && mkdir -p build/balance
 	printf '%s\n' $(BALANCE_SEEDS) | xargs -P $(JOBS) -I SEED sh -c './build/$(PRESET_RELEASE)/bin/breakstack \
 	  --data-dir build/balance/save-SEED sim --levels $(BALANCE_LEVELS) --seed SEED --json --per-level \
-	  >build/balance/seed-SEED.jsonl 2>build/balance/seed-SEED.log'
+	  >build/balance/seed-SEED.jsonl 2>build/balance/seed-SEED.log || tail -n 1 build/balance/seed-SEED.log'
 	/usr/bin/python3 tools/balance_report.py --out build/balance $(foreach s,$(BALANCE_SEEDS),build/balance/seed-$(s).jsonl)
 
 # Installs only what is missing, so a ready machine skips apt entirely.

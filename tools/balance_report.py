@@ -3,8 +3,9 @@
 
 Reads the output of `breakstack sim --json --per-level --seed S`, one file per seed: a JSON object per level
 played (level, row, mode, result, revived, money, diamonds, experience, playerLevel, gameLevel, cityLevel,
-upgradePrice, cityPrice, seconds, strikes) and the summary object last. A file named seed-S.jsonl is labelled
-with the seed S, any other with its name. Writes index.html, headline.json and the charts into --out.
+upgradePrice, cityPrice, seconds, strikes) and the summary object last; a file without the summary is a career
+that ended early (a level that never ended) and is marked so. A file named seed-S.jsonl is labelled with the
+seed S, any other with its name. Writes index.html, headline.json and the charts into --out.
 
 The same files give the same page and the same pictures, byte for byte: nothing of the time or the machine is
 written, and the charts are drawn by matplotlib's Agg renderer without metadata.
@@ -37,6 +38,7 @@ class Career:
     def __init__(self, label, records, summary):
         self.label = label
         self.records = records
+        # None when the simulator stopped early (a level that never ended); its log says why.
         self.summary = summary
 
     @property
@@ -76,9 +78,7 @@ def read_career(path):
             summary = value
         else:
             records.append(value)
-    if summary is None:
-        raise SystemExit(f"{path}: no summary line; was it written by `breakstack sim --json --per-level`?")
-    if len(records) != summary["levels"]:
+    if summary is not None and len(records) != summary["levels"]:
         raise SystemExit(f"{path}: {len(records)} level records for a summary of {summary['levels']} levels; "
                          "run the simulator with --per-level")
     match = re.fullmatch(r"seed-?(\d+)", Path(path).stem)
@@ -101,6 +101,7 @@ def headline(careers):
             "gameLevel": last.get("gameLevel", 0),
             "playerLevel": last.get("playerLevel", 0),
             "cityLevel": last.get("cityLevel", 0),
+            "complete": career.summary is not None,
             "firstMet": {mode: met.get(mode) for mode in modes},
         })
     return modes, rows
@@ -160,18 +161,20 @@ def chart_economy(careers, out):
     figure, (money, diamonds, experience) = plt.subplots(1, 3, figsize=(FIGSIZE[0] * 1.5, FIGSIZE[1]))
     _, coins = band_plot(money, careers, "money", "tab:orange", "money held (median, range)")
     _, price = band_plot(money, careers, "upgradePrice", "tab:red", "next upgrade price")
-    money.set(title="Money and the upgrade price", xlabel="levels played", ylabel="coins")
+    money.set(title="Money and the upgrade price", xlabel="levels played", ylabel="coins (log scale)", yscale="log")
     money.legend(fontsize=8)
     _, gems = band_plot(diamonds, careers, "diamonds", "tab:blue", "diamonds held (median, range)")
     _, city = band_plot(diamonds, careers, "cityPrice", "tab:purple", "next city scene price")
-    diamonds.set(title="Diamonds and the city price", xlabel="levels played", ylabel="diamonds")
+    diamonds.set(title="Diamonds and the city price", xlabel="levels played", ylabel="diamonds (log scale)",
+                 yscale="log")
     diamonds.legend(fontsize=8)
     _, points = band_plot(experience, careers, "experience", "tab:green", "experience (median, range)")
-    experience.set(title="Experience", xlabel="levels played", ylabel="experience points")
+    experience.set(title="Experience", xlabel="levels played", ylabel="experience points (log scale)", yscale="log")
     experience.legend(fontsize=8)
     upgrade = first_at_or_above(coins, price)
     scene = first_at_or_above(gems, city)
-    upgrades = sum(c.summary["upgrades"] for c in careers) / len(careers)
+    complete = [c for c in careers if c.summary is not None]
+    upgrades = sum(c.summary["upgrades"] for c in complete) / len(complete) if complete else 0
     reading = (f"The median career first holds the next upgrade's price after level {upgrade or 'never'} and the "
                f"next city scene's after level {scene or 'never'}; the bot bought {upgrades:.0f} upgrades per "
                f"career and ended with {coins[-1]:.0f} coins (upgrade price {price[-1]:.0f}), {gems[-1]:.0f} "
@@ -287,11 +290,12 @@ CHARTS = (chart_economy, chart_levels, chart_modes, chart_blocks, chart_duration
 
 def table_html(modes, rows):
     head = ("<tr><th>seed</th><th>levels played</th><th>levels won</th><th>longest losing streak</th>"
-            "<th>revives</th><th>game level</th><th>player level</th><th>city level</th></tr>")
+            "<th>revives</th><th>game level</th><th>player level</th><th>city level</th><th>ended</th></tr>")
     body = "".join(
         f"<tr><td>{html.escape(r['seed'])}</td><td>{r['levels']}</td><td>{r['won']}</td>"
         f"<td>{r['longestLosingStreak']}</td><td>{r['revived']}</td><td>{r['gameLevel']}</td>"
-        f"<td>{r['playerLevel']}</td><td>{r['cityLevel']}</td></tr>" for r in rows)
+        f"<td>{r['playerLevel']}</td><td>{r['cityLevel']}</td>"
+        f"<td>{'as asked' if r['complete'] else 'early: a level never ended'}</td></tr>" for r in rows)
     met_head = "<tr><th>mode</th>" + "".join(f"<th>seed {html.escape(r['seed'])}</th>" for r in rows) + "</tr>"
     met_body = "".join(
         f"<tr><td>{html.escape(mode)}</td>" +
@@ -335,6 +339,9 @@ def main(argv):
     careers = [c for c in careers if c.records]
     charts = write_report(careers, args.out)
     print(f"{args.out / 'index.html'}: {len(careers)} careers, {len(charts)} charts")
+    for career in careers:
+        if career.summary is None:
+            print(f"  seed {career.label} ended early after {len(career.records)} levels: a level never ended")
     for _, title, reading in charts:
         print(f"  {title}: {reading}")
     return 0
