@@ -190,7 +190,9 @@ def chart_levels(careers, out):
     axes.set(title="Game, player and city level", xlabel="levels played", ylabel="level")
     axes.legend(fontsize=8)
     played = len(game)
-    reading = (f"After {played} levels the median career stands at game level {game[-1]:.0f} "
+    reached = sum(1 for c in careers if len(c.records) == played)
+    reading = (f"{reached} of {len(careers)} careers played all {played} levels (the median is over the careers still "
+               f"playing); at the end the median stands at game level {game[-1]:.0f} "
                f"({100.0 * game[-1] / played:.0f} % of the levels played were won), player level "
                f"{player[-1]:.0f} and city level {city[-1]:.0f}.")
     return save(figure, out, "levels.png"), "Levels over the career", reading
