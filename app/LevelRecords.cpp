@@ -1,10 +1,10 @@
 #include "app/LevelRecords.h"
 
+#include "engine/scene/Node.h"
 #include "flow/GameManager.h"
 #include "flow/Shop_Ctrl.h"
 #include "levels/LevelDataConfig.h"
 #include "modes/Mode_Base.h"
-#include "engine/scene/Node.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
 
