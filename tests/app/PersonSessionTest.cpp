@@ -17,17 +17,17 @@ namespace {
 
 bool OnPath(const std::string& program) { return Shell("command -v " + program + " >/dev/null 2>&1") == 0; }
 
-// The person's part, each step waiting on what the game shows rather than on the clock: its log, read line by
-// line through a pipe, and the screenshot it writes once the menu has been drawn (at frame 45 of the recorded
-// clock's 60 a second, past the menu's fade-in of 0.64 s). The start button is clicked
-// once the menu is on the screen, a press is held on the game area once the level has started and let go once
-// the held finger has struck, and the session is closed (the window's quit, as SIGTERM gives it) once the X
-// server has passed the release on. The frame limit only ends a session whose step never comes. Window
-// coordinates, from the top left of the 540 x 960 window.
+// The person's part, each step waiting on what the game shows rather than on the clock: its log (with the
+// information lines of --verbose), read line by line through a pipe, and the screenshot it writes once the menu
+// has been drawn (at frame 45 of the recorded clock's 60 a second, past the menu's fade-in of 0.64 s). The start
+// button is clicked once the menu is on the screen, a press is held on the game area once the level has started
+// and let go once the held finger has struck, and the session is closed (the window's quit, as SIGTERM gives it)
+// once the X server has passed the release on. The frame limit only ends a session whose step never comes.
+// Window coordinates, from the top left of the 540 x 960 window.
 constexpr const char* kPerson = R"(
 set -e
 mkfifo "$DATA/log.fifo"
-"$GAME" --data-dir "$DATA" play --frames 3600 --record "$DATA/person.replay" --screenshot-at 45 "$DATA/menu.png" \
+"$GAME" --verbose --data-dir "$DATA" play --frames 3600 --record "$DATA/person.replay" --screenshot-at 45 "$DATA/menu.png" \
   --screenshot "$DATA/recorded.png" 2>"$DATA/log.fifo" &
 game=$!
 exec 3<"$DATA/log.fifo"
@@ -99,7 +99,7 @@ TEST(PersonSession, ClicksOnTheWindowAreRecordedAndReplayToTheSamePicture) {
     EXPECT_NE(events.find("\"MouseUp\""), std::string::npos);
 
     ASSERT_EQ(Shell("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + game +
-                    " play --replay " + (data / "person.replay").string() + " --screenshot " +
+                    " --verbose play --replay " + (data / "person.replay").string() + " --screenshot " +
                     (data / "replayed.png").string() + " >/dev/null 2>" + (data / "replay.log").string()),
               0);
     EXPECT_EQ(LoggedLine(Read(data / "replay.log"), "Tap at "), tap) << "the replay taps where the person did";
