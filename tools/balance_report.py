@@ -175,8 +175,11 @@ def chart_economy(careers, out):
     scene = first_at_or_above(gems, city)
     complete = [c for c in careers if c.summary is not None]
     upgrades = sum(c.summary["upgrades"] for c in complete) / len(complete) if complete else 0
-    reading = (f"The median career first holds the next upgrade's price after level {upgrade or 'never'} and the "
-               f"next city scene's after level {scene or 'never'}; the bot bought {upgrades:.0f} upgrades per "
+    def when(level):
+        return f"after level {level}" if level else "at no level"
+
+    reading = (f"The median career first holds the next upgrade's price {when(upgrade)} and the next city scene's "
+               f"{when(scene)}; the bot bought {upgrades:.1f} upgrades per "
                f"career and ended with {coins[-1]:.0f} coins (upgrade price {price[-1]:.0f}), {gems[-1]:.0f} "
                f"diamonds (scene price {city[-1]:.0f}) and {points[-1]:.0f} experience points.")
     return save(figure, out, "economy.png"), "Money, diamonds and experience over the career", reading
