@@ -13,7 +13,7 @@ PACKAGES := build-essential cmake ninja-build ccache pkgconf \
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libglm-dev libimgui-dev libstb-dev libepoxy-dev \
   libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool python3 \
+  fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool python3 python3-matplotlib \
   clang libclang-rt-14-dev
 
 # What the browser build and its test need besides: Debian's emscripten and Chromium, node's package manager,
@@ -24,7 +24,7 @@ WEB_DEPS := build/web-deps
 # Emscripten's optimiser needs the node modules Debian installs there.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test build release asan bench pictures soak fuzz fuzz-build deps web-deps web play-web clean
+.PHONY: play test build release asan bench pictures soak fuzz fuzz-build deps web-deps web play-web balance clean
 
 play: deps release
 	./build/bin/breakstack play $(ARGS)
@@ -95,6 +95,18 @@ fuzz: fuzz-build
 fuzz-build: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
+
+# Careers of BALANCE_LEVELS levels on each of BALANCE_SEEDS, simulated in parallel in the release build, each on
+# a new profile, drawn as build/balance/index.html. The same seeds give the same page and pictures. A career whose
+# level never ends stops there; the page marks it and its log (build/balance/seed-N.log) says where.
+BALANCE_SEEDS  ?= 1 2 3 4 5 6 7 8
+BALANCE_LEVELS ?= 1000
+balance: release
+	rm -rf build/balance && mkdir -p build/balance
+	printf '%s\n' $(BALANCE_SEEDS) | xargs -P $(JOBS) -I SEED sh -c './build/$(PRESET_RELEASE)/bin/breakstack \
+	  --data-dir build/balance/save-SEED sim --levels $(BALANCE_LEVELS) --seed SEED --json --per-level \
+	  >build/balance/seed-SEED.jsonl 2>build/balance/seed-SEED.log || tail -n 1 build/balance/seed-SEED.log'
+	/usr/bin/python3 tools/balance_report.py --out build/balance $(foreach s,$(BALANCE_SEEDS),build/balance/seed-$(s).jsonl)
 
 # Installs only what is missing, so a ready machine skips apt entirely.
 define install_missing

@@ -100,7 +100,9 @@ int RunCli(int argc, char** argv) {
     simVerb->add_option("--seed", sim.seed, "Seed of every random choice")
         ->capture_default_str()
         ->check(WholeNumber(std::uint64_t{0}));
-    simVerb->add_flag("--json", sim.json, "Print the summary as one JSON object");
+    CLI::Option* jsonFlag = simVerb->add_flag("--json", sim.json, "Print the summary as one JSON object");
+    simVerb->add_flag("--per-level", sim.perLevel, "With --json: one JSON object per level played before the summary")
+        ->needs(jsonFlag);
     simVerb->add_flag("--soak", sim.soak,
                       "Also print the figures of a long run and fail (exit code 3) on a lock-in or an experience bar "
                       "above its limit");

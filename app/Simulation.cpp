@@ -1,6 +1,7 @@
 #include "app/Simulation.h"
 
 #include "app/GameHost.h"
+#include "app/LevelRecords.h"
 #include "app/SimulationBook.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/scene/Node.h"
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -197,10 +199,13 @@ int RunSimulation(GameHost& host, const SimOptions& options) {
     });
     // The first frame runs the game's start-up; with no levels to play that is all.
     std::int64_t frames = 0;
+    std::optional<LevelRecords> records;
+    if (options.perLevel) records.emplace(kFramesPerSecond);
     const auto step = [&] {
         host.world().Step(kFrame);
         bot.Tick();
         ++frames;
+        if (records && records->Observe(frames, bot.tally())) fmt::print("{}\n", records->last().dump());
     };
     step();
 

@@ -13,6 +13,8 @@ struct SimOptions {
     // also when scene nodes or memory grow.
     bool soak = false;
     bool checkGrowth = false;
+    // With json: one JSON object per level played, each on its own line as the level ends, before the summary.
+    bool perLevel = false;
 };
 
 // Plays `levels` levels headless with the autoplay bot at 60 simulated frames per second and prints a summary

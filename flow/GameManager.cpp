@@ -24,3 +24,9 @@ void GameManager::HoldSettlement(std::string_view lock) {
 void GameManager::ReleaseSettlement(std::string_view lock) {
     settlementLocks.erase(std::remove(settlementLocks.begin(), settlementLocks.end(), lock), settlementLocks.end());
 }
+
+void GameManager::CountStrike(std::string_view band) {
+    if (band == "perfect") ++levelStrikes.perfect;
+    else if (band == "good") ++levelStrikes.good;
+    else ++levelStrikes.miss;
+}

@@ -75,6 +75,16 @@ public:
     // "fail" if a fail band does, else "none". Bands include both ends; NaN lies in none.
     std::string JudgeSection(float value) const;
 
+    // Judged strikes of the level being played, by band: reset when a level starts, kept over a revive. The
+    // modes count each tap or release as they judge it; a band other than "perfect" or "good" counts as a miss.
+    struct StrikeBands {
+        int perfect = 0;
+        int good = 0;
+        int miss = 0;
+    };
+    StrikeBands levelStrikes;
+    void CountStrike(std::string_view band);
+
     // Flow.
     // Start-up, the way into a level and back to the menu, the first-level tutorial and the revive offer. Start
     // runs the start-up once every scene component exists (the world wakes a whole scene before its first frame).

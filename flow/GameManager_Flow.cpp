@@ -241,6 +241,7 @@ void GameManager::StartGame() {
         return;
     }
     mode = chosen;
+    levelStrikes = {};
 
     SetScene(row->sceneName);
     RefreshSceneByMode(mode->node()->name());
@@ -260,6 +261,7 @@ void GameManager::StartGame() {
     }
     diamondCount = 0;
     if (touch_Ctrl) touch_Ctrl->active = true;
+    engine::Debug::Log("Level {} starts: {}", static_cast<std::int64_t>(GameLevel()) + 1, mode->node()->name());
 }
 
 // Back to the menu.

@@ -629,6 +629,12 @@ bool ChopMode::StopPlay() {
     return true;
 }
 
+int ChopMode::LostLevelMoney(int winMoney, engine::Random& draws) {
+    // The share in whole percent: Range leaves out its upper end, so 32 is never drawn.
+    const float share = static_cast<float>(draws.Range(16, 32)) / 100.0f;
+    return WholePart(share * static_cast<float>(winMoney));
+}
+
 int ChopMode::LostLevelDiamonds() const {
     const GameManager* game = Game();
     const int plates = game ? game->currentLevelData.plateCount() : 0;
@@ -656,10 +662,7 @@ void ChopMode::PayLevel(bool result) {
         if (UiManager* ui = Ui())
             ui->ChangeViceExperience(user->viceExperience, user->userData.experience, user->currentExperienceLimit(),
                                      true, 2);
-        // A loss pays 16 % to 31 % of a win.
-        const float share = static_cast<float>(Draws().Range(16, 32)) / 100.0f;
-        money =
-            WholePart(share * static_cast<float>(Formula_Data::GetMoneyByGameLevel(static_cast<float>(levelIndex))));
+        money = LostLevelMoney(Formula_Data::GetMoneyByGameLevel(static_cast<float>(levelIndex)), Draws());
         diamonds = WholePart(static_cast<float>(LostLevelDiamonds()) * 0.2f);
         // The first half of the coins and a share of the diamonds melt instead of flying to the counters.
         const auto melt = [](const std::vector<engine::Node*>& lying, std::vector<engine::Node*>& melting, float part) {

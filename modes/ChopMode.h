@@ -35,6 +35,10 @@ public:
     static constexpr float kWinAnimationDelay = 0.16f;
     static constexpr float kReviveOffer = 10;
 
+    // The money a lost level pays before the floor of every level's pay: 16 % to 31 % of what winning it pays
+    // (`winMoney`), the share drawn from `draws`.
+    static int LostLevelMoney(int winMoney, engine::Random& draws);
+
     // Strike value of the last judged tap or release; how it is reached is the mode's own. The planning of a
     // "good" or "perfect" strike then subtracts the hit points of the plates it reaches.
     int currentValue = 0;

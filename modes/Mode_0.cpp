@@ -115,6 +115,7 @@ void Mode_0::TakeTap(Unit_Ctrl& fighter) {
     // The strike value is the meter value times the player's force, truncated.
     currentValue = WholePart(v * static_cast<float>(UserForce()));
     engine::Debug::Log("Tap at {:.3f}: {}", v, strike->state);
+    game->CountStrike(strike->state);
     // A round without plates takes no strike, whatever the band.
     if (StrikePlates(*strike).empty()) return;
 

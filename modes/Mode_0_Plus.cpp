@@ -140,6 +140,7 @@ void Mode_0_Plus::TakeTap(Unit_Ctrl& fighter) {
     if (RoundData* round = CurrentRound()) SortRoundPlates(*round);
     strike->state = JudgeTap(v);
     engine::Debug::Log("Tap at {:.3f}: {}", v, strike->state);
+    game->CountStrike(strike->state);
     // The meter decides only the band: the strike carries every hit point still standing in the level.
     currentValue = game->currentLevelData.plateAliveHpCount();
     // A round without plates takes no strike, whatever the band.

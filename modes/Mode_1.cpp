@@ -325,6 +325,7 @@ void Mode_1::Charge(Unit_Ctrl& fighter) {
 
 void Mode_1::TakeChop(Unit_Ctrl& fighter, const std::string& state) {
     engine::Debug::Log("Chop at {:.3f}: {}", fighter.chargeForce, state);
+    if (GameManager* game = Game()) game->CountStrike(state);
     if (attack_Ctrl) attack_Ctrl->SetZoneEnabled(true);
     fighter.attackFallEvent = [this] {
         const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("commonAttack") : nullptr;

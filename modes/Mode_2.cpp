@@ -239,6 +239,7 @@ void Mode_2::TakeRelease(Unit_Ctrl& fighter) {
     if (roundData) roundData->SortByY(false);
     strike->state = JudgeRelease(v);
     engine::Debug::Log("Release at {:.3f}: {} with {}", v, strike->state, currentValue);
+    game->CountStrike(strike->state);
     // One release starts one strike; a release on a round without plates is spent on nothing.
     game->isTap = false;
     if (StrikePlates(*strike).empty()) return;

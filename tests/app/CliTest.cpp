@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +102,7 @@ TEST_F(CliTest, BadArgumentsAreRefusedWithAnExitCode) {
     EXPECT_NE(RunBreakstack(DataDir() + " sim --levels many").exitCode, 0);
     EXPECT_NE(RunBreakstack(DataDir() + " sim --levels -1").exitCode, 0);
     EXPECT_NE(RunBreakstack(DataDir() + " no-such-verb").exitCode, 0);
+    EXPECT_NE(RunBreakstack(DataDir() + " sim --levels 1 --per-level").exitCode, 0) << "records are JSON only";
     EXPECT_EQ(RunBreakstack("--help").exitCode, 0);
     for (const char* verb : {"sim", "profile", "play"}) EXPECT_EQ(RunBreakstack(std::string(verb) + " --help").exitCode, 0) << verb;
 }
@@ -178,4 +182,62 @@ TEST_F(CliTest, OneSeedPlaysTheSameGameTwice) {
     ASSERT_TRUE(first.is_object());
     EXPECT_EQ(first["levels"], 4);
     EXPECT_EQ(play("second"), first);
+}
+
+TEST_F(CliTest, PerLevelRecordsComeBeforeTheSameSummaryAndAddUpToIt) {
+    const auto sim = [this](const std::string& run, const std::string& extra) {
+        const Result result =
+            RunBreakstack("--data-dir " + (dir / run).string() + " sim --levels 6 --seed 7 --json" + extra);
+        EXPECT_EQ(result.exitCode, 0);
+        std::vector<nlohmann::ordered_json> lines;
+        std::istringstream text(result.out);
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(nlohmann::ordered_json::parse(line, nullptr, false));
+            EXPECT_TRUE(lines.back().is_object()) << line;
+        }
+        if (!lines.empty() && lines.back().is_object()) lines.back().erase("wallSeconds");
+        return lines;
+    };
+    const std::vector<nlohmann::ordered_json> plain = sim("plain", "");
+    const std::vector<nlohmann::ordered_json> recorded = sim("recorded", " --per-level");
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(recorded.size(), 7u) << "six records, then the summary";
+    const nlohmann::ordered_json& summary = recorded.back();
+    EXPECT_EQ(summary, plain.front()) << "the summary line is the one without records";
+
+    int won = 0;
+    int revived = 0;
+    double seconds = 0;
+    std::map<std::string, int> modes;
+    for (int i = 0; i < 6; ++i) {
+        const nlohmann::ordered_json& record = recorded[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(record.dump());
+        EXPECT_EQ(record["level"], i);
+        const bool win = record["result"] == "won";
+        EXPECT_TRUE(win || record["result"] == "lost");
+        won += win ? 1 : 0;
+        revived += record["revived"].get<bool>() ? 1 : 0;
+        seconds += record["seconds"].get<double>();
+        ++modes[record["mode"].get<std::string>()];
+        const nlohmann::ordered_json& strikes = record["strikes"];
+        const int landed = strikes["perfect"].get<int>() + strikes["good"].get<int>();
+        if (win) {
+            EXPECT_GT(landed, 0) << "a won level took at least one strike that landed";
+        } else {
+            EXPECT_GT(strikes["miss"].get<int>(), 0) << "a lost level ended on a miss";
+        }
+        // Inside the table a won level moves the game level to the row after the one it played.
+        if (win) {
+            EXPECT_EQ(record["gameLevel"], record["row"].get<int>() + 1);
+        }
+    }
+    EXPECT_EQ(won, summary["won"]);
+    EXPECT_EQ(revived, summary["revived"]);
+    EXPECT_LE(seconds, summary["simSeconds"].get<double>()) << "levels take part of the game time";
+    for (const auto& [mode, count] : modes) EXPECT_EQ(summary["modes"][mode], count) << mode;
+    const nlohmann::ordered_json& last = recorded[5];
+    const nlohmann::ordered_json& profile = summary["profile"];
+    EXPECT_EQ(last["gameLevel"], profile["gameLevel"]);
+    EXPECT_EQ(last["cityLevel"], profile["cityLevel"]);
+    EXPECT_EQ(last["playerLevel"], profile["userLevel"]);
 }

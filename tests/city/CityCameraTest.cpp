@@ -28,7 +28,7 @@ TEST(CityCamera, ARigStartsAtItsYawAndOpensAtItsRestOrbit) {
     EXPECT_FLOAT_EQ(rig.vectorProgress.y, 0);
     EXPECT_EQ(rig.initVectorProgres, rig.vectorProgress);
     EXPECT_NEAR(rig.node()->localEulerAngles().x, tilt, 1e-3f);
-    EXPECT_FLOAT_EQ(rig.mainCamera->node()->localPosition().z, rig.maxDistance);
+    EXPECT_FLOAT_EQ(rig.mainCamera->node()->localPosition().z, -26) << "the rig's nearest distance, unzoomed";
 }
 
 TEST(CityCamera, DragsTurnTheViewAndZoomWithinItsRange) {
@@ -44,18 +44,22 @@ TEST(CityCamera, DragsTurnTheViewAndZoomWithinItsRange) {
     EXPECT_NEAR(Yaw(rig), std::fmod((turn + 0.5f) * rig.xSpeed + 360, 360.0f), 1e-2f);
     EXPECT_FLOAT_EQ(rig.vectorProgress.y, 0);
 
-    // Down zooms out, up zooms in, never past [0, 1]; the camera slides and the shadows reach with it.
+    // Down zooms out, up zooms in, never past [0, 1]; the camera slides and the shadows reach with it. The
+    // shipped rig slides from z = -26 unzoomed to -70 at full zoom: at 0.3, -26 - 0.3 x 44 = -39.2; the shadows
+    // reach (zoom + 0.1) x 350: 140 at 0.3.
     struct Step {
         float pixels;
         float zoom;
+        float z;
+        float shadows;
     };
-    for (const Step& step : {Step{-300, 0.3f}, Step{-1200, 1}, Step{400, 0.6f}, Step{1500, 0}}) {
+    for (const Step& step : {Step{-300, 0.3f, -39.2f, 140}, Step{-1200, 1, -70, 385}, Step{400, 0.6f, -52.4f, 245},
+                             Step{1500, 0, -26, 35}}) {
         SCOPED_TRACE(step.pixels);
         w.Drag(at, {0, step.pixels});
         EXPECT_NEAR(rig.vectorProgress.y, step.zoom, 1e-4f);
-        EXPECT_NEAR(rig.mainCamera->node()->localPosition().z,
-                    rig.maxDistance + (rig.minDistance - rig.maxDistance) * step.zoom, 1e-3f);
-        EXPECT_NEAR(engine::RenderSettings::Of(&w.world())->shadowDistance, (step.zoom + 0.1f) * 350, 1e-2f);
+        EXPECT_NEAR(rig.mainCamera->node()->localPosition().z, step.z, 1e-3f);
+        EXPECT_NEAR(engine::RenderSettings::Of(&w.world())->shadowDistance, step.shadows, 1e-2f);
     }
 }
 

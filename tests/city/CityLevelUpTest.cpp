@@ -49,17 +49,20 @@ float ScaleOf(const engine::Node* item) { return item->localScale().x; }
 
 TEST(CityLevelUp, PricesRiseLevelByLevelAndTheEconomyReadsTheCurrentRow) {
     CityWorld w(Player(0, 0));
-    const std::vector<CityScenesData>& scenes = w.city->scenes;
-    const int expected[] = {10, 24, 42, 64, 90, 120};
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(scenes[static_cast<std::size_t>(k)].nextCityNeedValue, expected[k]) << k;
-    const int count = static_cast<int>(scenes.size());
-    for (int level : {0, 1, 2, count - 1, count, count + 5}) {
-        w.profile().cityLevel = level;
-        const CityScenesData& row = scenes[static_cast<std::size_t>(std::min(level, count - 1))];
-        EXPECT_EQ(Formula_Data::PayDiamondByCityLevel_1(), row.nextCityNeedValue) << level;
-        ASSERT_GT(row.nextCityNeedSuccessCount, 0) << level;
-        EXPECT_EQ(Formula_Data::GetDiamondByGameLevel_1(), row.nextCityNeedValue / row.nextCityNeedSuccessCount)
-            << level;
+    ASSERT_EQ(w.city->scenes.size(), 6u);
+    // A won level pays the row's price over its number of wins, truncated: 10 / 2 = 5, 24 / 3 = 8, 42 / 4 = 10,
+    // 64 / 5 = 12, 90 / 6 = 15, 120 / 7 = 17. Levels past the last row keep its price and pay.
+    struct Row {
+        int cityLevel;
+        int price;
+        int diamondsPerWin;
+    };
+    const Row rows[] = {{0, 10, 5},  {1, 24, 8},   {2, 42, 10}, {3, 64, 12},
+                        {4, 90, 15}, {5, 120, 17}, {6, 120, 17}, {11, 120, 17}};
+    for (const Row& row : rows) {
+        w.profile().cityLevel = row.cityLevel;
+        EXPECT_EQ(Formula_Data::PayDiamondByCityLevel_1(), row.price) << row.cityLevel;
+        EXPECT_EQ(Formula_Data::GetDiamondByGameLevel_1(), row.diamondsPerWin) << row.cityLevel;
     }
 }
 
@@ -83,7 +86,7 @@ TEST(CityLevelUp, PayingBuildsTheNextSceneInAWave) {
     EXPECT_EQ(w.ui().ChildAs<engine::Text>("City_Panel", "Uplevel_Button", "Value_Text")->text, "24");
     EXPECT_EQ(w.ui().ChildAs<engine::Text>("City_Panel", "Uplevel_Button", "Level_Text")->text, "LV 2");
     // Won levels now pay by the new row.
-    EXPECT_EQ(Formula_Data::GetDiamondByGameLevel_1(), 24 / city.scenes[1].nextCityNeedSuccessCount);
+    EXPECT_EQ(Formula_Data::GetDiamondByGameLevel_1(), 8) << "24 over 3 wins";
 
     // The new scene stands beside the old one, its buildings not grown yet; the screen and drags are off.
     ASSERT_NE(city.currentScene, old);

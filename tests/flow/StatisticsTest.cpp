@@ -87,7 +87,7 @@ TEST(NativeBridge, LogsEachCommandOnOneLine) {
         {Door::Ads, 109, "av_revieve", "invokeAds 109 \"av_revieve\""},
         {Door::Native, 106, "", "invokeNative 106 \"\""},
         {Door::Ads, 109, "a\nb\r\"c\\", "invokeAds 109 \"a\\x0Ab\\x0D\\x22c\\x5C\""},
-        {Door::Ads, 109, std::string(200, 'x'), "\"" + std::string(120, 'x') + "... (200 bytes)\""},
+        {Door::Ads, 109, std::string(200, 'x'), "invokeAds 109 \"" + std::string(120, 'x') + "... (200 bytes)\""},
     };
     for (const Case& c : cases) {
         engine::NativeBridge bridge;
@@ -96,10 +96,8 @@ TEST(NativeBridge, LogsEachCommandOnOneLine) {
         else bridge.invokeNative(c.code, c.text);
         ASSERT_EQ(capture.Lines().size(), 1u);
         const std::string& line = capture.Lines()[0].text;
-        EXPECT_NE(line.find(c.logged), std::string::npos) << line;
-        EXPECT_NE(line.find("not sent"), std::string::npos) << line;
+        EXPECT_EQ(line, "native services (desktop, not sent): " + c.logged);
         EXPECT_EQ(line.find('\n'), std::string::npos);
-        EXPECT_EQ(line, engine::NativeBridge::LogLine({c.door, c.code, c.text}));
         // The kept command is the exact text, whatever the log shows.
         EXPECT_EQ(bridge.commands().back().text, c.text);
     }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -53,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"OnlyLineFeeds", "\n\n\n", 0, {}}),
     [](const testing::TestParamInfo<CsvCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST(CSVReaderTest, LongLinesAndManyLinesReadInLinearTime) {
-    // One line of a megabyte of single-letter cells, then many short lines.
+TEST(CSVReaderTest, AMegabyteLineAndManyShortLinesReadWhole) {
+    // One line of a megabyte of single-letter cells, then many short lines (bench_csv times this reading).
     std::string content;
     constexpr int kCellsInLongLine = 512 * 1024;
     for (int i = 0; i < kCellsInLongLine; ++i) content += i % 2 == 0 ? "a," : "b|";
@@ -62,13 +61,7 @@ TEST(CSVReaderTest, LongLinesAndManyLinesReadInLinearTime) {
     constexpr int kShortLines = 50000;
     for (int i = 0; i < kShortLines; ++i) content += "m,1|s\r\n";
 
-    const auto start = std::chrono::steady_clock::now();
     const Rows rows = CSVReader::ReadCSVData(content, 0);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-
-    // Linear work takes a fraction of this even under the sanitizers; re-scanning or copying the rest of the
-    // line for every cell would take minutes.
-    EXPECT_LT(elapsed, std::chrono::seconds(10));
 
     ASSERT_EQ(rows.size(), std::size_t{1} + kShortLines);
     ASSERT_EQ(rows.front().size(), std::size_t{kCellsInLongLine} + 1);

@@ -172,7 +172,11 @@ struct ScoreCase {
 TEST(UserLevelScore, SinglePrecisionStepsAsWritten) {
     const ScoreCase cases[] = {
         {-3, 16}, {0, 16}, {1, 19}, {5, 67}, {10, 178}, {30, 772},
-        // From 14482 on the base passes the int range and saturates instead of wrapping.
+        // 14481: 0.32 x 14481 = 4633.92, squared 21473214, x 50 = 1073660672, doubled 2147321344 (+ 50 is lost
+        // in single precision); the divisor is 4 + 14481 / 5 + 3 = 4 + 2896 + 3 = 2903, and 2147321344 / 2903 =
+        // 739690.4. From 14482 on the doubled base passes the int range and saturates at 2147483647 instead of
+        // wrapping: 14482 gives 2147483647 / 2903 = 739746.4, and 20000 gives 2147483647 / (4 + 4000 + 3) =
+        // 535933.03.
         {14481, 739690}, {14482, 739746}, {20000, 535933}, {std::numeric_limits<int>::max(), 5},
     };
     for (const ScoreCase& c : cases) {

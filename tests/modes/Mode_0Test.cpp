@@ -2,6 +2,7 @@
 #include "actors/Plate_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/render/Light.h"
 #include "engine/scene/Node.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,11 +42,13 @@ TEST(ChopStart, SlidesTheFirstRoundInAndMakesTheFighterReady) {
     EXPECT_EQ(f.game->gameState, GameState::Gaming);
     EXPECT_FALSE(f.fighter->canAttack) << "held until the first slide has ended";
     EXPECT_EQ(FigureId(game), 2) << "LowChop";
-    // The level's hit points are shared by the rounds, then by the plates of each round.
-    const int roundHp = Formula_Data::GetLevelHp(f.user->userData.gameLevel) / 2;
-    EXPECT_EQ(f.Round(0)->roundHp, roundHp / 3 * 3);
-    EXPECT_EQ(f.Round(1)->roundHp, roundHp / 2 * 2);
-    EXPECT_EQ(f.game->currentLevelData.hpCount, f.Round(0)->roundHp + f.Round(1)->roundHp);
+    // The level's hit points are shared by the rounds, then by the plates of each round: level 1 has
+    // ceil(0.25 x 1 x 30) + 100 = 108, so 54 per round, 3 plates of 18 and 2 plates of 27.
+    EXPECT_EQ(f.Round(0)->roundHp, 54);
+    EXPECT_EQ(f.Round(1)->roundHp, 54);
+    EXPECT_EQ(game.Hps(0), (std::vector<int>{18, 18, 18}));
+    EXPECT_EQ(game.Hps(1), (std::vector<int>{27, 27}));
+    EXPECT_EQ(f.game->currentLevelData.hpCount, 108);
 
     game.fixture.StepSeconds(Mode_0::kFirstSlide - 2 * test::GameFixture::kFrame);
     EXPECT_FALSE(f.fighter->canAttack);
@@ -76,11 +80,13 @@ TEST(ChopMeter, StartsBelowZeroAndTakesAHeldTapOnlyPastThePhaseLock) {
     ASSERT_TRUE(game.fixture.StepUntil([&] { return game.fixture.fighter->canAttack; }));
     game.fixture.Step();
     EXPECT_NEAR(game.fixture.fighter->chargeForce, -0.01f, 1e-6f) << "the first charging frame";
-    // Held from the start, the finger strikes in the first frame whose phase reaches the lock.
+    // Held from the start, the finger strikes in the first frame whose phase reaches the lock. Before the first
+    // win since start-up the meter runs at 1.5 times the clock, so a 1/64 s frame moves the phase by 1.5 / 64.
+    constexpr float kPhaseStep = 1.5f / 64;
     for (int frame = 0; frame < 200 && !game.fixture.fighter->isAttacking; ++frame) {
         const float before = game.chop.forceTime;
         game.fixture.Step();
-        const float after = before + test::GameFixture::kFrame * game.chop.GetHardLevel();
+        const float after = before + kPhaseStep;
         if (game.fixture.fighter->isAttacking) {
             EXPECT_LT(before, Mode_0::kTapLock);
             EXPECT_GE(after, Mode_0::kTapLock);
@@ -119,6 +125,11 @@ TEST(ChopMeter, KeysAndTheDeveloperModeOverrideTheBand) {
         EXPECT_TRUE(game.fixture.fighter->isAttacking) << "every band strikes";
         EXPECT_EQ(game.chop.successTimes, c.successTimes) << "backEndMode \"" << c.backEndMode << "\"";
         EXPECT_EQ(game.fixture.fighter->damage == 99, c.perfect) << "backEndMode \"" << c.backEndMode << "\"";
+        // The level's tally of judged strikes holds this one tap in its band.
+        const GameManager::StrikeBands& strikes = game.fixture.game->levelStrikes;
+        EXPECT_EQ(strikes.perfect, c.perfect ? 1 : 0);
+        EXPECT_EQ(strikes.good, c.successTimes == 1 && !c.perfect ? 1 : 0);
+        EXPECT_EQ(strikes.miss, c.successTimes == 0 ? 1 : 0);
     }
 }
 
@@ -248,6 +259,7 @@ TEST(ChopFail, StopsOnTheTopPlateAndLosesTheLevel) {
     ASSERT_NO_FATAL_FAILURE(game.Start());
     const std::vector<int> before = game.Hps(0);
     const int money = game.fixture.user->userData.money;
+    const int experience = game.fixture.user->userData.experience;
     game.SetBands({});
     ASSERT_NO_FATAL_FAILURE(game.ChargePastLock());
     const int strike =
@@ -268,19 +280,44 @@ TEST(ChopFail, StopsOnTheTopPlateAndLosesTheLevel) {
     EXPECT_EQ(game.fixture.game->gameState, GameState::None);
     EXPECT_EQ(FigureId(game), -4) << "HandFail";
 
-    // A loss pays 16 % to 31 % of a win, at least 12, and at least one diamond.
-    const int win = Formula_Data::GetMoneyByGameLevel(static_cast<float>(game.fixture.user->userData.gameLevel));
-    EXPECT_GE(game.fixture.game->getMoney, std::max(12, WholePart(0.16f * static_cast<float>(win))));
-    EXPECT_LE(game.fixture.game->getMoney, std::max(12, WholePart(0.31f * static_cast<float>(win))));
-    EXPECT_GE(game.fixture.game->getDiamond, 1);
+    // Level 1 wins ceil(0.2 x 2 x 2) x 15 + 90 = 1 x 15 + 90 = 105; a loss pays 16 % to 31 % of it, 16 to 32
+    // (so the floor of 12 does not show here), and the one diamond that every level pays at least.
+    EXPECT_GE(game.fixture.game->getMoney, 16);
+    EXPECT_LE(game.fixture.game->getMoney, 32);
+    EXPECT_EQ(game.fixture.game->getDiamond, 1);
     EXPECT_EQ(game.fixture.user->userData.money, money + game.fixture.game->getMoney);
     EXPECT_EQ(game.fixture.user->userData.gameLevel, 1) << "a loss does not advance the level";
+    EXPECT_EQ(game.fixture.user->userData.experience, experience) << "a lost level banks no experience";
 
     // With no successful tap the settlement card follows at once, without a revive offer.
     ASSERT_TRUE(game.fixture.StepUntil([&] { return game.fixture.game->settlementLocks.empty(); }, 300));
     game.fixture.Step();
     EXPECT_TRUE(game.fixture.ui->Element("Settlement_Panel", "Settlement_Case")->activeSelf());
     EXPECT_FALSE(game.fixture.ui->Element("Settlement_Panel", "Revive_Case")->activeSelf());
+}
+
+TEST(ChopFail, PaysFrom16To31PercentOfAWinAndAtLeast12) {
+    struct Case {
+        int win;
+        int least;  // the pay of the smallest share, 16 %
+        int most;   // of the largest, 31 %
+    };
+    // 16 % of 1000 is 160 and 31 % is 310; a draw of 32 % would pay 320. A win of 50 pays 8 to 15, so the floor of
+    // every level's pay, 12, covers the lower part of its range.
+    const std::vector<Case> cases = {{1000, 160, 310}, {50, 12, 15}};
+    for (const Case& c : cases) {
+        std::set<int> pays;
+        engine::Random draws(3);
+        for (int draw = 0; draw < 400; ++draw) pays.insert(std::max(12, Mode_0::LostLevelMoney(c.win, draws)));
+        ASSERT_FALSE(pays.empty());
+        EXPECT_EQ(*pays.begin(), c.least) << "a win of " << c.win;
+        EXPECT_EQ(*pays.rbegin(), c.most) << "a win of " << c.win;
+    }
+    // Every whole percent between is drawn: 160, 170, ..., 310.
+    std::set<int> pays;
+    engine::Random draws(5);
+    for (int draw = 0; draw < 400; ++draw) pays.insert(Mode_0::LostLevelMoney(1000, draws));
+    EXPECT_EQ(pays.size(), 16u);
 }
 
 TEST(ChopAim, AimsEachBlowAtItsPlateWithinTheFighterFrame) {
@@ -368,6 +405,32 @@ TEST(ChopWin, ARoundWithoutPlatesEndsByItself) {
         EXPECT_FALSE(struckEmpty) << c.row;
         EXPECT_EQ(game.fixture.game->levelGameData.currentRoundIndex, c.round) << c.row;
         EXPECT_EQ(game.chop.finishes == std::vector<bool>{true}, c.won) << c.row;
+    }
+}
+
+TEST(ChopRevive, IsOfferedAfterALossOnlyWithMoreThanOneSuccess) {
+    for (const int successes : {0, 1, 2, 3}) {
+        ChopGame game;
+        ASSERT_NO_FATAL_FAILURE(game.Start());
+        game.SetPlates(0, {500, 500, 500});
+        for (int tap = 0; tap < successes; ++tap) {
+            game.SetBands(kAllGood);
+            ASSERT_NO_FATAL_FAILURE(game.ChargePastLock());
+            game.Tap();
+            ASSERT_NO_FATAL_FAILURE(game.FinishStrike());
+        }
+        game.SetBands({});
+        ASSERT_NO_FATAL_FAILURE(game.ChargePastLock());
+        game.Tap();
+        ASSERT_NO_FATAL_FAILURE(game.FinishStrike());
+        ASSERT_EQ(game.chop.finishes, std::vector<bool>{false}) << successes << " successes";
+        ASSERT_TRUE(game.fixture.StepUntil([&] { return game.fixture.game->settlementLocks.empty(); }, 300));
+        game.fixture.Step();
+        const bool offered = successes > 1;
+        EXPECT_EQ(game.fixture.ui->Element("Settlement_Panel", "Revive_Case")->activeSelf(), offered)
+            << successes << " successes";
+        EXPECT_EQ(game.fixture.ui->Element("Settlement_Panel", "Settlement_Case")->activeSelf(), !offered)
+            << successes << " successes";
     }
 }
 

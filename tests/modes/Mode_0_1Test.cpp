@@ -212,6 +212,7 @@ TEST(KickTap, AnyTapInTheBandSucceedsAndAnyOtherLoses) {
         ASSERT_NO_FATAL_FAILURE(game.Start());
         game.kick.backEndMode = c.backEndMode;
         const std::vector<Plate_Ctrl*> plates = game.fixture.Round(0)->plate_Ctrls;
+        const int experience = game.fixture.user->userData.experience;
         ASSERT_NO_FATAL_FAILURE(game.ChargePastLock());
         game.SetBands(c.bands);
         game.fixture.PressKey(c.key);
@@ -226,6 +227,7 @@ TEST(KickTap, AnyTapInTheBandSucceedsAndAnyOtherLoses) {
         EXPECT_EQ(left, c.success ? 0 : 39) << "a success clears the round, a loss leaves it untouched";
         if (!c.success) {
             EXPECT_EQ(game.FigureId(), -4) << "HandFail";
+            EXPECT_EQ(game.fixture.user->userData.experience, experience) << "a lost level banks no experience";
         }
     }
 }

@@ -382,11 +382,15 @@ TEST(TowerPerfect, OneChargedChopBringsDownTheTowerAndWins) {
     EXPECT_EQ(game.mode.finishes.size(), 1u);
 }
 
-TEST(TowerFail, OneChopOnTheTopPlateLosesTheLevel) {
-    TowerGame game({"Mode_0_2,1,outDoor|Wood,2"});
+// Both tower modes lose alike.
+template <class Game>
+void LoseOnTheTopPlate(const char* mode) {
+    SCOPED_TRACE(mode);
+    Game game({"Mode_0_2,1,outDoor|Wood,2"});
     ASSERT_NO_FATAL_FAILURE(game.Start());
     const std::vector<Plate_Ctrl*> plates = game.Plates();
     const std::vector<int> before = game.Hps(plates);
+    const int experience = game.fixture.user->userData.experience;
     ASSERT_NO_FATAL_FAILURE(game.Strike({}));
     std::size_t coins = 0;
     while (game.fixture.fighter->isAttacking) {
@@ -398,6 +402,13 @@ TEST(TowerFail, OneChopOnTheTopPlateLosesTheLevel) {
     EXPECT_EQ(game.mode.finishes, std::vector<bool>{false});
     EXPECT_EQ(game.FigureId(), -4) << "HandFail";
     EXPECT_EQ(game.mode.successTimes, 0);
+    EXPECT_EQ(game.fixture.user->userData.gameLevel, 1) << "a loss does not advance the level";
+    EXPECT_EQ(game.fixture.user->userData.experience, experience) << "a lost level banks no experience";
+}
+
+TEST(TowerFail, OneChopOnTheTopPlateLosesTheLevel) {
+    LoseOnTheTopPlate<TowerGame>("Mode_0_2");
+    LoseOnTheTopPlate<PlusGame>("Mode_0_2_Plus");
 }
 
 // A second chance.

@@ -276,6 +276,7 @@ TEST(PlusTap, AGoodTapAtABandsEdgeClearsTheRoundAndAMissLoses) {
         game.KeepPlates();
         const int level = game.fixture.game->currentLevelData.plateAliveHpCount();
         const int later = game.fixture.Round(1)->aliveHpCount();
+        const int experience = game.fixture.user->userData.experience;
         ASSERT_NO_FATAL_FAILURE(game.TapWithBand(c.low, c.high));
         ASSERT_TRUE(game.fixture.fighter->isAttacking) << "every band strikes";
         if (c.good) {
@@ -297,6 +298,7 @@ TEST(PlusTap, AGoodTapAtABandsEdgeClearsTheRoundAndAMissLoses) {
         }
         // The miss lost the level: no revive without two good taps, and the action stays the chop.
         EXPECT_EQ(game.plus.finishes, std::vector<bool>{false});
+        EXPECT_EQ(game.fixture.user->userData.experience, experience) << "a lost level banks no experience";
         EXPECT_TRUE(game.SettleOn("Settlement_Case"));
         EXPECT_FALSE(game.Shown("Settlement_Panel", "Revive_Case"));
         EXPECT_EQ(game.plus.playerActionIndex, 0);

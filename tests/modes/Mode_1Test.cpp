@@ -354,8 +354,10 @@ TEST(CarouselLevel, ARowWithoutPlatesIsWonWhenPlayStarts) {
 TEST(CarouselLevel, ALevelFinishedAsLostOffersTheReviveWhichLeavesTheSettlement) {
     Carousel game;
     game.Start();
+    const int experience = game.fixture.user->userData.experience;
     game.mode.GameFinish(false);
     ExpectPaid(*game.fixture.game, 0, 0, false);
+    EXPECT_EQ(game.fixture.user->userData.experience, experience) << "a lost level banks no experience";
     ASSERT_TRUE(game.fixture.StepUntil([&] { return game.ReviveShown(); }, 2000));
     // The mode has no revive of its own: taking the offer ends on the settlement card, out of play.
     game.fixture.game->Revive();
@@ -369,11 +371,13 @@ TEST(MissCarouselLevel, TheFirstMissLosesAndPaysTheLeast) {
     MissCarousel game;
     game.Start();
     const int gameLevel = game.fixture.user->userData.gameLevel;
+    const int experience = game.fixture.user->userData.experience;
     game.ChopAt(3);
     EXPECT_EQ(game.mode.attackCount, 1) << "a hit counts";
     game.Miss();
     EXPECT_EQ(game.mode.finishes, std::vector<bool>{false});
     EXPECT_EQ(game.fixture.user->userData.gameLevel, gameLevel);
+    EXPECT_EQ(game.fixture.user->userData.experience, experience) << "a lost level banks no experience";
     ExpectPaid(*game.fixture.game, 0, 0, false);
     EXPECT_TRUE(game.fixture.StepUntil([&] { return game.SettlementShown(); }, 2000))
         << "one hit is not enough for the revive";

@@ -259,22 +259,27 @@ TEST(DragTouch, AReleaseWaitsForAForceAndForTheFighter) {
 }
 
 TEST(DragTouch, TheRingTurnsGreenTowardsTheRoundAndRedPastTheAllowedShare) {
-    // A round with 100 of its 120 hit points left, a player of force 200: 100 + 30 is the most that may be dealt.
+    // A round with 100 of its 120 hit points left, a player of force 200: 100 + 0.25 x 120 = 130 is the most that
+    // may be dealt. Below it the ring goes from white towards green (#43C047, 67 192 71 of 255) by dealt / 130:
+    // 50 of 130 is 5/13 of the way, so red = 1 - (1 - 67/255) x 5/13 = 0.7164. From 130 on it is red (#E53935).
     struct Case {
         float realForce;
-        bool red;
+        engine::Color colour;
     };
-    const std::vector<Case> cases = {{0.25f, false}, {0.5f, false}, {0.6f, false}, {0.6501f, true}, {0.9f, true}};
+    const engine::Color red{229.0f / 255, 57.0f / 255, 53.0f / 255, 1};
+    const std::vector<Case> cases = {
+        {0.25f, {0.7164f, 0.9050f, 0.7225f, 1}},  // 50 dealt: 5/13 of the way
+        {0.5f, {0.4329f, 0.8100f, 0.4449f, 1}},   // 100: 10/13
+        {0.6f, {0.3195f, 0.7719f, 0.3339f, 1}},   // 120: 12/13
+        {0.6501f, red},                           // 130.02
+        {0.9f, red},
+    };
     for (const Case& c : cases) {
         DragGame game({"Mode_2,1,outDoor|Wood,3"});
         ASSERT_NO_FATAL_FAILURE(game.Start());
         game.SetPlates(0, {40, 40, 40}, {20, 40, 40});
         game.Press(8 + c.realForce * DragGame::FullDrag());
-        const UiManager& ui = *game.fixture.ui;
-        const engine::Color expected =
-            c.red ? ui.Colour("red")
-                  : engine::Lerp(engine::Color::White(), ui.Colour("green"), 1 - (130 - 200 * c.realForce) / 130);
-        ExpectColour(game.Ring().color, expected, "real force " + std::to_string(c.realForce));
+        ExpectColour(game.Ring().color, c.colour, "real force " + std::to_string(c.realForce));
     }
 }
 
@@ -425,6 +430,7 @@ TEST(DragLoss, AFailedStrikeLosesAndMeltsTwoThirdsOfTheDiamonds) {
     DragGame game({"Mode_2,1,outDoor|Wood,3"});
     ASSERT_NO_FATAL_FAILURE(game.Start());
     game.SetPlates(0, {20, 20, 500}, {20, 20, 500});
+    const int experience = game.fixture.user->userData.experience;
     // A strike that breaks the two top plates leaves coins lying, five diamonds lie beside them; then keypad 1
     // turns a release into a miss.
     ASSERT_NO_FATAL_FAILURE(game.Strike(40));
@@ -445,6 +451,7 @@ TEST(DragLoss, AFailedStrikeLosesAndMeltsTwoThirdsOfTheDiamonds) {
     EXPECT_EQ(game.fixture.game->getDiamond, std::max(1, d));
     EXPECT_GE(game.fixture.game->getMoney, 12);
     EXPECT_EQ(game.fixture.user->userData.gameLevel, 1);
+    EXPECT_EQ(game.fixture.user->userData.experience, experience) << "a lost level banks no experience";
 }
 
 TEST(DragRevive, ContinuesTheLevelAndCanStillWinIt) {

@@ -15,34 +15,33 @@ struct LevelCase {
     int payMoneyByUserLevel;
 };
 
-constexpr int kNotListed = -1;
-
 TEST(Formula_DataTest, MatchesTheTunedValueTable) {
+    // Single precision throughout; the square is cut to a whole number before its factor. Worked for level 31:
+    // hit points ceil(0.25 x 961 x 30) + 100 = ceil(7207.5) + 100 = 7308; money ceil(0.2 x 1024) x 15 + 90 =
+    // ceil(204.8) x 15 + 90 = 3165; price ceil(0.6 x 1024) x 60 + 20 = 615 x 60 + 20 = 36920.
     const LevelCase cases[] = {
         {0, 100, 40, 105, 80},
         {1, 108, 76, 105, 200},
         {2, 130, 148, 120, 380},
         {3, 168, 292, 150, 620},
-        {5, 288, 688, 210, kNotListed},
+        // Price: ceil(0.6 x 36) = 22 steps of 60, plus 20.
+        {5, 288, 688, 210, 1340},
         {10, 850, 2560, 465, 4400},
-        {31, kNotListed, 24268, kNotListed, kNotListed},
-        // The damage multiplier stays 1 up to 39 and only then doubles.
-        {39, kNotListed, 38380, kNotListed, kNotListed},
-        {40, kNotListed, 80720, kNotListed, kNotListed},
+        {31, 7308, 24268, 3165, 36920},
+        // The damage multiplier stays 1 up to 39 and only then doubles. 0.6 in single precision is a little above
+        // 0.6, so 0.6 x 1600 comes out at 960.00006 and the price takes 961 steps: 961 x 60 + 20 = 57680; 0.2 x 1600
+        // rounds to 320 exactly, so the money is 320 x 15 + 90 = 4890.
+        {39, 11508, 38380, 4890, 57680},
+        // Money ceil(0.2 x 1681) = 337 steps, price ceil(0.6 x 1681) = 1009 steps.
+        {40, 12100, 80720, 5145, 60560},
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.level);
-        if (c.levelHp != kNotListed) {
-            EXPECT_EQ(Formula_Data::GetLevelHp(c.level), c.levelHp);
-        }
+        EXPECT_EQ(Formula_Data::GetLevelHp(c.level), c.levelHp);
         EXPECT_EQ(Formula_Data::GetUnitLevelDamage(c.level), c.unitLevelDamage);
         const float level = static_cast<float>(c.level);
-        if (c.moneyByGameLevel != kNotListed) {
-            EXPECT_EQ(Formula_Data::GetMoneyByGameLevel(level), c.moneyByGameLevel);
-        }
-        if (c.payMoneyByUserLevel != kNotListed) {
-            EXPECT_EQ(Formula_Data::PayMoneyByUserLevel(level), c.payMoneyByUserLevel);
-        }
+        EXPECT_EQ(Formula_Data::GetMoneyByGameLevel(level), c.moneyByGameLevel);
+        EXPECT_EQ(Formula_Data::PayMoneyByUserLevel(level), c.payMoneyByUserLevel);
     }
 }
 

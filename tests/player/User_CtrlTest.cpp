@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,6 +27,20 @@ constexpr char kNewProfileText[] =
     "{\"money\":50,\"diamond\":0,\"experience\":0,\"userLevel\":0,\"helmetLevel\":0,\"gloveLevel\":0,"
     "\"unlockItemIndex\":0,\"gameLevel\":0,\"cityLevel\":0,\"haveVoice\":true,\"haveShake\":true,"
     "\"alreadRate\":false,\"isDontBackToCity\":false}";
+
+// The stored text of a new profile with some values changed, given as they are written ("57", "true").
+std::string NewProfileWith(std::initializer_list<std::pair<std::string, std::string>> changes) {
+    std::string text = kNewProfileText;
+    for (const auto& [key, value] : changes) {
+        const std::string field = "\"" + key + "\":";
+        const std::size_t at = text.find(field);
+        EXPECT_NE(at, std::string::npos) << key;
+        if (at == std::string::npos) continue;
+        const std::size_t from = at + field.size();
+        text.replace(from, text.find_first_of(",}", from) - from, value);
+    }
+    return text;
+}
 
 // A world with one User_Ctrl, its store given as the world's service (none when null).
 class UserCtrlTest : public ::testing::Test {
@@ -61,7 +77,7 @@ TEST_F(UserCtrlTest, FirstStartGivesDefaultsStoresNothingUntilTheFirstChange) {
     EXPECT_EQ(user.userData, UserData{});
     EXPECT_TRUE(user.haveVoice());
     EXPECT_TRUE(user.haveShake());
-    EXPECT_EQ(user.userForce, Formula_Data::GetUnitLevelDamage(0));
+    EXPECT_EQ(user.userForce, 40) << "no outfit level: ceil(0.7 x 0) x 36 + 40";
     EXPECT_FALSE(Stored().has_value());
     EXPECT_EQ(capture.Count("", Level::Warning), 1);  // only that the memory store forgets on exit
 
@@ -78,7 +94,8 @@ TEST_F(UserCtrlTest, StoredProfileLoadsAndSetsTheFightersForce) {
     saved.helmetLevel = 1;
     saved.gloveLevel = 1;
     saved.haveShake = false;
-    User_Ctrl& user = StartWith(ProfileJson::Write(saved));
+    User_Ctrl& user = StartWith(NewProfileWith(
+        {{"money", "900"}, {"userLevel", "1"}, {"helmetLevel", "1"}, {"gloveLevel", "1"}, {"haveShake", "false"}}));
     EXPECT_FALSE(User_Ctrl::isFirstPlay);
     EXPECT_EQ(user.userData, saved);
     EXPECT_EQ(user.allLevel(), 3);
@@ -111,7 +128,7 @@ TEST_F(UserCtrlTest, ReadableVariantsLoadWithoutComplaintAndAreNotCopied) {
         EXPECT_EQ(user->userData.cityLevel, 0);
         user->Save();
         EXPECT_FALSE(memory.HasKey("userData.unreadable"));
-        EXPECT_EQ(memory.GetString("userData"), ProfileJson::Write(user->userData));
+        EXPECT_EQ(memory.GetString("userData"), NewProfileWith({{"money", "70"}, {"diamond", "3"}, {"gameLevel", "4"}}));
         EXPECT_EQ(capture.Count("userData", Level::Warning), 0);
     }
 }
@@ -203,7 +220,8 @@ TEST_F(UserCtrlTest, ChangeRunsTheCallbackThenSignalsThePerformanceFlagAndSaves)
             EXPECT_EQ(flags, std::vector<bool>{isPerformance});
             EXPECT_EQ(unchangedCalls, 0);
             EXPECT_EQ(user.userData.*currency.field, before + 7);
-            EXPECT_EQ(Stored(), ProfileJson::Write(user.userData));
+            EXPECT_EQ(Stored(), NewProfileWith({{"money", std::to_string(user.userData.money)},
+                                                {"diamond", std::to_string(user.userData.diamond)}}));
         }
     }
 }
@@ -315,7 +333,7 @@ TEST_F(UserCtrlTest, AStoreThatForgetsKeepsSavesForTheRunAndSaysSoOnce) {
     EXPECT_FALSE(user.IsSaving());
     user.AddMoney(1, {}, false, "");
     user.AddDiamond(2, {}, false, "");
-    EXPECT_EQ(Stored(), ProfileJson::Write(user.userData));
+    EXPECT_EQ(Stored(), NewProfileWith({{"money", "51"}, {"diamond", "2"}}));
     EXPECT_EQ(capture.Count("will not be saved", Level::Warning), 1);
     EXPECT_EQ(capture.Count("", Level::Warning), 1);
 }
@@ -337,7 +355,8 @@ TEST_F(UserCtrlTest, FailingSavesLogOnceAndRecover) {
     failing.failAll = false;
     user.Save();
     EXPECT_TRUE(user.IsSaving());
-    EXPECT_EQ(failing.GetString("userData"), ProfileJson::Write(user.userData));
+    EXPECT_EQ(failing.GetString("userData"),
+              NewProfileWith({{"money", "51"}, {"experience", "5"}, {"haveVoice", "false"}}));
 }
 
 TEST_F(UserCtrlTest, ProfileSurvivesARestartOnTheSaveFile) {
@@ -365,12 +384,14 @@ TEST_F(UserCtrlTest, ProfileSurvivesARestartOnTheSaveFile) {
     }
     auto reopened = engine::SqliteKeyValueStore::Open(file);
     ASSERT_TRUE(reopened.store) << reopened.error;
-    EXPECT_EQ(reopened.store->GetString("userData"), ProfileJson::Write(played));
+    EXPECT_EQ(reopened.store->GetString("userData"),
+              NewProfileWith({{"money", "1050"}, {"diamond", "30"}, {"userLevel", "2"}, {"gameLevel", "11"},
+                              {"haveShake", "false"}, {"isDontBackToCity", "true"}}));
     User_Ctrl::isFirstPlay = false;
     User_Ctrl& again = Start(reopened.store.get());
     EXPECT_FALSE(User_Ctrl::isFirstPlay);
     EXPECT_EQ(again.userData, played);
-    EXPECT_EQ(again.userForce, Formula_Data::GetUnitLevelDamage(2));
+    EXPECT_EQ(again.userForce, 148) << "two outfit levels: ceil(0.7 x 4) x 36 + 40 = 3 x 36 + 40";
 }
 
 }  // namespace

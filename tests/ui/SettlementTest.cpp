@@ -1,6 +1,7 @@
 #include "engine/anim/AnimationCurve.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/ZelkorAds.h"
 #include "foundation/Public_Ctrl.h"
@@ -408,11 +409,17 @@ TEST(SettlementCard, RollsTheGainsUpAndFitsTheirWidth) {
         ui.Step(FrameOf(0.4f) + 1);
         EXPECT_EQ(money->text, "+40");
         EXPECT_EQ(diamond->text, "+2");
-        for (Text* gain : {money, diamond}) {
-            const engine::Vector2 size = gain->rectTransform()->sizeDelta();
-            EXPECT_FLOAT_EQ(size.x, static_cast<float>(Public_Ctrl::GetTextWidth(*gain) + 128));
-            EXPECT_FLOAT_EQ(size.y, 96);
-        }
+        // Each gain's box is as wide as its characters' advances plus 128 for the icon and the margins.
+        const auto advances = [](const std::u32string& characters, int size) {
+            int sum = 0;
+            for (const char32_t character : characters) sum += engine::Font::Default().GetAdvance(character, size);
+            return sum;
+        };
+        EXPECT_FLOAT_EQ(money->rectTransform()->sizeDelta().x,
+                        static_cast<float>(advances(U"+40", money->fontSize) + 128));
+        EXPECT_FLOAT_EQ(diamond->rectTransform()->sizeDelta().x,
+                        static_cast<float>(advances(U"+2", diamond->fontSize) + 128));
+        for (Text* gain : {money, diamond}) EXPECT_FLOAT_EQ(gain->rectTransform()->sizeDelta().y, 96);
         EXPECT_EQ(Shown(TripleButton(ui)), c.result);
     }
 }
