@@ -107,19 +107,26 @@ nlohmann::ordered_json StoredProfile(GameHost& host) {
     return profile.is_discarded() ? nlohmann::ordered_json(nullptr) : profile;
 }
 
-// The figures of a soak in one row, for a table of several seeds.
+// The figures of a soak in one row, for a table of several seeds: nodes, memory and cost per simulated second in
+// the first levels, after warm-up (once the run is long enough to have one) and in the last levels.
 void PrintSoakRow(std::uint64_t seed, const SimSummary& summary, const SimulationBook& book) {
     std::string modes;
     for (const auto& [mode, record] : book.modes())
         modes += fmt::format("{}{}:{}", modes.empty() ? "" : " ", mode, record.levels);
-    const LevelWindow& first = book.firstWindow();
-    const LevelWindow last = book.LastWindow();
+    std::vector<LevelWindow> windows = {book.firstWindow()};
+    if (book.settledWindow().levels > 0) windows.push_back(book.settledWindow());
+    windows.push_back(book.LastWindow());
+    std::string nodes, memory, cost;
+    for (const LevelWindow& window : windows) {
+        const char* arrow = nodes.empty() ? "" : " -> ";
+        nodes += fmt::format("{}{}", arrow, window.highestNodes);
+        memory += fmt::format("{}{:.1f}", arrow, static_cast<double>(window.peakMemoryKb) / 1024);
+        cost += fmt::format("{}{:.5f}", arrow, window.WallPerSimSecond());
+    }
     fmt::print("seed {} | levels {} won {} lost {} revived {} | longest losing streak {} | {} | game level {} city "
-               "level {} | nodes {} -> {} | peak memory {:.1f} -> {:.1f} MB | wall s per sim s {:.5f} -> {:.5f}\n",
+               "level {} | nodes {} | peak memory {} MB | wall s per sim s {}\n",
                seed, summary.levels, summary.won, summary.lost, summary.revived, book.longestLosingStreak(), modes,
-               book.highestGameLevel(), book.highestCityLevel(), first.highestNodes, last.highestNodes,
-               static_cast<double>(first.peakMemoryKb) / 1024, static_cast<double>(last.peakMemoryKb) / 1024,
-               first.WallPerSimSecond(), last.WallPerSimSecond());
+               book.highestGameLevel(), book.highestCityLevel(), nodes, memory, cost);
 }
 
 void PrintSummary(GameHost& host, const SimSummary& summary, const SimulationBook& book, const SimOptions& options) {
