@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -35,6 +36,7 @@ constexpr int kLastFrame = 400;
 constexpr int kEvery = 20;
 // The views checked per mode and shape, at least, so that a level that never settles fails.
 constexpr int kFewestChecked = 2;
+constexpr int kGamesAtOnce = 4;
 
 std::filesystem::path AssetDir() {
     const char* assets = std::getenv("BREAKSTACK_ASSETS");
@@ -132,7 +134,8 @@ TEST(ModeLayoutTest, TheFighterAndTheTargetAreInViewAndClearOfTheInterfaceInEver
     struct Run {
         std::string mode;
         std::string size;
-        std::future<int> exit;
+        std::string arguments;
+        int exit = -1;
     };
     std::vector<Run> runs;
     for (const std::string& mode : kModes) {
@@ -141,16 +144,25 @@ TEST(ModeLayoutTest, TheFighterAndTheTargetAreInViewAndClearOfTheInterfaceInEver
             const std::filesystem::path folder = RunFolder(mode, size);
             std::filesystem::remove_all(folder);
             WriteProfile(folder, rows.at(mode));
-            const std::string arguments = "--data-dir " + folder.string() + " play --autoplay --seed 2 --size " + size +
-                                          " --frames " + std::to_string(kLastFrame + 1) + LayoutArguments(folder);
-            runs.push_back({mode, size, std::async(std::launch::async, RunGame, arguments)});
+            runs.push_back({mode, size,
+                            "--data-dir " + folder.string() + " play --autoplay --seed 2 --size " + size + " --frames " +
+                                std::to_string(kLastFrame + 1) + LayoutArguments(folder)});
         }
     }
+    // A few games at a time: each draws with a software renderer that uses several cores of its own.
+    std::atomic<std::size_t> next{0};
+    std::vector<std::future<void>> workers;
+    for (int worker = 0; worker < kGamesAtOnce; ++worker) {
+        workers.push_back(std::async(std::launch::async, [&] {
+            for (std::size_t at = next++; at < runs.size(); at = next++) runs[at].exit = RunGame(runs[at].arguments);
+        }));
+    }
+    for (std::future<void>& worker : workers) worker.get();
 
     for (Run& run : runs) {
         const std::string label = run.mode + " at " + run.size;
         const std::filesystem::path folder = RunFolder(run.mode, run.size);
-        ASSERT_EQ(run.exit.get(), 0) << label;
+        ASSERT_EQ(run.exit, 0) << label;
         int checked = 0;
         for (int frame = kFirstFrame; frame <= kLastFrame; frame += kEvery) {
             std::ifstream file(folder / (std::to_string(frame) + ".json"));
