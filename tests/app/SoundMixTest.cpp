@@ -60,19 +60,22 @@ bool IsStrike(const std::string& clip) {
     return clip.rfind("swing_", 0) == 0 || clip == "full_Attack" || clip.find("_Knock") != std::string::npos;
 }
 bool IsBreak(const std::string& clip) { return clip.find("_Broken") != std::string::npos; }
+bool IsPickup(const std::string& clip) { return clip == "coin_Pickup" || clip == "diamond_Pickup"; }
+bool IsButton(const std::string& clip) { return clip == "ui_Click"; }
 
 }  // namespace
 
 // The bot plays the first level with SDL's disk driver writing the mixed output to a file: the mix never comes
-// within 1 dB of full scale, and strikes and breaks are heard where the game started them.
-TEST(SoundMix, AnAutoplayedLevelPeaksBelowMinusOneDecibelAndItsStrikesAndBreaksAreHeard) {
+// within 1 dB of full scale, and strikes, breaks, pickups and the continue button are heard where the game
+// started them.
+TEST(SoundMix, AnAutoplayedLevelPeaksBelowMinusOneDecibelAndItsStrikesBreaksPickupsAndButtonsAreHeard) {
     const auto folder = std::filesystem::temp_directory_path() / ("breakstack-mix-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::filesystem::path capture = folder / "mix.raw";
     ASSERT_EQ(Shell("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + capture.string() +
                     " ASAN_OPTIONS=detect_leaks=0 " + GamePath() + " --data-dir " + folder.string() +
-                    " play --autoplay --seed 3 --frames 700 >/dev/null 2>&1"),
+                    " play --autoplay --seed 3 --frames 820 >/dev/null 2>&1"),
               0);
 
     std::vector<std::int16_t> samples(std::filesystem::file_size(capture) / sizeof(std::int16_t));
@@ -90,12 +93,18 @@ TEST(SoundMix, AnAutoplayedLevelPeaksBelowMinusOneDecibelAndItsStrikesAndBreaksA
     for (Note note; noted >> note.clip >> note.frame;) notes.push_back(note);
     int strikes = 0;
     int breaks = 0;
+    int pickups = 0;
+    int buttons = 0;
     for (const Note& note : notes) {
         if (!Heard(samples, note)) continue;
-        if (IsStrike(note.clip)) ++strikes;
-        if (IsBreak(note.clip)) ++breaks;
+        strikes += IsStrike(note.clip);
+        breaks += IsBreak(note.clip);
+        pickups += IsPickup(note.clip);
+        buttons += IsButton(note.clip);
     }
     EXPECT_GT(strikes, 0) << notes.size() << " sounds noted";
     EXPECT_GT(breaks, 0) << notes.size() << " sounds noted";
+    EXPECT_GT(pickups, 0) << "coins and diamonds reaching their counters";
+    EXPECT_GT(buttons, 0) << "the settlement card's continue button";
     std::filesystem::remove_all(folder);
 }
