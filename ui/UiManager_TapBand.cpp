@@ -62,7 +62,7 @@ void UiManager::ShowTapBand(std::string_view state) {
                     const float p= ui_tweens::Progress(r, kWordSeconds);
                     const float size = 1 + kPop * (1 - p) * (1 - p);
                     node->SetLocalScale(engine::Vector3(size, size, 1));
-                    word->color = engine::Color(colour.r, colour.g, colour.b, colour.a * (1 - p * p));
+                    word->color = engine::Color{colour.r, colour.g, colour.b, colour.a * (1 - p * p)};
                 },
                 [node] {
                     node->SetLocalScale(engine::Vector3(1, 1, 1));
