@@ -75,7 +75,7 @@ TEST(SoundMix, AnAutoplayedLevelPeaksBelowMinusOneDecibelAndItsStrikesBreaksPick
     const std::filesystem::path capture = folder / "mix.raw";
     ASSERT_EQ(Shell("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + capture.string() +
                     " ASAN_OPTIONS=detect_leaks=0 " + GamePath() + " --data-dir " + folder.string() +
-                    " play --autoplay --seed 3 --frames 820 >/dev/null 2>&1"),
+                    " play --autoplay --seed 3 --frames 1100 >/dev/null 2>&1"),
               0);
 
     std::vector<std::int16_t> samples(std::filesystem::file_size(capture) / sizeof(std::int16_t));
