@@ -29,9 +29,9 @@ struct Case {
 // the strike itself goes on as without it.
 TEST(TapBand, EachTapShowsItsBandsWordFlashesItsArcsAndPlaysItsSoundWithinSixFrames) {
     const std::vector<Case> cases = {
-        {{{"perfect", 0, 1}}, "Perfect!", "blue", "diamond_Pickup"},
-        {{{"good", 0, 1}}, "Good", "green", "coin_Pickup"},
-        {{{"fail", 0, 1}}, "Miss", "red", "fail_Thud"},
+        {{{"perfect", 0, 1}}, "Perfect!", "blue", "tap_Perfect"},
+        {{{"good", 0, 1}}, "Good", "green", "tap_Good"},
+        {{{"fail", 0, 1}}, "Miss", "red", "tap_Miss"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
