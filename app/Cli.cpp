@@ -127,6 +127,10 @@ int RunCli(int argc, char** argv) {
     playVerb->add_option("--screenshot-at", play.screenshotsAt, "Write a PNG once FRAMES frames have run")
         ->type_name("FRAMES PATH");
     playVerb->add_flag("--measure", play.measure, "Log the samples and heap allocations of each frame with the frame times");
+    playVerb->add_option("--layout-at", play.layoutsAt,
+                         "Write where the fighter, the target and the interface are on the screen, as JSON, once FRAMES "
+                         "frames have run")
+        ->type_name("FRAMES PATH");
     CLI::Option* recordOption = playVerb->add_option("--record", play.record, "Record the input to a file for a replay");
     CLI::Option* replayOption =
         playVerb->add_option("--replay", play.replay, "Play a recorded session again, frame for frame")

@@ -7,6 +7,7 @@
 #include "app/FrameTimes.h"
 #include "app/GameHost.h"
 #include "app/InputRecording.h"
+#include "app/LayoutReport.h"
 #include "app/Simulation.h"
 #include "app/WatchedBot.h"
 #include "devtools/AutoplayBot.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,6 +102,14 @@ public:
 private:
     std::filesystem::path folder;
 };
+
+bool WriteLayoutReport(const std::filesystem::path& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << LayoutReport::Of().ToJson() << '\n';
+    if (out) return true;
+    fmt::print(stderr, "play: could not write the layout report {}\n", file.string());
+    return false;
+}
 
 #ifdef BREAKSTACK_HAVE_SDL
 
@@ -227,6 +237,9 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
         ++framesRun;
         for (const auto& [after, file] : options.screenshotsAt) {
             if (after == framesRun && !app->SaveScreenshot(file)) result = 1;
+        }
+        for (const auto& [after, file] : options.layoutsAt) {
+            if (after == framesRun && !WriteLayoutReport(file)) result = 1;
         }
         if (!goOn) break;
     }

@@ -17,6 +17,9 @@ struct PlayOptions {
     std::filesystem::path screenshot;
     // PNGs taken once the given number of frames has run.
     std::vector<std::pair<std::int64_t, std::filesystem::path>> screenshotsAt;
+    // Reports of where the fighter, the target and the interface are on the screen (LayoutReport), written as
+    // JSON once the given number of frames has run.
+    std::vector<std::pair<std::int64_t, std::filesystem::path>> layoutsAt;
     std::filesystem::path record;
     std::filesystem::path replay;
     int width = 540;

@@ -112,6 +112,7 @@ void Mode_0::TakeTap(Unit_Ctrl& fighter) {
     strike->round = game->levelGameData.currentRoundIndex;
     if (RoundData* round = CurrentRound()) SortRoundPlates(*round);
     strike->state = JudgeTap(v);
+    if (UiManager* ui = Ui()) ui->ShowTapBand(strike->state);
     // The strike value is the meter value times the player's force, truncated.
     currentValue = WholePart(v * static_cast<float>(UserForce()));
     engine::Debug::Log("Tap at {:.3f}: {}", v, strike->state);

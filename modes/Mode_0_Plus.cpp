@@ -139,6 +139,7 @@ void Mode_0_Plus::TakeTap(Unit_Ctrl& fighter) {
     strike->round = game->levelGameData.currentRoundIndex;
     if (RoundData* round = CurrentRound()) SortRoundPlates(*round);
     strike->state = JudgeTap(v);
+    if (UiManager* ui = Ui()) ui->ShowTapBand(strike->state);
     engine::Debug::Log("Tap at {:.3f}: {}", v, strike->state);
     game->CountStrike(strike->state);
     // The meter decides only the band: the strike carries every hit point still standing in the level.

@@ -396,6 +396,9 @@ CLIPS = {
     "diamond_Pickup": ("interface", diamond),
     "level_Win": ("interface", jingle(("C5", "E5", "G5"), ("C5", "E5", "G5", "C6"), 0.11, 0.9, TRIANGLE)),
     "level_Lose": ("interface", jingle(("G4", "F#4", "F4"), ("E4", "G4", "B4"), 0.24, 0.8, TRIANGLE, 0.008)),
+    "tap_Perfect": ("interface", diamond),
+    "tap_Good": ("interface", coin),
+    "tap_Miss": ("interface", fail_thud),
 }
 
 # Group order of the voice table; "fullAttack" holds its one clip under the empty item name.

@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/Public_Ctrl.h"
+#include "ui/InterfaceSounds.h"
 #include "ui/InterfaceTables.h"
 
 void UiManager::Awake() {
@@ -21,6 +22,7 @@ void UiManager::Awake() {
     for (const std::string& path : tableFragments) {
         if (!LoadInterfaceTable(*this, *node(), path)) failedTableFragments.push_back(path);
     }
+    interface_sounds::ClickEveryButtonUnder(*node());
 }
 
 void UiManager::OnDestroy() {

@@ -109,6 +109,10 @@ public:
     void ChargeForceProgress(float value, int maxValue, bool isPerformance);
     // Shows `value` as a whole number; `isZoom` pulses it.
     void ChargeForceProgressText(float value, bool isZoom);
+    // Tells the player at once which band a tap landed in ("perfect", "good", else a miss): its localized word
+    // over the dial, a flash of the band's arcs and its sound. Real-time tasks of its own ("TapBandWord",
+    // "TapBandFlash"); nothing of the game's play or timing depends on it.
+    void ShowTapBand(std::string_view state);
     // Lays out the drag indicator for a drag from `initPos` to `pos` (screen pixels). A `fillAmout` of −1 derives
     // the ring fill from the drag length; a fully transparent black `color` derives the ring colour from the fill.
     void RefreshHandCircleCase(engine::Vector2 initPos, engine::Vector2 pos, float maxDistance, float fillAmout,

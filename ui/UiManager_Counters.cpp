@@ -12,6 +12,7 @@
 #include "modes/Mode_Base.h"
 #include "foundation/WholePart.h"
 #include "player/User_Ctrl.h"
+#include "ui/InterfaceSounds.h"
 #include "ui/Localization_Ctrl.h"
 
 #include <fmt/format.h>
@@ -180,9 +181,15 @@ void UiManager::ChangeDiamondPerformance(int value, float time) {
     RollCounter(*this, "Diamond_Case", "Diamond_Text", "ChangeDiamond", value, time);
 }
 
-void UiManager::PlayCoinParticle() { PlayCounterParticle(*this, "Money_Case"); }
+void UiManager::PlayCoinParticle() {
+    PlayCounterParticle(*this, "Money_Case");
+    interface_sounds::Play(interface_sounds::kCoin);
+}
 
-void UiManager::PlayDiamondParticle() { PlayCounterParticle(*this, "Diamond_Case"); }
+void UiManager::PlayDiamondParticle() {
+    PlayCounterParticle(*this, "Diamond_Case");
+    interface_sounds::Play(interface_sounds::kDiamond);
+}
 
 // ---- Level and experience ----
 

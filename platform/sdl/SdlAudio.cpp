@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace platform {
 
@@ -42,6 +43,10 @@ SdlAudio::SdlAudio(engine::World& owner) : world(owner) {
         Mix_QuerySpec(&frequency, &format, &outputChannels);
         if (const char* name = SDL_GetCurrentAudioDriver()) driverName = name;
         channels.resize(static_cast<std::size_t>(Mix_AllocateChannels(kStartChannels)));
+        limiter = std::make_unique<MixLimiter>(kHeadroom, kCeiling, kLimiterRelease, frequency);
+        Mix_SetPostMix(&SdlAudio::LimitMix, this);
+        const char* capture = std::getenv("SDL_DISKAUDIOFILE");
+        if (driverName == "disk" && capture && *capture) soundNotes.open(std::string(capture) + ".sounds");
     }
     world.SetService<engine::AudioBackend>(this);
 }
@@ -50,6 +55,7 @@ SdlAudio::~SdlAudio() {
     if (world.GetService<engine::AudioBackend>() == this) world.SetService<engine::AudioBackend>(nullptr);
     if (!open) return;
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     channels.clear();
     clips.clear();
     Mix_CloseAudio();
@@ -130,6 +136,8 @@ bool SdlAudio::Start(int index, const Loaded& source, double fromSeconds, float 
         if (!channel.copy) return false;
         playing = channel.copy.get();
     }
+    // A channel drops its effects when it stops, so each start scales its voice anew.
+    Mix_RegisterEffect(index, &SdlAudio::ScaleVoice, nullptr, this);
     if (Mix_PlayChannel(index, playing, 0) != index) return false;
     channel.source = &source;
     channel.pitch = pitch;
@@ -156,6 +164,7 @@ engine::AudioBackend::Voice SdlAudio::Play(const engine::AudioClipRef& clip, flo
         return kNoVoice;
     }
     channel.voice = ++lastVoice;
+    NoteStart(*clip);
     return channel.voice;
 }
 
@@ -212,7 +221,29 @@ void SdlAudio::SetListenerVolume(float volume) {
 
 void SdlAudio::ApplyVolume(int index) {
     const float level = channels[static_cast<std::size_t>(index)].volume * listenerVolume;
-    Mix_Volume(index, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
+    gains[static_cast<std::size_t>(index)].store(level * kHeadroom, std::memory_order_relaxed);
+    Mix_Volume(index, MIX_MAX_VOLUME);
+}
+
+void SdlAudio::ScaleVoice(int channel, void* stream, int length, void* self) {
+    const float gain = static_cast<SdlAudio*>(self)->gains[static_cast<std::size_t>(channel)].load(std::memory_order_relaxed);
+    auto* samples = static_cast<std::int16_t*>(stream);
+    const auto count = static_cast<std::size_t>(length) / sizeof(std::int16_t);
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<std::int16_t>(std::lround(static_cast<float>(samples[i]) * gain));
+}
+
+void SdlAudio::LimitMix(void* self, Uint8* stream, int length) {
+    auto& audio = *static_cast<SdlAudio*>(self);
+    const auto width = static_cast<std::size_t>(std::max(audio.outputChannels, 1));
+    const std::size_t frames = static_cast<std::size_t>(length) / (sizeof(std::int16_t) * width);
+    audio.limiter->Process(reinterpret_cast<std::int16_t*>(stream), frames, audio.outputChannels);
+    audio.framesMixed.fetch_add(frames, std::memory_order_relaxed);
+}
+
+void SdlAudio::NoteStart(const engine::AudioClip& clip) {
+    if (!soundNotes) return;
+    soundNotes << clip.name << ' ' << framesMixed.load(std::memory_order_relaxed) << '\n' << std::flush;
 }
 
 int SdlAudio::playingCount() const {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "engine/audio/AudioBackend.h"
+#include "platform/sdl/MixLimiter.h"
 
 #include <SDL_mixer.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +29,13 @@ namespace platform {
 // report playing for their clip's length divided by their pitch and then end. Only when even that fails is the
 // output closed: plays return kNoVoice.
 //
+// The voices are mixed kHeadroom below their level and the mix is brought back up through a limiter that holds
+// its peaks under kCeiling (about -1.5 dBFS): loud moments are held down, quiet ones keep their level.
+//
+// With SDL's disk driver (SDL_AUDIODRIVER=disk writes the output to SDL_DISKAUDIOFILE) each voice's start is
+// noted in a text file beside the capture (its name + ".sounds"): the clip's name and the output frame from
+// which it plays, so that a capture can be read sound by sound.
+//
 // Opens the audio subsystem when made and closes it when destroyed; while alive it is the world's
 // AudioBackend, and the world must outlive it. Main thread only.
 class SdlAudio final : public engine::AudioBackend {
@@ -32,6 +43,9 @@ public:
     static constexpr int kFrequency = 44100;
     static constexpr int kStartChannels = 32;
     static constexpr int kMaxChannels = 256;
+    static constexpr float kHeadroom = 0.25f;
+    static constexpr float kCeiling = 0.84f;
+    static constexpr float kLimiterRelease = 0.08f;
 
     explicit SdlAudio(engine::World& world);
     ~SdlAudio() override;
@@ -84,6 +98,10 @@ private:
     void Release(Channel& channel);
     void ApplyVolume(int channel);
     double Now() const;
+    // Audio thread: each voice at its level times kHeadroom, then the whole mix through the limiter.
+    static void ScaleVoice(int channel, void* stream, int length, void* self);
+    static void LimitMix(void* self, Uint8* stream, int length);
+    void NoteStart(const engine::AudioClip& clip);
 
     engine::World& world;
     bool open = false;
@@ -95,6 +113,11 @@ private:
     Voice lastVoice = kNoVoice;
     float listenerVolume = 1;
     bool warnedFull = false;
+    // Written on the main thread, read on the audio thread.
+    std::array<std::atomic<float>, kMaxChannels> gains{};
+    std::unique_ptr<MixLimiter> limiter;
+    std::atomic<std::uint64_t> framesMixed{0};
+    std::ofstream soundNotes;
 };
 
 }  // namespace platform

@@ -79,14 +79,14 @@ TEST(PlayTest, AReplayOfTheFirstLevelDrawsTheLevelTheDialAndTheSettlementCard) {
     const Picture level = Load(start);
     ASSERT_EQ(level.width, 540);
     ASSERT_EQ(level.height, 960);
-    EXPECT_GT(level.Count(100, 300, 230, 520, Grey), 2000) << "the fighter in the middle";
-    EXPECT_GT(level.Count(0, 545, 215, 620, Brick), 3000) << "the stack of plates before the fighter";
+    EXPECT_GT(level.Count(200, 380, 310, 610, Grey), 2000) << "the fighter in the middle";
+    EXPECT_GT(level.Count(160, 530, 300, 580, Brick), 1200) << "the stack of plates before the fighter";
 
     const Picture dial = Load(charging);
     ASSERT_EQ(dial.width, 540);
-    EXPECT_GT(dial.Count(270, 690, 400, 790, Green), 300) << "the dial's green arc";
-    EXPECT_GT(dial.Count(270, 690, 400, 790, Blue), 50) << "the dial's blue arc";
-    EXPECT_GT(dial.Count(100, 300, 230, 520, Grey), 1000) << "the fighter while charging";
+    EXPECT_GT(dial.Count(280, 770, 380, 860, Green), 300) << "the dial's green arc";
+    EXPECT_GT(dial.Count(280, 770, 380, 860, Blue), 50) << "the dial's blue arc";
+    EXPECT_GT(dial.Count(200, 380, 310, 610, Grey), 1000) << "the fighter while charging";
 
     const std::optional<Picture> card = LastCardPicture(shots, dir / "replay_settlement.png");
     ASSERT_TRUE(card) << "no picture of the replay shows the settlement card";

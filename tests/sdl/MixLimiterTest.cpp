@@ -1,0 +1,50 @@
+#include "platform/sdl/MixLimiter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kFrequency = 44100;
+
+// A stereo sine of `amplitude` (a fraction of full scale) as the mixer hands it over: already `headroom` down.
+std::vector<std::int16_t> MixedSine(double amplitude, double headroom, int frames) {
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < frames; ++i) {
+        const auto s = static_cast<std::int16_t>(std::lround(32767 * amplitude * headroom * std::sin(i * 0.05)));
+        samples.push_back(s);
+        samples.push_back(s);
+    }
+    return samples;
+}
+
+TEST(MixLimiter, AQuietMixComesOutAsLoudAsItsVoicesWereAsked) {
+    platform::MixLimiter limiter(0.25f, 0.84f, 0.08f, kFrequency);
+    std::vector<std::int16_t> samples = MixedSine(0.3, 0.25, 4410);
+    const std::vector<std::int16_t> asked = MixedSine(0.3, 1.0, 4410);
+    limiter.Process(samples.data(), samples.size() / 2, 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_NEAR(samples[i], asked[i], 4) << i;
+}
+
+TEST(MixLimiter, ALoudMixStaysUnderTheCeilingAndRecoversAfterwards) {
+    platform::MixLimiter limiter(0.25f, 0.84f, 0.08f, kFrequency);
+    // Three full-scale voices at once, then a quiet one.
+    std::vector<std::int16_t> loud = MixedSine(3.0, 0.25, 4410);
+    limiter.Process(loud.data(), loud.size() / 2, 2);
+    int peak = 0;
+    for (const std::int16_t s : loud) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_LE(peak, std::lround(0.84 * 32767) + 1);
+    EXPECT_GT(peak, std::lround(0.8 * 32767)) << "held at the ceiling, not far below it";
+
+    // Half a second later the gain is back: the quiet voice has its own level again.
+    std::vector<std::int16_t> quiet = MixedSine(0.3, 0.25, kFrequency);
+    limiter.Process(quiet.data(), quiet.size() / 2, 2);
+    const std::vector<std::int16_t> asked = MixedSine(0.3, 1.0, kFrequency);
+    for (std::size_t i = kFrequency; i < quiet.size(); ++i) EXPECT_NEAR(quiet[i], asked[i], 40) << i;
+}
+
+}  // namespace
