@@ -63,7 +63,6 @@ private:
     bool savingFinished = false;
     std::unique_ptr<engine::KeyValueStore> saveStore;
     std::unique_ptr<engine::World> gameWorld;
-    std::unique_ptr<engine::Random> random;
     std::unique_ptr<engine::PhysicsWorld> physics;
     // Keeps the prefabs loaded once per world.
     std::unique_ptr<engine::SceneLoader> loader;

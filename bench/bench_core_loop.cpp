@@ -51,7 +51,7 @@ public:
         RegisterModeComponents();
         store.SetString("userData", kProfile);
         world.SetService<engine::KeyValueStore>(&store);
-        world.SetService<engine::Random>(&random);
+        world.SetRandom(&random);
         loaded = loader.Load("scenes/Main", world.root()) != nullptr;
         if (loaded) world.Step(kFrame);
     }

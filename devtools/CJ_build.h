@@ -42,7 +42,5 @@ private:
     // template's rotation.
     enum class Turn { Random, FirstTemplate };
     void Scatter(const std::vector<engine::Node*>& templates, int count, Turn turn, int minSize, int maxSize);
-    engine::Random& Draws();
 
-    engine::Random ownRandom{1};
 };

@@ -284,7 +284,5 @@ private:
     void RunRoundLevelSegment(int segment, float target, float durationPerFill, VoidEvent next);
     void SetRoundLevelPoint(int point, float target, float initial);
     // The world's random service when the host set one, else the manager's own.
-    engine::Random& Draws();
 
-    engine::Random ownRandom;
 };

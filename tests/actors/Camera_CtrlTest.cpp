@@ -25,7 +25,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 class Camera_CtrlTest : public testing::Test {
 protected:
     void SetUp() override {
-        scene.world().SetService<engine::Random>(&random);
+        scene.world().SetRandom(&random);
         scene.world().CreateNode("Public")->AddComponent<Public_Ctrl>();
         settings = scene.world().CreateNode("Lighting")->AddComponent<engine::RenderSettings>();
         cameraNode = scene.world().CreateNode("GameCamera");

@@ -481,7 +481,7 @@ public:
         RegisterGameComponents();
         if (!profile.empty()) store.SetString("userData", profile);
         world.SetService<engine::KeyValueStore>(&store);
-        world.SetService<engine::Random>(&random);
+        world.SetRandom(&random);
         loaded = loader.Load("scenes/Main", world.root()) != nullptr;
         bot = std::make_unique<AutoplayBot>(world, [this](int ahead, const engine::InputEvent& event) {
             input.Add(input.currentFrame() + ahead, event);

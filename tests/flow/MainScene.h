@@ -82,7 +82,7 @@ public:
         User_Ctrl::continuePlayCount = 0;
         Localization_Ctrl::SetCommandLineLanguage(LanguageType::English);
         engine::World& scene = world();
-        scene.SetService<engine::Random>(&random);
+        scene.SetRandom(&random);
         scene.SetService<engine::KeyValueStore>(&store);
         scene.SetService<engine::NativeBridge>(&bridge);
         if (setup.profile) store.SetString("userData", ProfileJson::Write(*setup.profile));

@@ -499,7 +499,7 @@ TEST(KickBot, WinsAKickLevelOfTheShippedGame) {
     profile.gameLevel = 7;
     store.SetString("userData", ProfileJson::Write(profile));
     world.SetService<engine::KeyValueStore>(&store);
-    world.SetService<engine::Random>(&random);
+    world.SetRandom(&random);
     ASSERT_NE(loader.Load("scenes/Main", world.root()), nullptr);
     ASSERT_EQ(LevelDataConfig::instance->levelDatas.at(7).modeName, "Mode_0_1");
 

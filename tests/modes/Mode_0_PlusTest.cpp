@@ -510,7 +510,7 @@ TEST(PlusShippedGame, TheBotWinsTheFirstPrecisionLevelOfTheTable) {
     engine::SceneLoader loader{world};
     RegisterGameComponents();
     world.SetService<engine::KeyValueStore>(&store);
-    world.SetService<engine::Random>(&random);
+    world.SetRandom(&random);
     // A profile past the tutorial, at the first row of the table that plays this mode.
     UserData profile;
     profile.gameLevel = 4;

@@ -86,7 +86,7 @@ void GameFixture::Build(bool seedProfile) {
 GameFixture::~GameFixture() = default;
 
 void GameFixture::BuildServices() {
-    world().SetService<engine::Random>(&random);
+    world().SetRandom(&random);
     world().SetService<engine::KeyValueStore>(&store);
     tasks = world().CreateNode("Public_Ctrl")->AddComponent<Public_Ctrl>();
 
