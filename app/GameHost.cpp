@@ -4,7 +4,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "levels/LevelDataConfig.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"

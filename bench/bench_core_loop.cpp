@@ -14,7 +14,7 @@
 #include "engine/scene/World.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "modes/Mode_Base.h"
 #include "modes/RegisterModeComponents.h"
 #include "platform/headless/HeadlessAudio.h"

@@ -10,7 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "modes/Mode_0.h"
 #include "modes/Mode_2.h"

@@ -14,7 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "flow/GameManager.h"
 #include "flow/RegisterFlowComponents.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "foundation/Public_Ctrl.h"
 #include "platform/headless/ScriptedInput.h"

@@ -14,7 +14,7 @@
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/ui/Text.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataConfig.h"

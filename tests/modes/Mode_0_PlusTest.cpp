@@ -14,7 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"

@@ -8,7 +8,7 @@
 #include "engine/scene/World.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "levels/LevelData.h"

@@ -16,7 +16,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Canvas.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "flow/Statistics_Ctrl.h"
 #include "foundation/CSVReader.h"
