@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/core/Random.h"
 #include "engine/scene/Component.h"
 #include "foundation/NamedTables.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/core/Random.h"
 #include "engine/scene/Component.h"
 
 #include <vector>
@@ -44,5 +43,4 @@ private:
     static engine::Vector3 Handle(const engine::Vector3& start, const engine::Vector3& end);
     float LegSpeed();
     Fly_Ctrl* MakeFly();
-
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/core/Random.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Component.h"
 #include "foundation/DataPacks.h"
@@ -75,8 +74,7 @@ struct FragmentGroup {
 //
 // The creating mode binds the three events; the plate only raises them. Launched pieces that do not stay as
 // debris are hidden by an unnamed 3.2 s task of Public_Ctrl, unless ResetFragmentsPos put them back first.
-// Random draws (launch speeds, nudges, sound
-// variants) come from the world's generator.
+// Random draws (launch speeds, nudges, sound variants) come from the world's generator.
 class Plate_Ctrl : public engine::Component {
 public:
     // One visual state, authored in the editor.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"

@@ -11,7 +11,6 @@
 #include "app/WatchedBot.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Random.h"
 #include "ui/Localization_Ctrl.h"
 
 #ifdef BREAKSTACK_HAVE_SDL

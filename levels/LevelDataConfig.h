@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/Random.h"
 #include "engine/scene/Component.h"
 #include "levels/LevelData.h"
 #include "levels/ModeGroup.h"

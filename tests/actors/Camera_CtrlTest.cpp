@@ -21,7 +21,7 @@ using engine::Vector3;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The fighting scene's camera with the scheduler, the render settings and a seeded random service.
+// The fighting scene's camera with the scheduler, the render settings and a seeded generator lent to the world.
 class Camera_CtrlTest : public testing::Test {
 protected:
     void SetUp() override {
