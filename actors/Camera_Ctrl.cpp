@@ -46,13 +46,8 @@ engine::Camera* Camera_Ctrl::camera() {
     return _camera;
 }
 
-engine::Random& Camera_Ctrl::Draws() {
-    engine::Random* shared = world()->GetService<engine::Random>();
-    return shared ? *shared : ownRandom;
-}
-
 engine::Vector3 Camera_Ctrl::DrawShakeTarget(float range) {
-    engine::Random& random = Draws();
+    engine::Random& random = world()->random();
     const float x = random.Range(-range, range);
     const float y = random.Range(-range, range);
     return {x, y, 0};
@@ -66,7 +61,7 @@ void Camera_Ctrl::Shake(float time, float range, float speed) {
         return;
     }
     tasks->KeepTimeDoing(
-        time, 0, kShakeTask,
+        time, TaskTime::Game, kShakeTask,
         [this, range, speed](float) {
             if (glm::distance(differPos, shakeTarget) > kShakeArrival) {
                 differPos = engine::MoveTowards(differPos, shakeTarget, speed * world()->time().deltaTime);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/core/Random.h"
 #include "engine/scene/Component.h"
 #include "foundation/NamedTables.h"
 
@@ -20,8 +19,7 @@ class Camera;
 // |z of the camera| + 12, so a `pos` written in the task phase shows from the next frame on. The shake runs
 // as the task "ShakeCamera" of Public_Ctrl in game time; `differPos` is zero whenever no shake runs.
 //
-// Draws for the shake come from the world's engine::Random service when the host set one, else from a
-// generator of its own.
+// Draws for the shake come from the world's generator.
 class Camera_Ctrl : public engine::Component {
 public:
     // Stored by Awake, cleared by OnDestroy.
@@ -53,10 +51,8 @@ public:
 
 private:
     engine::Vector3 DrawShakeTarget(float range);
-    engine::Random& Draws();
 
     engine::Camera* _camera = nullptr;
     engine::Vector3 shakeTarget{0, 0, 0};
-    engine::Random ownRandom;
     bool reportedMissingSettings = false;
 };

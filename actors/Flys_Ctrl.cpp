@@ -20,12 +20,6 @@ constexpr int kMostFliesPlusOne = 4;
 
 }  // namespace
 
-engine::Random& Flys_Ctrl::Draws() {
-    engine::World* scene = world();
-    engine::Random* shared = scene ? scene->GetService<engine::Random>() : nullptr;
-    return shared ? *shared : ownRandom;
-}
-
 void Flys_Ctrl::OnEnable() { StartUp(); }
 
 void Flys_Ctrl::Update() {
@@ -35,7 +29,7 @@ void Flys_Ctrl::Update() {
 }
 
 engine::Vector3 Flys_Ctrl::RandomPointNearAnchor() {
-    engine::Random& random = Draws();
+    engine::Random& random = world()->random();
     const float x = random.Range(-kSpread, kSpread);
     const float y = random.Range(-kSpread, kSpread);
     const float z = random.Range(-kSpread, kSpread);
@@ -47,7 +41,7 @@ engine::Vector3 Flys_Ctrl::Handle(const engine::Vector3& start, const engine::Ve
     return (start + end) * 0.5f - 2.0f * foot;
 }
 
-float Flys_Ctrl::LegSpeed() { return Draws().Range(kSlowestLeg, kFastestLeg); }
+float Flys_Ctrl::LegSpeed() { return world()->random().Range(kSlowestLeg, kFastestLeg); }
 
 Fly_Ctrl* Flys_Ctrl::MakeFly() {
     engine::Node* copy = world()->Instantiate(*fly_prefab->node(), node());
@@ -58,13 +52,13 @@ Fly_Ctrl* Flys_Ctrl::MakeFly() {
 
 void Flys_Ctrl::StartUp() {
     for (Fly_Ctrl* fly : Flys) fly->node()->SetActive(false);
-    const int count = Draws().Range(0, kMostFliesPlusOne);
+    const int count = world()->random().Range(0, kMostFliesPlusOne);
     if (count > 0 && !fly_prefab) {
         engine::Debug::LogWarning("Flys_Ctrl on \"{}\" has no fly template; it shows no flies", node()->name());
         return;
     }
     for (int j = 0; j < count; ++j) {
-        const float mirror = Draws().Range(-1.0f, 1.0f) > 0 ? kFlySize : -kFlySize;
+        const float mirror = world()->random().Range(-1.0f, 1.0f) > 0 ? kFlySize : -kFlySize;
         fly_prefab->node()->SetLocalScale(engine::Vector3(mirror, kFlySize, kFlySize));
         // As the swarm always did: a fly is reused only below the last one of the list, so the list grows by
         // one fly more than it needs once, then stays.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/core/Random.h"
 #include "engine/scene/Component.h"
 
 #include <vector>
@@ -16,7 +15,7 @@ class Fly_Ctrl;
 // The curve points are drawn in the anchor's own space, round its origin, so a swarm buzzes round its anchor
 // wherever the anchor stands (the city stands far from the world's origin).
 //
-// Draws come from the world's engine::Random service when the host set one, else from a generator of its own.
+// Draws come from the world's generator.
 class Flys_Ctrl : public engine::Component {
 public:
     std::vector<Fly_Ctrl*> Flys;
@@ -44,7 +43,4 @@ private:
     static engine::Vector3 Handle(const engine::Vector3& start, const engine::Vector3& end);
     float LegSpeed();
     Fly_Ctrl* MakeFly();
-    engine::Random& Draws();
-
-    engine::Random ownRandom;
 };

@@ -17,7 +17,6 @@ constexpr float kFirstRelease = 0.1f;
 constexpr float kReleaseSpacing = 0.64f;
 // A queued unit this close behind the one before it does not creep out at half speed.
 constexpr float kBumperDistance = 1;
-constexpr int kGameTime = 0;
 
 }  // namespace
 
@@ -87,7 +86,7 @@ void Path_Ctrl::Release() {
             unit->isSlowDown = false;
         if (!tasks) continue;
         const float delay = kFirstRelease + kReleaseSpacing * static_cast<float>(i);
-        tasks->WaitTimeToDo(delay, kGameTime, "",
+        tasks->WaitTimeToDo(delay, TaskTime::Game, "",
                             [this, unit, node = std::weak_ptr<char>(alive), driver = unit->AliveToken()] {
                                 if (driver.expired()) return;
                                 if (!node.expired()) Leave(*unit);

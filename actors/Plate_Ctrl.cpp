@@ -65,12 +65,6 @@ void Plate_Ctrl::Awake() {
     stateIndex = 0;
 }
 
-engine::Random& Plate_Ctrl::Draws() {
-    engine::World* scene = world();
-    engine::Random* shared = scene ? scene->GetService<engine::Random>() : nullptr;
-    return shared ? *shared : ownRandom;
-}
-
 // ---- Tops ----
 
 engine::Node* Plate_Ctrl::GetTop(int index) const {
@@ -169,7 +163,7 @@ std::vector<engine::RigidBody*> Plate_Ctrl::PhysicsFragments(int index, float fl
                 collider->SetEnabled(false);
                 if (tasks) {
                     std::weak_ptr<const char> launch = launchToken.value;
-                    tasks->WaitTimeToDo(kVanishSeconds, 0, "", [piece, launch] {
+                    tasks->WaitTimeToDo(kVanishSeconds, TaskTime::Game, "", [piece, launch] {
                         if (!launch.expired()) piece->SetActive(false);
                     });
                 }
@@ -187,7 +181,7 @@ std::vector<engine::RigidBody*> Plate_Ctrl::PhysicsFragments(int index, float fl
 }
 
 void Plate_Ctrl::Launch(const std::vector<engine::RigidBody*>& bodies, float force) {
-    engine::Random& random = Draws();
+    engine::Random& random = world()->random();
     for (engine::RigidBody* body : bodies) {
         const float x = random.Range(-force, force);
         const float z = random.Range(-force, force);
@@ -250,7 +244,7 @@ bool Plate_Ctrl::JudgeAttack(int damage, float force, float flagmentRate, engine
 void Plate_Ctrl::TinyHit(float flagementMoveMultiple) {
     if (stateIndex < 0 || stateIndex >= stateCount()) return;
     const DoubleTransform& state = fragmentParents[static_cast<std::size_t>(stateIndex)];
-    engine::Random& random = Draws();
+    engine::Random& random = world()->random();
     auto nudge = [&](const std::vector<engine::Node*>& pieces, const engine::Vector3& direction) {
         for (engine::Node* piece : pieces) {
             const float r = random.Range(0.0f, kNudge);
@@ -266,11 +260,11 @@ void Plate_Ctrl::TinyHit(float flagementMoveMultiple) {
 
 void Plate_Ctrl::PlayKnockVoice(Plate_Ctrl* plate) {
     constexpr Voice kDefault{"wood_Common_Knock", 1, 1};
-    const Voice voice = plate ? PickVoice(plate->knockVoiceDatas, plate->Draws(), kDefault) : kDefault;
+    const Voice voice = plate ? PickVoice(plate->knockVoiceDatas, plate->world()->random(), kDefault) : kDefault;
     PlayPlateVoice("knock", voice, "plateKnock", 0.1f);
 }
 
 void Plate_Ctrl::PlayBrokenVoice() {
-    PlayPlateVoice("broken", PickVoice(brokenVoiceDatas, Draws(), {"wood_Thin_Broken", 0.2f, 0.32f}), "plateBroken",
-                   0.16f);
+    PlayPlateVoice("broken", PickVoice(brokenVoiceDatas, world()->random(), {"wood_Thin_Broken", 0.2f, 0.32f}),
+                   "plateBroken", 0.16f);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/core/Random.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Component.h"
 #include "foundation/DataPacks.h"
@@ -75,9 +74,7 @@ struct FragmentGroup {
 //
 // The creating mode binds the three events; the plate only raises them. Launched pieces that do not stay as
 // debris are hidden by an unnamed 3.2 s task of Public_Ctrl, unless ResetFragmentsPos put them back first.
-// Random draws (launch speeds, nudges, sound
-// variants) come from the world's engine::Random service when the host set one, else from the plate's own
-// generator.
+// Random draws (launch speeds, nudges, sound variants) come from the world's generator.
 class Plate_Ctrl : public engine::Component {
 public:
     // One visual state, authored in the editor.
@@ -236,9 +233,7 @@ private:
     void ShowChangeObject(int index, bool show) const;
     void TinyHit(float flagementMoveMultiple);
     void SetSyncItemsActive(bool show) const;
-    engine::Random& Draws();
 
-    engine::Random ownRandom;
     // Renewed by every ResetFragmentsPos and gone with the plate: the delayed hiding of a launched piece holds
     // it weakly, so it never hides a piece that was put back since, nor touches a destroyed one.
     LaunchToken launchToken;

@@ -1,6 +1,7 @@
 #include "actors/RegisterActorComponents.h"
 
 #include "actors/Anime_Ctrl_0.h"
+#include "actors/Camera_Ctrl.h"
 #include "actors/Fly_Ctrl.h"
 #include "actors/Flys_Ctrl.h"
 #include "actors/PathFinding_Manager.h"
@@ -11,24 +12,23 @@
 #include "actors/UnitPathFinding_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "flow/Shop_Ctrl.h"
 
 void RegisterActorComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
     registry.Register<Plate_Ctrl>("Plate_Ctrl");
     registry.Register<Unit_Ctrl>("Unit_Ctrl");
     registry.Register<Unit_Base>("Unit_Base");
-    registry.Register<Player_Data>("Player_Data");
+    registry.Register<Player_Data>("Player_Data").Singleton(Player_Data::instance);
     registry.Register<Anime_Ctrl_0>("Anime_Ctrl_0")
         .Method("AttackReadyEvent", &Anime_Ctrl_0::AttackReadyEvent)
         .Method("AttackTopEvent", &Anime_Ctrl_0::AttackTopEvent)
         .Method("AttackFallEvent", &Anime_Ctrl_0::AttackFallEvent)
         .Method("AttackBottomEvent", &Anime_Ctrl_0::AttackBottomEvent)
         .Method("AttackFinishEvent", &Anime_Ctrl_0::AttackFinishEvent);
-    registry.Register<Shop_Ctrl>("Shop_Ctrl");
     registry.Register<PathFinding_Manager>("PathFinding_Manager");
     registry.Register<Path_Ctrl>("Path_Ctrl");
     registry.Register<UnitPathFinding_Ctrl>("UnitPathFinding_Ctrl");
+    registry.Register<Camera_Ctrl>("Camera_Ctrl").Singleton(Camera_Ctrl::instance);
     registry.Register<Flys_Ctrl>("Flys_Ctrl");
     registry.Register<Fly_Ctrl>("Fly_Ctrl");
 }

@@ -209,7 +209,7 @@ void Unit_Ctrl::Over(const ChainRef& chain, float time, Pose pose, ChainStep nex
     Public_Ctrl* scheduler = Public_Ctrl::Instance;
     if (!scheduler) return;
     scheduler->KeepTimeDoing(
-        time, 0, chain->taskName,
+        time, TaskTime::Game, chain->taskName,
         [chain, pose](float r) {
             if (Unit_Ctrl* unit = chain->Unit()) pose(*unit, r);
         },
@@ -221,7 +221,7 @@ void Unit_Ctrl::Over(const ChainRef& chain, float time, Pose pose, ChainStep nex
 void Unit_Ctrl::Wait(const ChainRef& chain, float time, ChainStep next) {
     Public_Ctrl* scheduler = Public_Ctrl::Instance;
     if (!scheduler) return;
-    scheduler->WaitTimeToDo(time, 0, chain->taskName, [chain, next] {
+    scheduler->WaitTimeToDo(time, TaskTime::Game, chain->taskName, [chain, next] {
         if (Unit_Ctrl* unit = chain->Unit()) (unit->*next)(chain);
     });
 }

@@ -4,7 +4,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "levels/LevelDataConfig.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
@@ -75,8 +75,7 @@ void GameHost::Open() {
     OpenStore();
     gameWorld = std::make_unique<engine::World>();
     gameWorld->SetService<engine::KeyValueStore>(saveStore.get());
-    random = std::make_unique<engine::Random>(options.seed);
-    gameWorld->SetService<engine::Random>(random.get());
+    gameWorld->random().Seed(options.seed);
     physics = std::make_unique<engine::PhysicsWorld>(*gameWorld);
 }
 

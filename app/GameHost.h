@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
@@ -63,7 +62,6 @@ private:
     bool savingFinished = false;
     std::unique_ptr<engine::KeyValueStore> saveStore;
     std::unique_ptr<engine::World> gameWorld;
-    std::unique_ptr<engine::Random> random;
     std::unique_ptr<engine::PhysicsWorld> physics;
     // Keeps the prefabs loaded once per world.
     std::unique_ptr<engine::SceneLoader> loader;

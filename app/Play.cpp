@@ -12,7 +12,6 @@
 #include "app/WatchedBot.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Random.h"
 #include "ui/Localization_Ctrl.h"
 
 #ifdef BREAKSTACK_HAVE_SDL
@@ -127,36 +126,67 @@ void LogFrames(const FrameTimes& times, const platform::SdlApp& app, const Frame
     if (allocations.count() > 0) engine::Debug::Log("{}", CountsLine("heap allocations", allocations, kSteadyFromFrame));
 }
 
-int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& replay) {
-    std::optional<ScratchFolder> scratch;
-    if (replay) {
-        std::string error;
-        scratch.emplace(error);
-        if (scratch->path().empty()) {
-            fmt::print(stderr, "play: {}\n", error);
-            return 1;
-        }
-        options.dataDir = scratch->path();
-    }
-    GameHost::Options hostOptions;
-    hostOptions.dataDir = options.dataDir;
-    hostOptions.seed = options.seed;
-    GameHost host(hostOptions);
-    host.Open();
-    engine::World& world = host.world();
+// Events to feed the game, by the frame they are fed in; equal frames keep the order they were queued in.
+using FeedQueue = std::multimap<std::int64_t, engine::InputEvent>;
 
-    if (replay && replay->profile) host.store().SetString("userData", *replay->profile);
+// Replay set-up: the replay plays on a data folder of its own (here; false, with the reason printed, when none
+// can be made), from the profile it was recorded with, its events waiting in the queue for their frames
+// (QueueReplay).
+bool SetUpReplay(std::optional<ScratchFolder>& scratch, PlayOptions& options) {
+    std::string error;
+    scratch.emplace(error);
+    if (scratch->path().empty()) {
+        fmt::print(stderr, "play: {}\n", error);
+        return false;
+    }
+    options.dataDir = scratch->path();
+    return true;
+}
+
+void QueueReplay(const InputRecording& replay, GameHost& host, FeedQueue& queued) {
+    if (replay.profile) host.store().SetString("userData", *replay.profile);
+    for (const InputRecording::Event& stamped : replay.events) queued.emplace(stamped.frame, stamped.event);
+}
+
+// Record set-up: the recording starts from the profile the session starts with, on the recorded clock.
+InputRecording StartRecording(const PlayOptions& options, GameHost& host) {
     InputRecording recording;
-    const bool recordingInput = !options.record.empty();
-    if (recordingInput) {
-        recording.seed = options.seed;
-        recording.width = options.width;
-        recording.height = options.height;
-        recording.language = options.language;
-        recording.frameSeconds = kRecordedFrame;
-        recording.profile = host.store().GetString("userData");
-    }
+    recording.seed = options.seed;
+    recording.width = options.width;
+    recording.height = options.height;
+    recording.language = options.language;
+    recording.frameSeconds = kRecordedFrame;
+    recording.profile = host.store().GetString("userData");
+    return recording;
+}
 
+// False, with the reason printed, when the recording cannot be written.
+bool SaveRecording(InputRecording& recording, const PlayOptions& options, std::int64_t framesRun) {
+    recording.frames = framesRun;
+    std::string error;
+    if (!recording.Save(options.record, error)) {
+        fmt::print(stderr, "play: {}\n", error);
+        return false;
+    }
+    engine::Debug::Log("{} input events over {} frames recorded to {}", recording.events.size(), framesRun,
+                       options.record.string());
+    return true;
+}
+
+// Bot set-up: the bot's taps join the queue, `framesAhead` frames after the frame it has just looked at (the one
+// before `framesRun`).
+std::unique_ptr<WatchedBot> StartBot(engine::World& world, const PlayOptions& options, FeedQueue& queued,
+                                     const std::int64_t& framesRun) {
+    return std::make_unique<WatchedBot>(
+        world, options.seed,
+        [&queued, &framesRun](int framesAhead, const engine::InputEvent& event) {
+            queued.emplace(framesRun - 1 + framesAhead, event);
+        },
+        WatchedBot::Skill());
+}
+
+platform::SdlOptions WindowOptions(const PlayOptions& options, const std::optional<InputRecording>& replay,
+                                   bool recordingInput) {
     platform::SdlOptions window;
     window.width = options.width;
     window.height = options.height;
@@ -174,15 +204,59 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
         DevGamePanel::AddTo(overlay);
         DevBackEndPanel::AddTo(overlay);
     };
+    return window;
+}
 
-    std::int64_t framesRun = 0;
-    // Events to feed, by the frame they are fed in; equal frames keep the order they were queued in.
-    std::multimap<std::int64_t, engine::InputEvent> queued;
-    if (replay) {
-        for (const InputRecording::Event& stamped : replay->events) queued.emplace(stamped.frame, stamped.event);
+// Runs the window's frames until the window closes or `options.frames` have run, taking the screenshots asked
+// for; false when one could not be saved.
+bool RunFrames(platform::SdlApp& app, const PlayOptions& options, WatchedBot* watched, std::int64_t& framesRun) {
+    bool saved = true;
+    const auto perFrame = [&] {
+        if (watched && framesRun > 0) watched->bot().Tick();
+    };
+    FrameTimes frameTimes;
+    const AllocationCount allocationCount = options.measure ? InstalledAllocationCount() : nullptr;
+    FrameCounts samples(options.frames);
+    FrameCounts allocations(allocationCount ? options.frames : 0);
+    while (options.frames <= 0 || framesRun < options.frames) {
+        const std::int64_t allocatedBefore = allocationCount ? allocationCount() : 0;
+        const bool goOn = app.RunFrame(perFrame);
+        frameTimes.Add(app.lastWorkSeconds());
+        if (allocationCount) allocations.Add(allocationCount() - allocatedBefore);
+        if (const platform::SampleCounter* counter = app.samples(); counter && counter->HasLast()) {
+            samples.Add(counter->Last());
+        }
+        ++framesRun;
+        for (const auto& [after, file] : options.screenshotsAt) {
+            if (after == framesRun && !app.SaveScreenshot(file)) saved = false;
+        }
+        for (const auto& [after, file] : options.layoutsAt) {
+            if (after == framesRun && !WriteLayoutReport(file)) saved = false;
+        }
+        if (!goOn) break;
     }
+    LogFrames(frameTimes, app, samples, allocations);
+    return saved;
+}
 
-    auto app = std::make_unique<platform::SdlApp>(world, window);
+// Plays in a window: a person, a replay (`replay`), or the bot (--autoplay), optionally recorded (--record).
+// -1 when there is no display to open a window on.
+int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& replay) {
+    std::optional<ScratchFolder> scratch;
+    if (replay && !SetUpReplay(scratch, options)) return 1;
+    GameHost::Options hostOptions;
+    hostOptions.dataDir = options.dataDir;
+    hostOptions.seed = options.seed;
+    GameHost host(hostOptions);
+    host.Open();
+    engine::World& world = host.world();
+
+    FeedQueue queued;
+    if (replay) QueueReplay(*replay, host, queued);
+    const bool recordingInput = !options.record.empty();
+    InputRecording recording = recordingInput ? StartRecording(options, host) : InputRecording{};
+
+    auto app = std::make_unique<platform::SdlApp>(world, WindowOptions(options, replay, recordingInput));
     const platform::SdlApp::OpenResult opened = app->Open();
     if (opened == platform::SdlApp::OpenResult::NoDisplay) {
         app.reset();
@@ -190,11 +264,12 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
     }
     if (opened != platform::SdlApp::OpenResult::Ok) return 1;
     if (!host.StartUp()) return 1;
+
+    std::int64_t framesRun = 0;
     // A person's input is recorded as the window feeds it, stamped with the frame it goes into.
     if (recordingInput) {
         app->input()->SetObserver([&](const engine::InputEvent& event) { recording.Add(framesRun, event); });
     }
-
     const std::function<void()> windowInput = world.hooks().readInput;
     world.hooks().readInput = [&] {
         windowInput();
@@ -206,59 +281,15 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
         }
         queued.erase(first, last);
     };
+    const std::unique_ptr<WatchedBot> watched =
+        options.autoplay ? StartBot(world, options, queued, framesRun) : nullptr;
 
-    std::unique_ptr<WatchedBot> watched;
-    if (options.autoplay) {
-        watched = std::make_unique<WatchedBot>(
-            world, options.seed,
-            [&](int framesAhead, const engine::InputEvent& event) {
-                // The bot looks at the frame that has just run, the one before framesRun.
-                queued.emplace(framesRun - 1 + framesAhead, event);
-            },
-            WatchedBot::Skill());
-    }
-
-    int result = 0;
-    const auto perFrame = [&] {
-        if (watched && framesRun > 0) watched->bot().Tick();
-    };
-    FrameTimes frameTimes;
-    const AllocationCount allocationCount = options.measure ? InstalledAllocationCount() : nullptr;
-    FrameCounts samples(options.frames);
-    FrameCounts allocations(allocationCount ? options.frames : 0);
-    while (options.frames <= 0 || framesRun < options.frames) {
-        const std::int64_t allocatedBefore = allocationCount ? allocationCount() : 0;
-        const bool goOn = app->RunFrame(perFrame);
-        frameTimes.Add(app->lastWorkSeconds());
-        if (allocationCount) allocations.Add(allocationCount() - allocatedBefore);
-        if (const platform::SampleCounter* counter = app->samples(); counter && counter->HasLast()) {
-            samples.Add(counter->Last());
-        }
-        ++framesRun;
-        for (const auto& [after, file] : options.screenshotsAt) {
-            if (after == framesRun && !app->SaveScreenshot(file)) result = 1;
-        }
-        for (const auto& [after, file] : options.layoutsAt) {
-            if (after == framesRun && !WriteLayoutReport(file)) result = 1;
-        }
-        if (!goOn) break;
-    }
-    LogFrames(frameTimes, *app, samples, allocations);
+    int result = RunFrames(*app, options, watched.get(), framesRun) ? 0 : 1;
     if (!options.screenshot.empty() && !app->SaveScreenshot(options.screenshot)) result = 1;
     if (replay && framesRun < replay->frames && options.frames <= 0) {
         fmt::print(stderr, "play: the window closed after {} of the recording's {} frames\n", framesRun, replay->frames);
     }
-    if (recordingInput) {
-        recording.frames = framesRun;
-        std::string error;
-        if (!recording.Save(options.record, error)) {
-            fmt::print(stderr, "play: {}\n", error);
-            result = 1;
-        } else {
-            engine::Debug::Log("{} input events over {} frames recorded to {}", recording.events.size(), framesRun,
-                               options.record.string());
-        }
-    }
+    if (recordingInput && !SaveRecording(recording, options, framesRun)) result = 1;
     world.hooks().readInput = windowInput;
     if (recordingInput) app->input()->SetObserver(nullptr);
     return result;

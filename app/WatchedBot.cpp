@@ -10,10 +10,10 @@ WatchedBot::WatchedBot(engine::World& world, std::uint64_t seed, AutoplayBot::In
                        AutoplayBot::Skill skill)
     : random(seed ^ kBotSeedSalt) {
     // The bot takes the world's generator when it is made: it is handed its own for that moment.
-    engine::Random* gameRandom = world.GetService<engine::Random>();
-    world.SetService<engine::Random>(&random);
+    engine::Random& gameRandom = world.random();
+    world.SetRandom(&random);
     player = std::make_unique<AutoplayBot>(world, std::move(sink), skill);
-    world.SetService<engine::Random>(gameRandom);
+    world.SetRandom(&gameRandom);
 }
 
 AutoplayBot::Skill WatchedBot::Skill() {

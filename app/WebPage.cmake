@@ -6,7 +6,7 @@ set(web_site "${CMAKE_SOURCE_DIR}/platform/web/site")
 
 add_executable(breakstack_page web/WebMain.cpp GameHost.cpp FrameTimes.cpp WatchedBot.cpp)
 target_include_directories(breakstack_page PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(breakstack_page PRIVATE breakstack_game breakstack_web breakstack_headless)
+target_link_libraries(breakstack_page PRIVATE breakstack_components breakstack_web breakstack_headless)
 breakstack_warnings(breakstack_page)
 set_target_properties(breakstack_page PROPERTIES OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${web_out}")
 

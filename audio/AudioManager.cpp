@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::string_view kPoolClass = "Audio";
 // Time modes of the channel's reopening wait.
-constexpr int kGameTime = 0;
-constexpr int kGameOrRealTime = 1;
 
 }  // namespace
 
@@ -65,6 +63,7 @@ void AudioManager::PlayVoice(std::string_view name, float time, bool real, const
 
     if (time != 0) {
         channel.OnOff = false;
-        tasks.WaitTimeToDo(time, real ? kGameOrRealTime : kGameTime, name, [&channel] { channel.OnOff = true; });
+        tasks.WaitTimeToDo(time, real ? TaskTime::GameOrReal : TaskTime::Game, name,
+                           [&channel] { channel.OnOff = true; });
     }
 }

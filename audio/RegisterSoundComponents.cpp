@@ -3,4 +3,6 @@
 #include "audio/AudioManager.h"
 #include "engine/scene/ComponentRegistry.h"
 
-void RegisterSoundComponents() { engine::ComponentRegistry::Instance().Register<AudioManager>("AudioManager"); }
+void RegisterSoundComponents() {
+    engine::ComponentRegistry::Instance().Register<AudioManager>("AudioManager").Singleton(AudioManager::instance);
+}

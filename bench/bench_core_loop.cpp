@@ -14,7 +14,7 @@
 #include "engine/scene/World.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "modes/Mode_Base.h"
 #include "modes/RegisterModeComponents.h"
 #include "platform/headless/HeadlessAudio.h"
@@ -51,7 +51,7 @@ public:
         RegisterModeComponents();
         store.SetString("userData", kProfile);
         world.SetService<engine::KeyValueStore>(&store);
-        world.SetService<engine::Random>(&random);
+        world.SetRandom(&random);
         loaded = loader.Load("scenes/Main", world.root()) != nullptr;
         if (loaded) world.Step(kFrame);
     }

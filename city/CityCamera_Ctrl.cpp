@@ -12,7 +12,6 @@
 namespace {
 
 constexpr std::string_view kMoveTask = "CityCameraMovePerformance";
-constexpr int kRealTime = 2;
 // Shadows reach farther as the camera pulls back.
 constexpr float kShadowPerZoom = 350;
 constexpr float kShadowZoomOffset = 0.1f;
@@ -61,7 +60,7 @@ void CityCamera_Ctrl::MovePerformance(float time, float rotateY, float rotateX) 
         SetX(rotateX);
         return;
     }
-    Public_Ctrl::Instance->KeepTimeDoing(time, kRealTime, kMoveTask,
+    Public_Ctrl::Instance->KeepTimeDoing(time, TaskTime::Real, kMoveTask,
                                          [this, time, rotateY, rotateX, startY, startX](float remaining) {
                                              const float left = remaining / time;
                                              SetY(rotateY + (startY - rotateY) * left);

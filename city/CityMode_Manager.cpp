@@ -33,7 +33,6 @@ constexpr std::string_view kPoolClass = "City";
 constexpr std::string_view kCityPanel = "City_Panel";
 constexpr std::string_view kCameraMoveTask = "CityCameraMovePerformance";
 constexpr std::string_view kColourTask = "CitySceneChange";
-constexpr int kGameTime = 0;
 
 constexpr float kGrowSeconds = 0.8f;
 constexpr float kShrinkSeconds = 0.4f;
@@ -70,11 +69,6 @@ float HorizontalDistance(const engine::Vector3& a, const engine::Vector3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
-engine::Color LerpColour(const engine::Color& from, const engine::Color& to, float t) {
-    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
-            from.a + (to.a - from.a) * t};
-}
-
 void CollectItems(const engine::Node& parent, std::vector<engine::Node*>& items) {
     for (int i = 0; i < parent.childCount(); ++i) {
         engine::Node* child = parent.GetChild(i);
@@ -106,7 +100,7 @@ void CityMode_Manager::Start() {
     showScenePerformanceStart.Add([this](float delay) {
         touchActive = false;
         if (!Public_Ctrl::Instance) return;
-        Public_Ctrl::Instance->WaitTimeToDo(delay, kGameTime, kCameraMoveTask, [] {
+        Public_Ctrl::Instance->WaitTimeToDo(delay, TaskTime::Game, kCameraMoveTask, [] {
             if (CityCamera_Ctrl* rig = CityCamera_Ctrl::instance) rig->MovePerformance(1.6f, 0.8f, 0);
         });
     });
@@ -308,10 +302,10 @@ void CityMode_Manager::RefreshScenePerformance() {
         const engine::Color to = current.cameraColor;
         const float fromLight = previous.lightIntensity;
         const float toLight = current.lightIntensity;
-        tasks->KeepTimeDoing(kSceneChangeSeconds, kGameTime, kColourTask,
+        tasks->KeepTimeDoing(kSceneChangeSeconds, TaskTime::Game, kColourTask,
                              [this, from, to, fromLight, toLight](float remaining) {
                                  const float f = remaining / kSceneChangeSeconds;
-                                 SetLook(LerpColour(to, from, f), toLight + (fromLight - toLight) * f);
+                                 SetLook(engine::Lerp(to, from, f), toLight + (fromLight - toLight) * f);
                              });
     }
     ShowItem(items, kSceneChangeSeconds);
@@ -347,9 +341,9 @@ void CityMode_Manager::HideLastItems(const std::vector<engine::Node*>& items) {
             --*count;
             continue;
         }
-        tasks->WaitTimeToDo(WaveDelay(*item), kGameTime, "", [this, tasks, item, rest, count, leaving] {
+        tasks->WaitTimeToDo(WaveDelay(*item), TaskTime::Game, "", [this, tasks, item, rest, count, leaving] {
             tasks->KeepTimeDoing(
-                kShrinkSeconds, kGameTime, "",
+                kShrinkSeconds, TaskTime::Game, "",
                 [this, item, rest](float remaining) {
                     item->SetLocalScale(rest * hideItemAnime.Evaluate(1 - remaining / kShrinkSeconds));
                 },
@@ -384,9 +378,9 @@ void CityMode_Manager::ShowItem(const std::vector<engine::Node*>& items, float d
         if (i < currentSceneItemsPos.size()) item->SetLocalPosition(currentSceneItemsPos[i]);
         const engine::Vector3 rest = item->localScale();
         item->SetLocalScale(engine::Vector3(0, 0, 0));
-        tasks->WaitTimeToDo(WaveDelay(*item) + delay, kGameTime, "", [this, tasks, item, rest, count] {
+        tasks->WaitTimeToDo(WaveDelay(*item) + delay, TaskTime::Game, "", [this, tasks, item, rest, count] {
             tasks->KeepTimeDoing(
-                kGrowSeconds, kGameTime, "",
+                kGrowSeconds, TaskTime::Game, "",
                 [this, item, rest](float remaining) {
                     item->SetLocalScale(rest * showItemAnime.Evaluate(1 - remaining / kGrowSeconds));
                 },

@@ -2,7 +2,6 @@
 
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
-#include "engine/core/Debug.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
@@ -171,11 +170,7 @@ float AutoplayBot::RingWatch::Predict(int frames) const {
 }
 
 AutoplayBot::AutoplayBot(engine::World& target, InputSink input, Skill playSkill)
-    : world(target), sink(std::move(input)), skill(playSkill), random(target.GetService<engine::Random>()) {
-    if (!random) {
-        engine::Debug::LogWarning("AutoplayBot: the world has no Random service; the bot draws from its own");
-        random = &ownRandom;
-    }
+    : world(target), sink(std::move(input)), skill(playSkill), random(&target.random()) {
     skill.minReaction = std::max(1, skill.minReaction);
     skill.maxReaction = std::max(skill.minReaction, skill.maxReaction);
     skill.minHold = std::max(1, skill.minHold);

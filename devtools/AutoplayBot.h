@@ -203,9 +203,8 @@ private:
     engine::World& world;
     InputSink sink;
     Skill skill;
-    // The world's random service, or a generator of the bot's own when the world has none.
+    // The generator the world gave the bot when it was made.
     engine::Random* random = nullptr;
-    engine::Random ownRandom;
 
     std::int64_t frame = -1;
     // The frame up to which planned touches are still being played; nothing new is planned before it.

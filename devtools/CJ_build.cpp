@@ -21,7 +21,7 @@ void CJ_build::Start() {
 void CJ_build::Scatter(const std::vector<engine::Node*>& templates, int count, Turn turn, int minSize, int maxSize) {
     if (templates.empty() || !templates.front()) return;
     engine::World& scene = *world();
-    engine::Random& random = Draws();
+    engine::Random& random = world()->random();
     for (int i = 0; i < count; ++i) {
         engine::Node* original = templates[static_cast<std::size_t>(random.Range(0, static_cast<int>(templates.size())))];
         if (!original) continue;
@@ -36,7 +36,3 @@ void CJ_build::Scatter(const std::vector<engine::Node*>& templates, int count, T
     }
 }
 
-engine::Random& CJ_build::Draws() {
-    engine::Random* shared = world()->GetService<engine::Random>();
-    return shared ? *shared : ownRandom;
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/Random.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 
@@ -42,7 +41,4 @@ private:
     // template's rotation.
     enum class Turn { Random, FirstTemplate };
     void Scatter(const std::vector<engine::Node*>& templates, int count, Turn turn, int minSize, int maxSize);
-    engine::Random& Draws();
-
-    engine::Random ownRandom{1};
 };

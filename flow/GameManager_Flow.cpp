@@ -58,13 +58,6 @@ UiManager* Ui() { return UiManager::instance; }
 User_Ctrl* User() { return User_Ctrl::instance; }
 int GameLevel() { return User() ? User()->userData.gameLevel : 0; }
 
-engine::Random& Draws(const engine::Component& owner) {
-    static engine::Random fallback;
-    engine::World* scene = owner.world();
-    engine::Random* shared = scene ? scene->GetService<engine::Random>() : nullptr;
-    return shared ? *shared : fallback;
-}
-
 // Every renderer of the fighter, active or not, to the layer "Default" (upgrade shows move them elsewhere).
 void FighterToDefaultLayer() {
     Unit_Ctrl* fighter = Fighter();
@@ -167,7 +160,7 @@ void UpgradeHint(GameManager& game) {
     const bool helmet = profile.helmetLevel < static_cast<int>(shop->helmets.size());
     const bool glove = profile.gloveLevel < static_cast<int>(shop->gloves.size());
     if (helmet && glove) {
-        if (Draws(game).Range(0, 2) == 0) ui->HelmetButtonForcus();
+        if (game.world()->random().Range(0, 2) == 0) ui->HelmetButtonForcus();
         else ui->GloveButtonForcus();
     } else if (helmet) {
         ui->HelmetButtonForcus();

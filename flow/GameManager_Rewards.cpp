@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr int kGameTime = 0;
-constexpr int kRealTime = 2;
 
 // Margins of the step count: a plate top must stand this much above a step to need it, and the fighter's own
 // reach covers the first kStepFooting of height.
@@ -67,13 +65,6 @@ engine::Vector3 FighterPosition() {
 
 void PlaceFighter(float height) {
     if (Unit_Ctrl* fighter = Fighter()) fighter->node()->SetPosition(engine::Vector3(0, height, 0));
-}
-
-engine::Random& Draws(const engine::Component& owner) {
-    static engine::Random fallback;
-    engine::World* scene = owner.world();
-    engine::Random* shared = scene ? scene->GetService<engine::Random>() : nullptr;
-    return shared ? *shared : fallback;
 }
 
 // The scaled time of the frame being run; no time passes without a world.
@@ -122,7 +113,8 @@ void FlyApart(engine::Node& reward, const engine::Vector3& velocity) {
     auto* collider = reward.GetComponent<engine::Collider>();
     if (!collider || !Public_Ctrl::Instance) return;
     collider->SetEnabled(false);
-    Public_Ctrl::Instance->WaitTimeToDo(kBurstSpreadSeconds, kGameTime, "", [collider] { collider->SetEnabled(true); });
+    Public_Ctrl::Instance->WaitTimeToDo(kBurstSpreadSeconds, TaskTime::Game, "",
+                                        [collider] { collider->SetEnabled(true); });
 }
 
 void SetKinematic(engine::Node& reward, bool kinematic) {
@@ -132,7 +124,7 @@ void SetKinematic(engine::Node& reward, bool kinematic) {
 // `count` objects of `item` falling from above the stage at 2 to 5 units per second.
 void Rain(GameManager& game, std::string_view item, const engine::MaterialRef& material, const engine::Vector3& euler,
           int count, std::vector<engine::Node*>& lying) {
-    engine::Random& random = Draws(game);
+    engine::Random& random = game.world()->random();
     for (int i = 0; i < count; ++i) {
         const float x = random.Range(-2.0f, 2.0f);
         const float z = random.Range(-2.0f, 2.0f);
@@ -185,7 +177,7 @@ using CollectionRef = std::shared_ptr<Collection>;
 
 // A height to rise to and, for coins, a spin speed of either sign, for every object that has none yet.
 void DrawMotion(Collection& collection) {
-    engine::Random& random = Draws(*collection.game);
+    engine::Random& random = collection.game->world()->random();
     while (collection.heights.size() < collection.lying->size()) {
         collection.heights.push_back(random.Range(0.32f, 3.2f));
         if (!collection.kind->spins) {
@@ -254,7 +246,7 @@ void EndRise(const CollectionRef& collection) {
     for (engine::Node* object : melting) object->SetActive(false);
     GameManager* game = collection->game;
     const std::string lock = collection->kind->name;
-    Public_Ctrl::Instance->WaitTimeToDo(collection->kind->lockDelay, kRealTime, "",
+    Public_Ctrl::Instance->WaitTimeToDo(collection->kind->lockDelay, TaskTime::Real, "",
                                         [game, lock] { game->ReleaseSettlement(lock); });
     const std::size_t melted = std::min(melting.size(), lying.size());
     lying.erase(lying.begin(), lying.begin() + static_cast<std::ptrdiff_t>(melted));
@@ -307,7 +299,7 @@ void LiftOff(const CollectionRef& collection) {
         if (renderer) renderer->sharedMaterial = collection->meltMaterial;
     }
     Public_Ctrl::Instance->KeepTimeDoing(
-        0.64f, kGameTime, collection->kind->name, [collection](float r) { RiseStep(collection, r); },
+        0.64f, TaskTime::Game, collection->kind->name, [collection](float r) { RiseStep(collection, r); },
         [collection] { EndRise(collection); });
 }
 
@@ -324,7 +316,7 @@ void Collect(GameManager& game, const Kind& kind, std::vector<engine::Node*>& ly
     if (const engine::AnimationCurve* spin = game.curveGroup.Get("CoinRotate")) collection->spin = *spin;
     game.HoldSettlement(kind.name);
     tasks->StopIE(kind.name);
-    tasks->WaitTimeToDo(0.48f, kGameTime, kind.name, [collection] { LiftOff(collection); });
+    tasks->WaitTimeToDo(0.48f, TaskTime::Game, kind.name, [collection] { LiftOff(collection); });
 }
 
 // Lying objects go back to lying: the bonus rain collects them again with the new ones.
@@ -338,7 +330,7 @@ void BackToTheGround(const std::vector<engine::Node*>& lying) {
 }  // namespace
 
 void GameManager::CreateCoins(int value, engine::Vector3 pos, float sizeMultiple) {
-    engine::Random& random = Draws(*this);
+    engine::Random& random = world()->random();
     for (int i = 0; i < value; ++i) {
         engine::Node* coin = SpawnReward(*this, "Coin", coinMaterial, pos, sizeMultiple, {90, 0, 0});
         if (!coin) return;
@@ -358,7 +350,7 @@ void GameManager::CreateDiamonds(int value, engine::Vector3 pos, float sizeMulti
         if (cap - diamondCount < value) value = cap - diamondCount;
     }
     diamondCount = SaturatingAdd(diamondCount, value);
-    engine::Random& random = Draws(*this);
+    engine::Random& random = world()->random();
     for (int i = 0; i < value; ++i) {
         engine::Node* diamond = SpawnReward(*this, "Diamond", diamondMaterial, pos, sizeMultiple, {-90, 0, 0});
         if (!diamond) return;
@@ -385,7 +377,7 @@ void GameManager::GetSkyMoney(int value) {
     CreateSkyCoins(RainCount(value));
     if (Public_Ctrl* tasks = Public_Ctrl::Instance) {
         tasks->StopIE(kCoins.name);
-        tasks->WaitTimeToDo(1, kRealTime, "CollectionCoins", [this] { CollectionCoins(); });
+        tasks->WaitTimeToDo(1, TaskTime::Real, "CollectionCoins", [this] { CollectionCoins(); });
     }
 }
 
@@ -395,7 +387,7 @@ void GameManager::GetSkyDiamond(int value) {
     CreateSkyDiamonds(RainCount(value));
     if (Public_Ctrl* tasks = Public_Ctrl::Instance) {
         tasks->StopIE(kDiamonds.name);
-        tasks->WaitTimeToDo(1, kRealTime, kDiamonds.name, [this] { CollectionDiamond(); });
+        tasks->WaitTimeToDo(1, TaskTime::Real, kDiamonds.name, [this] { CollectionDiamond(); });
     }
 }
 

@@ -8,7 +8,6 @@
 namespace {
 
 // Both run on the real-time clock, so a paused game still vibrates and fades its sound.
-constexpr int kRealTime = 2;
 constexpr float kVolumeFadeSeconds = 0.64f;
 
 void LightImpact(const engine::World* world) {
@@ -30,7 +29,7 @@ void GameManager::MachineShake(float time, [[maybe_unused]] int level) {
         LightImpact(world());
         return;
     }
-    tasks->KeepTimeDoing(time, kRealTime, "PhoneShake", [this](float) { LightImpact(world()); });
+    tasks->KeepTimeDoing(time, TaskTime::Real, "PhoneShake", [this](float) { LightImpact(world()); });
 }
 
 void GameManager::SwitchVoice(bool onOff) {
@@ -47,10 +46,11 @@ void GameManager::SwitchVoice(bool onOff) {
     }
     // From wherever an earlier fade left the volume; a new switch replaces that fade.
     const float from = audio->ListenerVolume();
-    tasks->KeepTimeDoing(kVolumeFadeSeconds, kRealTime, "globalVolumeChange", [this, from, target](float remaining) {
-        if (engine::AudioBackend* output = Audio(world()))
-            output->SetListenerVolume(target + (from - target) * remaining / kVolumeFadeSeconds);
-    });
+    tasks->KeepTimeDoing(kVolumeFadeSeconds, TaskTime::Real, "globalVolumeChange",
+                         [this, from, target](float remaining) {
+                             if (engine::AudioBackend* output = Audio(world()))
+                                 output->SetListenerVolume(target + (from - target) * remaining / kVolumeFadeSeconds);
+                         });
 }
 
 void GameManager::SwitchShake(bool onOff) {

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int kGameTime = 0;
-constexpr int kRealTime = 2;
 constexpr std::string_view kBankingLock = "GetRealExperience";
 
 Unit_Ctrl* Fighter() { return Player_Data::instance ? Player_Data::instance->player_Ctrl : nullptr; }
@@ -67,7 +65,7 @@ void ShakeCamera() {
 void FlyCameraTo(std::string_view stand, VoidEvent end) {
     const std::string closeUp(stand);
     Public_Ctrl::Instance->KeepTimeDoing(
-        1, kGameTime, "",
+        1, TaskTime::Game, "",
         [closeUp](float remaining) {
             if (!Camera_Ctrl::instance) return;
             const float t = std::clamp((remaining - 0.6f) / 0.6f, 0.0f, 1.0f);
@@ -141,7 +139,7 @@ FloatEvent ExperienceIconTrail(UiManager& ui) {
                                                            iconTemplate->parent(), iconTemplate->position(), 0);
         auto* iconRect = icon->GetComponent<engine::RectTransform>();
         Public_Ctrl::Instance->KeepTimeDoing(
-            0.2f, kGameTime, "",
+            0.2f, TaskTime::Game, "",
             [iconRect, start, centre](float remaining) {
                 const float away = std::clamp(remaining / 0.2f, 0.0f, 1.0f);
                 if (iconRect) iconRect->SetAnchoredPosition(centre + (start - centre) * away);
@@ -156,7 +154,7 @@ void EndUpgradeAtMenu(GameManager& game, void (UiManager::*homing)()) {
     if (UiManager::instance) UiManager::instance->HideAllPanelExceptTarget({""});
     GameManager* owner = &game;
     game.finishreFreshModelEvent = [owner, homing] {
-        Public_Ctrl::Instance->WaitTimeToDo(1, kGameTime, "", [owner, homing] {
+        Public_Ctrl::Instance->WaitTimeToDo(1, TaskTime::Game, "", [owner, homing] {
             if (UiManager::instance) (UiManager::instance->*homing)();
             owner->ReturnToMenu();
             owner->finishreFreshModelEvent.Clear();
@@ -178,7 +176,7 @@ void RefreshPartPerformance(GameManager& game, int index, bool helmet) {
     ShakeCamera();
 
     FlyCameraTo(helmet ? "HelmetLevelUp" : "GloveLevelUp", [owner = &game, helmet] {
-        Public_Ctrl::Instance->WaitTimeToDo(1, kRealTime, helmet ? "ChangeHelmetParticle" : "ChangeGloveParticle",
+        Public_Ctrl::Instance->WaitTimeToDo(1, TaskTime::Real, helmet ? "ChangeHelmetParticle" : "ChangeGloveParticle",
                                             [] { BackToMenuView(); });
         User_Ctrl* profile = User_Ctrl::instance;
         if (!profile) return;
@@ -273,12 +271,12 @@ void GameManager::RefreshFigurePerformance() {
             engine::Node* burst = Public_Ctrl::Instance->Create("Effect", "ChangeFigureParticle", *burstTemplate,
                                                                 burstTemplate->parent(),
                                                                 FighterPosition() + engine::Vector3(0, 1.6f, -1), 0);
-            Public_Ctrl::Instance->WaitTimeToDo(1, kRealTime, "ChangeFigureParticle", [burst] {
+            Public_Ctrl::Instance->WaitTimeToDo(1, TaskTime::Real, "ChangeFigureParticle", [burst] {
                 burst->SetActive(false);
                 BackToMenuView();
             });
         } else {
-            Public_Ctrl::Instance->WaitTimeToDo(1, kRealTime, "ChangeFigureParticle", [] { BackToMenuView(); });
+            Public_Ctrl::Instance->WaitTimeToDo(1, TaskTime::Real, "ChangeFigureParticle", [] { BackToMenuView(); });
         }
         User_Ctrl* profile = User_Ctrl::instance;
         if (!profile) return;

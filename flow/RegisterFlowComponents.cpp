@@ -2,17 +2,20 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "flow/GameManager.h"
+#include "flow/Shop_Ctrl.h"
 #include "flow/Statistics_Ctrl.h"
 #include "flow/ZelkorAdsInstance.h"
-#include "player/User_Ctrl.h"
 
 void RegisterFlowComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
-    registry.Register<Statistics_Ctrl>("Statistics_Ctrl").Method("TripleMoney", &Statistics_Ctrl::TripleMoney);
+    registry.Register<Statistics_Ctrl>("Statistics_Ctrl")
+        .Singleton(Statistics_Ctrl::instance)
+        .Method("TripleMoney", &Statistics_Ctrl::TripleMoney);
     registry.Register<ZelkorAdsInstance>("ZelkorAdsInstance");
-    registry.Register<User_Ctrl>("User_Ctrl");
+    registry.Register<Shop_Ctrl>("Shop_Ctrl").Singleton(Shop_Ctrl::instance);
     // The game manager's operations that interface controls call; the menu's city button opens the city by hand.
     engine::ComponentType& game = registry.Register<GameManager>("GameManager")
+                                      .Singleton(GameManager::instance)
                                       .Method("StartGame", &GameManager::StartGame)
                                       .Method("OnContinue", &GameManager::OnContinue)
                                       .Method("Revive", &GameManager::Revive)

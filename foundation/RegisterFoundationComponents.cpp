@@ -6,6 +6,6 @@
 
 void RegisterFoundationComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
-    registry.Register<Public_Ctrl>("Public_Ctrl");
-    registry.Register<Touch_Ctrl>("Touch_Ctrl");
+    registry.Register<Public_Ctrl>("Public_Ctrl").Singleton(Public_Ctrl::Instance);
+    registry.Register<Touch_Ctrl>("Touch_Ctrl").Singleton(Touch_Ctrl::instance);
 }

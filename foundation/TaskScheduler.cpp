@@ -206,9 +206,9 @@ void TaskScheduler::Recycle() {
 float TaskScheduler::Delta(int State) const {
     if (!clocks) return 0;
     switch (State) {
-        case 0: return clocks->deltaTime;
-        case 1: return clocks->timeScale != 0 ? clocks->deltaTime : clocks->unscaledDeltaTime;
-        case 2: return clocks->unscaledDeltaTime;
+        case TaskTime::Game: return clocks->deltaTime;
+        case TaskTime::GameOrReal: return clocks->timeScale != 0 ? clocks->deltaTime : clocks->unscaledDeltaTime;
+        case TaskTime::Real: return clocks->unscaledDeltaTime;
         default: return 0;
     }
 }

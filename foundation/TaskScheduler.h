@@ -17,11 +17,18 @@ struct Time;
 // The kind of a named task; the key of a named task is its caller's name followed by the kind's suffix.
 enum class ToDoType { None = 0, WaitTimeToDo = 1, KeepTimeToDO = 2, KeepTrueToDo = 3 };
 
+// The clock a timed task counts (its `State`); any other value counts nothing.
+namespace TaskTime {
+// Scaled game time: stands still while the time scale is 0.
+inline constexpr int Game = 0;
+// Scaled game time, or real time while the time scale is 0.
+inline constexpr int GameOrReal = 1;
+// Real time, whatever the time scale.
+inline constexpr int Real = 2;
+}  // namespace TaskTime
+
 // One timed task as its starter describes it. Its state is fixed when it starts; from then on the scheduler
-// owns it until it ends by itself or is stopped.
-//
-// Time modes (`State`): 0 counts scaled game time (stands still while the time scale is 0); 1 counts scaled game
-// time, or real time while the time scale is 0; 2 counts real time; any other value counts nothing.
+// owns it until it ends by itself or is stopped. `State` is one of the TaskTime clocks.
 struct TimedTask {
     enum class Kind { Wait, Countdown, Condition };
 

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     engine::World world;
     engine::Random random(size);
-    world.SetService<engine::Random>(&random);
+    world.SetRandom(&random);
     // Inactive, so that the component does not wake and read the shipped table over the one fuzzed.
     engine::Node* holder = world.CreateNode("LevelDataConfig");
     holder->SetActive(false);

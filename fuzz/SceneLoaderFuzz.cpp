@@ -2,7 +2,7 @@
 // the loader alone is tried), with every game component known and the shipped prefabs at hand.
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

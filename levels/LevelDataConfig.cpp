@@ -131,12 +131,6 @@ std::vector<LevelData> LevelDataConfig::ReadLevelTable(const std::vector<std::ve
 
 int LevelDataConfig::GameLevel() const { return User_Ctrl::instance ? User_Ctrl::instance->userData.gameLevel : 0; }
 
-engine::Random& LevelDataConfig::Draws() {
-    engine::World* scene = world();
-    engine::Random* shared = scene ? scene->GetService<engine::Random>() : nullptr;
-    return shared ? *shared : ownRandom;
-}
-
 bool LevelDataConfig::FirstReport(std::vector<bool>& reported, int index) {
     const auto at = static_cast<std::size_t>(index);
     if (reported.size() <= at) reported.resize(at + 1, false);
@@ -166,7 +160,7 @@ void LevelDataConfig::RandomLevelIndex() {
         return;
     }
     // The upper end of Range is excluded, so this draws up to count - 1.
-    randomLeveIndex = Draws().Range(std::max(0, count - kReplayedRows), count);
+    randomLeveIndex = world()->random().Range(std::max(0, count - kReplayedRows), count);
 }
 
 const LevelData* LevelDataConfig::randomLevel() const { return GetLevel(randomLeveIndex); }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/Random.h"
 #include "engine/scene/Component.h"
 #include "levels/LevelData.h"
 #include "levels/ModeGroup.h"
@@ -30,8 +29,7 @@ struct SceneDataGroup;
 // among all of them. With an empty table there is no row to play: the lookups give nullptr and the fault is
 // logged once.
 //
-// Draws come from the world's engine::Random service, which the game host owns and seeds so that a simulation
-// replays exactly; without that service the component uses a generator of its own seeded with 0.
+// Draws come from the world's generator, which the game host seeds so that a simulation replays exactly.
 class LevelDataConfig : public engine::Component {
 public:
     static inline LevelDataConfig* instance = nullptr;
@@ -90,11 +88,9 @@ public:
 
 private:
     int GameLevel() const;
-    engine::Random& Draws();
     // True the first time row `index` is reported in `reported`.
     static bool FirstReport(std::vector<bool>& reported, int index);
 
-    engine::Random ownRandom;
     mutable std::vector<bool> modeReported;
     mutable std::vector<bool> sceneReported;
     mutable bool emptyReported = false;

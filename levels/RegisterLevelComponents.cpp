@@ -1,7 +1,6 @@
 #include "levels/RegisterLevelComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
-#include "flow/GameManager.h"
 #include "foundation/GraphicGroup.h"
 #include "foundation/MiniDataPack.h"
 #include "levels/Game_Data.h"
@@ -9,9 +8,8 @@
 
 void RegisterLevelComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
-    registry.Register<LevelDataConfig>("LevelDataConfig");
-    registry.Register<Game_Data>("Game_Data");
-    registry.Register<GameManager>("GameManager");
+    registry.Register<LevelDataConfig>("LevelDataConfig").Singleton(LevelDataConfig::instance);
+    registry.Register<Game_Data>("Game_Data").Singleton(Game_Data::instance);
     registry.Register<MiniDataPack>("MiniDataPack");
     registry.Register<GraphicGroup>("GraphicGroup");
 }

@@ -45,7 +45,7 @@ constexpr int kHighChop = 1;
 constexpr int kLowChop = 0;
 constexpr int kHeadButt = 2;
 
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+using engine::Lerp;
 
 engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
     return point ? point->position() : fallback;
@@ -257,7 +257,7 @@ void ChopMode::JudgeChopRound(bool won) {
     forceTime = 0;
     if (UiManager* ui = Ui()) ui->ChargeForceProgress(0, UserForce(), true);
     // A repeated call restarts the same wait, so the round advances once.
-    if (Tasks()) Tasks()->WaitTimeToDo(kRoundDelay, 0, "NextRound", [this] { NextRound(); });
+    if (Tasks()) Tasks()->WaitTimeToDo(kRoundDelay, TaskTime::Game, "NextRound", [this] { NextRound(); });
 }
 
 void ChopMode::SlideToNextRound(std::string_view stand) {
@@ -283,7 +283,7 @@ void ChopMode::ReturnCameraToStand(std::string_view stand, float lowestY, float 
     const engine::Vector3 start = camera->pos;
     engine::Vector3 target = fighter->node()->position() + camera->cameraStands[std::string(stand)];
     target.y = std::clamp(target.y, lowestY, highestY);
-    Tasks()->KeepTimeDoing(kCameraReturn, 2, "CameraMove", [start, target](float r) {
+    Tasks()->KeepTimeDoing(kCameraReturn, TaskTime::Real, "CameraMove", [start, target](float r) {
         Camera_Ctrl* glide = Camera_Ctrl::instance;
         if (!glide) return;
         const float x = 1 - r / kCameraReturn;
@@ -439,7 +439,7 @@ void ChopMode::BuildUp(float t) {
     if (!fighter || !Tasks()) return;
     // The light dims from 1 to 0.3 over the first half of the hold.
     const float time = t * 0.5f;
-    Tasks()->KeepTimeDoing(time, 0, "Lignt", [time](float r) {
+    Tasks()->KeepTimeDoing(time, TaskTime::Game, "Lignt", [time](float r) {
         if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(0.3f, 1, time > 0 ? r / time : 0);
     });
     fighter->attackReadyEvent.Clear();
@@ -467,18 +467,18 @@ void ChopMode::Focus(float t) {
     const float grow = t * 0.2f;
     const float brighten = t * 0.2f;
     tasks->KeepTimeDoing(
-        t * 0.5f, 0, "superStarSize",
+        t * 0.5f, TaskTime::Game, "superStarSize",
         [energy, grow](float r) {
             if (energy) energy->SetLocalScale(engine::Vector3(1, 1, 1) * Lerp(1, 0, grow > 0 ? r / grow : 0));
         },
         [t, brighten] {
-            Public_Ctrl::Instance->WaitTimeToDo(t * 0.3f, 0, "", [brighten] {
-                Public_Ctrl::Instance->KeepTimeDoing(brighten, 0, "Lignt", [](float r) {
+            Public_Ctrl::Instance->WaitTimeToDo(t * 0.3f, TaskTime::Game, "", [brighten] {
+                Public_Ctrl::Instance->KeepTimeDoing(brighten, TaskTime::Game, "Lignt", [](float r) {
                     if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(1, 0.3f, r / 0.6f);
                 });
             });
         });
-    tasks->WaitTimeToDo(t, 0, "superStar", [energy] {
+    tasks->WaitTimeToDo(t, TaskTime::Game, "superStar", [energy] {
         if (energy) energy->SetActive(false);
     });
     fighter->attackTopEvent.Clear();
@@ -491,7 +491,7 @@ void ChopMode::Burst() {
     if (!energy || !fighter || !Tasks()) return;
     energy->SetActive(true);
     energy->SetPosition(PointOr(EnergyPoint(*fighter), fighter->node()->position()) + engine::Vector3(0, 0, -1));
-    Tasks()->WaitTimeToDo(1, 0, "", [energy] { energy->SetActive(false); });
+    Tasks()->WaitTimeToDo(1, TaskTime::Game, "", [energy] { energy->SetActive(false); });
 }
 
 // Judging a blow.
@@ -654,7 +654,7 @@ void ChopMode::PayLevel(bool result) {
         money = Formula_Data::GetMoneyByGameLevel(static_cast<float>(levelIndex));
         diamonds = Formula_Data::GetDiamondByGameLevel_1();
         if (Tasks())
-            Tasks()->WaitTimeToDo(kWinAnimationDelay, 0, "FinishGame", [] {
+            Tasks()->WaitTimeToDo(kWinAnimationDelay, TaskTime::Game, "FinishGame", [] {
                 if (Unit_Ctrl* unit = Fighter()) unit->ChangeAnime("Win");
             });
         user->userData.gameLevel = SaturatingAdd(user->userData.gameLevel, 1);

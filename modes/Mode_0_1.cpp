@@ -54,7 +54,7 @@ Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
 int RoundIndex() { return Game() ? Game()->levelGameData.currentRoundIndex : 0; }
 bool IsKickRound(int round) { return round >= Mode_0_1::kKickRound; }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+using engine::Lerp;
 
 engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
     return point ? point->position() : fallback;
@@ -223,7 +223,7 @@ void Mode_0_1::Kick() {
 
 void Mode_0_1::KickTurn() {
     if (!Tasks()) return;
-    Tasks()->KeepTimeDoing(kKickTurn, 0, "KickRoatate", [](float r) {
+    Tasks()->KeepTimeDoing(kKickTurn, TaskTime::Game, "KickRoatate", [](float r) {
         if (Unit_Ctrl* fighter = Fighter())
             fighter->node()->SetEulerAngles(engine::Vector3(0, 90 * std::clamp(r / kKickTurn, 0.0f, 1.0f) - 90, 0));
     });
@@ -290,7 +290,7 @@ void Mode_0_1::DoubleKick(Unit_Ctrl& fighter, const StrikeRef& strike, int round
     game->HoldSettlement(kDoubleKickLock);
     Kick();
     if (!Tasks()) return;
-    Tasks()->WaitTimeToDo(kDoubleKickGap, 0, "Kick", [this, roundHp] {
+    Tasks()->WaitTimeToDo(kDoubleKickGap, TaskTime::Game, "Kick", [this, roundHp] {
         if (Unit_Ctrl* unit = Fighter()) unit->damage = roundHp;
         Kick();
         if (GameManager* manager = Game()) manager->ReleaseSettlement(kDoubleKickLock);
@@ -430,7 +430,7 @@ void Mode_0_1::BuildUp(float t) {
         // The kick holds its wind-up while the energy gathers at the foot.
         SetFigureSpeed(*fighter, 0);
         Shake(t, 0.032f, 3.2f);
-        tasks->WaitTimeToDo(0.01f, 0, "superStarSize", [this, t] {
+        tasks->WaitTimeToDo(0.01f, TaskTime::Game, "superStarSize", [this, t] {
             if (Unit_Ctrl* unit = Fighter()) ShowFocus(unit->foot(), t);
         });
     } else {
@@ -438,7 +438,7 @@ void Mode_0_1::BuildUp(float t) {
     }
     // The light dims from 1 to 0.3 over the first half of the wait.
     const float time = t * 0.5f;
-    tasks->KeepTimeDoing(time, 0, "Lignt", [time](float r) {
+    tasks->KeepTimeDoing(time, TaskTime::Game, "Lignt", [time](float r) {
         if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(0.3f, 1, time > 0 ? r / time : 0);
     });
     fighter->attackReadyEvent.Clear();
@@ -483,19 +483,19 @@ void Mode_0_1::ShowFocus(engine::Node* from, float t) {
     const float grow = t * 0.2f;
     const float brighten = t * 0.2f;
     tasks->KeepTimeDoing(
-        t * 0.5f, 0, "superStarSize",
+        t * 0.5f, TaskTime::Game, "superStarSize",
         [energy, grow](float r) {
             if (energy) energy->SetLocalScale(engine::Vector3(1, 1, 1) * Lerp(1, 0, grow > 0 ? r / grow : 0));
         },
         [t, brighten] {
             Public_Ctrl::Instance->StopIE("Lignt", ToDoType::KeepTimeToDO);
-            Public_Ctrl::Instance->WaitTimeToDo(t * 0.3f, 0, "", [brighten] {
-                Public_Ctrl::Instance->KeepTimeDoing(brighten, 0, "Lignt", [](float r) {
+            Public_Ctrl::Instance->WaitTimeToDo(t * 0.3f, TaskTime::Game, "", [brighten] {
+                Public_Ctrl::Instance->KeepTimeDoing(brighten, TaskTime::Game, "Lignt", [](float r) {
                     if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(1, 0.3f, r / 0.6f);
                 });
             });
         });
-    tasks->WaitTimeToDo(t, 0, "superStar", [energy] {
+    tasks->WaitTimeToDo(t, TaskTime::Game, "superStar", [energy] {
         if (energy) energy->SetActive(false);
         if (Unit_Ctrl* unit = Fighter()) SetFigureSpeed(*unit, 1);
     });
@@ -510,7 +510,7 @@ void Mode_0_1::Burst(const Strike& strike) {
     if (engine::Node* energy = GameObject("ReleaseEnergy"); energy && Tasks()) {
         energy->SetActive(true);
         energy->SetPosition(PointOr(fighter->forehead(), fighter->node()->position()) + engine::Vector3(0, 0, -1));
-        Tasks()->WaitTimeToDo(1, 0, "", [energy] { energy->SetActive(false); });
+        Tasks()->WaitTimeToDo(1, TaskTime::Game, "", [energy] { energy->SetActive(false); });
     }
     // A charged strike judges only its first blow.
     fighter->attackBottomEvent.Clear();
@@ -547,7 +547,7 @@ void Mode_0_1::JudgeRound() {
     if (UiManager* ui = Ui()) ui->ChargeForceProgress(0, UserForce(), true);
     // A repeated call restarts the same wait, so the round advances once.
     if (Tasks()) {
-        Tasks()->WaitTimeToDo(kRoundDelay, 0, "NextRound", [this] {
+        Tasks()->WaitTimeToDo(kRoundDelay, TaskTime::Game, "NextRound", [this] {
             NextRound();
             PlaceFighterForRound();
         });

@@ -222,7 +222,7 @@ void Mode_0_2::GameStart() {
     fighter->canAttack = false;
     if (Public_Ctrl* tasks = Tasks()) {
         tasks->KeepTimeDoing(
-            kStartWait, 0, "NextRound", [](float) {},
+            kStartWait, TaskTime::Game, "NextRound", [](float) {},
             [this] {
                 if (Unit_Ctrl* unit = Fighter()) unit->canAttack = true;
                 // Nothing can break in a round without live plates, so no break watcher would ever judge it.
@@ -441,7 +441,7 @@ bool Mode_0_2::AttackJudeg(int damage, const std::string& state, const std::stri
         Drop(level.plateAliveCount() > 0 ? target : kOrigin, cameraZ);
         return true;
     }
-    if (Public_Ctrl* tasks = Tasks()) tasks->WaitTimeToDo(kNoBreakWait, 0, "NextRound", [] {
+    if (Public_Ctrl* tasks = Tasks()) tasks->WaitTimeToDo(kNoBreakWait, TaskTime::Game, "NextRound", [] {
         if (Unit_Ctrl* unit = Fighter()) unit->canAttack = true;
     });
     return false;
@@ -457,7 +457,7 @@ void Mode_0_2::Drop(engine::Vector3 target, float cameraZ) {
     const float T = std::clamp((start.y - target.y) * kFallPerUnit, kShortestFall, kLongestFall);
     followVelocity = engine::Vector3(0, 0, 0);
     tasks->KeepTimeDoing(
-        T, 0, "PlayerFall",
+        T, TaskTime::Game, "PlayerFall",
         [this, start, target, T, cameraZ](float r) {
             Unit_Ctrl* unit = Fighter();
             if (!unit) return;
@@ -479,7 +479,7 @@ void Mode_0_2::Drop(engine::Vector3 target, float cameraZ) {
             Unit_Ctrl* unit = Fighter();
             if (unit) SetFigureId(*unit, kSquatPose);
             const engine::Vector3 remembered = Camera_Ctrl::instance ? Camera_Ctrl::instance->pos : kOrigin;
-            Public_Ctrl::Instance->WaitTimeToDo(kLandingWait, 0, "PlayerCanCtrl",
+            Public_Ctrl::Instance->WaitTimeToDo(kLandingWait, TaskTime::Game, "PlayerCanCtrl",
                                                 [this, remembered] { AfterLanding(remembered); });
         });
 }
@@ -505,7 +505,7 @@ void Mode_0_2::AfterLanding(engine::Vector3 rememberedCamera) {
     AttackCounts.clear();
     if (!camera || !GlidesBackAfterChain() || !Tasks()) return;
     Tasks()->KeepTimeDoing(
-        kFinalGlide, 0, "CameraMove",
+        kFinalGlide, TaskTime::Game, "CameraMove",
         [rememberedCamera, target](float r) {
             if (Camera_Ctrl* glide = Camera_Ctrl::instance)
                 glide->pos = rememberedCamera + (target - rememberedCamera) * std::clamp(1 - r / kFinalGlide, 0.0f, 1.0f);
@@ -527,7 +527,7 @@ void Mode_0_2::JudgeRound() {
     GameManager* game = Game();
     if (!game || RoundHasLivePlate(CurrentRound())) return;
     if (!game->currentLevelData.Sort(false).empty()) {
-        if (Tasks()) Tasks()->WaitTimeToDo(kRoundDelay, 0, "NextRound", [this] { NextRound(); });
+        if (Tasks()) Tasks()->WaitTimeToDo(kRoundDelay, TaskTime::Game, "NextRound", [this] { NextRound(); });
         return;
     }
     if (!game->isGameFinish) GameFinish(true);

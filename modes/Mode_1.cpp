@@ -144,7 +144,7 @@ void Mode_1::StartLevel() {
     if (Camera_Ctrl* camera = Camera_Ctrl::instance) {
         const engine::Vector3 start = camera->pos;
         const engine::Vector3 stand = camera->cameraStands["Gaming"];
-        Tasks()->KeepTimeDoing(kCameraGlide, 2, "CameraMove", [start, stand](float r) {
+        Tasks()->KeepTimeDoing(kCameraGlide, TaskTime::Real, "CameraMove", [start, stand](float r) {
             if (Camera_Ctrl* glide = Camera_Ctrl::instance)
                 glide->pos = stand + (start - stand) * std::clamp(r / kCameraGlide, 0.0f, 1.0f);
         });
@@ -164,7 +164,7 @@ void Mode_1::StartLevel() {
         ui->ChargeForceProgress(0, UserForce(), true);
     }
     fighter->canAttack = false;
-    Tasks()->KeepTimeDoing(kStartWait, 0, "NextRound", {}, [this] {
+    Tasks()->KeepTimeDoing(kStartWait, TaskTime::Game, "NextRound", {}, [this] {
         if (Unit_Ctrl* unit = Fighter()) unit->canAttack = true;
         TouchedPlates().clear();
         // A ring without a standing plate has nothing to chop: the level counts as cleared, so that a broken
@@ -429,7 +429,7 @@ void Mode_1::NextTime() {
     GameManager* game = Game();
     if (!game) return;
     if (attackCount < fullAttackCount && game->currentLevelData.plateAliveCount() > 0) {
-        if (Tasks()) Tasks()->WaitTimeToDo(kNextTimeWait, 0, "NextTime", [this] { NextRound(); });
+        if (Tasks()) Tasks()->WaitTimeToDo(kNextTimeWait, TaskTime::Game, "NextTime", [this] { NextRound(); });
     } else {
         GameFinish(true);
     }
@@ -467,7 +467,7 @@ void Mode_1::GameFinish(bool result) {
         diamonds = WholePart(diamondMultiple * static_cast<float>(Formula_Data::GetDiamondByGameLevel_1()));
         user->userData.gameLevel = SaturatingAdd(user->userData.gameLevel, 1);
         if (Tasks())
-            Tasks()->WaitTimeToDo(kWinAnimationDelay, 0, "FinishGame", [] {
+            Tasks()->WaitTimeToDo(kWinAnimationDelay, TaskTime::Game, "FinishGame", [] {
                 if (Unit_Ctrl* unit = Fighter()) unit->ChangeAnime("Win");
             });
     }

@@ -30,7 +30,7 @@ constexpr std::string_view kStand = "GamingLeft";
 // Every round stands on this entry of the platform catalogue, the block that carries the warning box.
 constexpr int kPlatformEntry = 3;
 
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+using engine::Lerp;
 
 GameManager* Game() { return GameManager::instance; }
 UiManager* Ui() { return UiManager::instance; }

@@ -111,7 +111,7 @@ void Mode_2::FlashBadBox(const Strike& strike) {
     if (!Tasks() || !round || !round->plateform) return;
     engine::MaterialRef material = badBoxMaterial;
     const engine::Color red = Colour("red");
-    Tasks()->KeepTimeDoing(kBadBoxFlash, 0, std::to_string(round->plateform->InstanceId()) + "BadBoxColor",
+    Tasks()->KeepTimeDoing(kBadBoxFlash, TaskTime::Game, std::to_string(round->plateform->InstanceId()) + "BadBoxColor",
                            [material, red](float r) {
                                if (!material) return;
                                material->color = engine::Lerp(red, engine::Color::White(), r / kBadBoxFlash);

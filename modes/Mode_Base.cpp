@@ -27,8 +27,7 @@ namespace {
 // Part of a stack's layout: the row of vertical plates starts this far to the right of the platform.
 constexpr float kVerticalRowOffset = 0.64f;
 
-// a + (b - a) x t, t unclamped.
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+using engine::Lerp;
 
 // Clamps to [low, high], testing the lower bound first: when the window is empty the value may end above `high`
 // or below `low`, which lets a band reach past its slice exactly as the bands have always been drawn.
@@ -94,7 +93,7 @@ void Mode_Base::GlideCameraToStand(float time, std::string_view stand) {
     if (!camera || !tasks) return;
     const engine::Vector3 start = camera->pos;
     const std::string standName(stand);
-    tasks->KeepTimeDoing(time, 2, "CameraMove", [start, standName, time](float r) {
+    tasks->KeepTimeDoing(time, TaskTime::Real, "CameraMove", [start, standName, time](float r) {
         Camera_Ctrl* glide = Camera_Ctrl::instance;
         Unit_Ctrl* fighter = Fighter();
         if (!glide || !fighter) return;
@@ -104,11 +103,7 @@ void Mode_Base::GlideCameraToStand(float time, std::string_view stand) {
     });
 }
 
-engine::Random& Mode_Base::Draws() {
-    engine::World* scene = world();
-    engine::Random* shared = scene ? scene->GetService<engine::Random>() : nullptr;
-    return shared ? *shared : ownRandom;
-}
+engine::Random& Mode_Base::Draws() { return world()->random(); }
 
 // The slots with a body.
 
@@ -255,7 +250,7 @@ void Mode_Base::ShowBreakEffect(const Plate_Ctrl& plate, const std::string& name
         part.SetLocalScale(engine::Vector3(size, size, size));
         if (collide) particles->SetCollisionPlane(0, game->node());
     });
-    tasks->WaitTimeToDo(lifetime, 0, "", [effect] { effect->SetActive(false); });
+    tasks->WaitTimeToDo(lifetime, TaskTime::Game, "", [effect] { effect->SetActive(false); });
 }
 
 // Bands.

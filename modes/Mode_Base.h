@@ -35,7 +35,7 @@ struct RoundData;
 // The mode reaches the game's singletons (GameManager, Player_Data's fighter, User_Ctrl, Game_Data, Public_Ctrl,
 // UiManager, Camera_Ctrl, Shop_Ctrl, Statistics_Ctrl, AudioManager) through their `instance` fields; a missing
 // one is a fault of the scene and the part of an operation that needs it does nothing. Random draws come from
-// the world's engine::Random service when the host set one, else from the mode's own generator.
+// the world's generator.
 class Mode_Base : public engine::Component {
 public:
     // Asked of SetRoundData at the start of a level and after each strike: new bands, whatever the step.
@@ -144,6 +144,4 @@ private:
     // with `collide`, bouncing off the game manager's plane), hidden again after `lifetime` s.
     static void ShowBreakEffect(const Plate_Ctrl& plate, const std::string& name, float size, bool collide,
                                 float lifetime);
-
-    engine::Random ownRandom;
 };

@@ -17,7 +17,9 @@
 
 void RegisterUiGameComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
-    registry.Register<Localization_Ctrl>("Localization_Ctrl").Method("AllTextInit", &Localization_Ctrl::AllTextInit);
+    registry.Register<Localization_Ctrl>("Localization_Ctrl")
+        .Singleton(Localization_Ctrl::instance)
+        .Method("AllTextInit", &Localization_Ctrl::AllTextInit);
     registry.Register<Localization_Text>("Localization_Text").Method("Init", &Localization_Text::Init);
     registry.Register<Scroll_Ctrl>("Scroll_Ctrl").Method("Sort", &Scroll_Ctrl::Sort);
     registry.Register<Switch_Ctrl>("Switch_Ctrl");
@@ -28,6 +30,10 @@ void RegisterUiGameComponents() {
     registry.Register<BasePanel>("BasePanel").Method("OnBackPanel", &BasePanel::OnBackPanel);
     registry.Register<RatePanel>("RatePanel").Method("OnClose", &RatePanel::OnClose).Method("AfterRate", &RatePanel::AfterRate).Method("OnBackPanel", &RatePanel::OnBackPanel);
     registry.Register<ImageBase>("ImageBase");
-    registry.Register<UiManager>("UiManager").Method("OpenPopup", &UiManager::OpenPopup).Method("InserPopup", &UiManager::InserPopup).Method("ClosePopup", &UiManager::ClosePopup);
+    registry.Register<UiManager>("UiManager")
+        .Singleton(UiManager::instance)
+        .Method("OpenPopup", &UiManager::OpenPopup)
+        .Method("InserPopup", &UiManager::InserPopup)
+        .Method("ClosePopup", &UiManager::ClosePopup);
     registry.Register<ReverseMaskedImage>("ReverseMaskedImage");
 }

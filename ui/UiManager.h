@@ -3,7 +3,6 @@
 #include "ui/widgets/Scroll_Ctrl.h"
 
 #include "engine/core/Math.h"
-#include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Component.h"
@@ -287,8 +286,4 @@ private:
     // whole fill, then its end point lights (pulsing when it grew to full) or dims, then `next` runs.
     void RunRoundLevelSegment(int segment, float target, float durationPerFill, VoidEvent next);
     void SetRoundLevelPoint(int point, float target, float initial);
-    // The world's random service when the host set one, else the manager's own.
-    engine::Random& Draws();
-
-    engine::Random ownRandom;
 };

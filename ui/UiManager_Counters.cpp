@@ -28,10 +28,7 @@ constexpr std::string_view kGamePanel = "Game_Panel";
 constexpr std::string_view kExperienceCase = "Exp_Case";
 
 // Real time, so that counters and flights keep their pace while the game is slowed or stopped.
-constexpr int kRealTime = 2;
-constexpr int kGameTime = 0;
 
-float LerpClamped(float from, float to, float t) { return from + (to - from) * std::clamp(t, 0.0f, 1.0f); }
 
 // Progress of a countdown of `duration` with `remaining` left; a countdown of no length is complete at once.
 float Progress(float remaining, float duration) { return duration > 0 ? 1 - remaining / duration : 1; }
@@ -80,9 +77,9 @@ void RollCounter(const UiManager& ui, std::string_view caseName, std::string_vie
     }
     const UiManager* manager = &ui;
     Public_Ctrl::Instance->KeepTimeDoing(
-        time, kRealTime, taskName, [manager, caseName, textName, old, value, time](float remaining) {
+        time, TaskTime::Real, taskName, [manager, caseName, textName, old, value, time](float remaining) {
             const float shown =
-                LerpClamped(static_cast<float>(old), static_cast<float>(value), Progress(remaining, time));
+                engine::Lerp(static_cast<float>(old), static_cast<float>(value), Progress(remaining, time));
             SetCounter(*manager, caseName, textName, WholePart(shown));
         });
 }
@@ -98,10 +95,10 @@ void SetViceExperienceAt(const UiManager& ui, float remaining, float duration, i
     const float p = Progress(remaining, duration);
     if (auto* fill = ui.ChildAs<engine::Image>(kGamePanel, kExperienceCase, "Exp_Vice_Progress")) {
         const float to = std::clamp(Ratio(targetValue, maxValue), 0.0f, 1.0f);
-        fill->SetFillAmount(LerpClamped(Ratio(initValue, maxValue), to, p));
+        fill->SetFillAmount(engine::Lerp(Ratio(initValue, maxValue), to, p));
     }
     if (auto* text = ui.ChildAs<engine::Text>(kGamePanel, kExperienceCase, "Exp_Text")) {
-        int shown = WholePart(LerpClamped(static_cast<float>(initValue), static_cast<float>(targetValue), p));
+        int shown = WholePart(engine::Lerp(static_cast<float>(initValue), static_cast<float>(targetValue), p));
         // A full bar reads full: what passes the limit becomes the next level, and shows once it has.
         if (maxValue > 0) shown = std::min(shown, maxValue);
         text->text = fmt::format("{}/{}", shown, maxValue);
@@ -140,19 +137,19 @@ void FlyViceExperienceIcon(UiManager& ui, int index, int count, engine::Vector3 
     const std::string taskName = fmt::format("{}Move", icon->InstanceId());
     const bool last = index == count - 1;
     tasks.WaitTimeToDo(
-        static_cast<float>(index) * 0.1f, kRealTime, taskName, [manager, icon, taskName, from, to, last, place] {
+        static_cast<float>(index) * 0.1f, TaskTime::Real, taskName, [manager, icon, taskName, from, to, last, place] {
             Public_Ctrl::Instance->KeepTimeDoing(
-                0.5f, kRealTime, taskName,
+                0.5f, TaskTime::Real, taskName,
                 [icon, from, to, place](float remaining) {
                     const float p = Progress(remaining, 0.5f);
-                    place(*icon, {from.x, LerpClamped(from.y, to.y, p), LerpClamped(from.z, 0, p)});
+                    place(*icon, {from.x, engine::Lerp(from.y, to.y, p), engine::Lerp(from.z, 0, p)});
                 },
                 [manager, icon, last] {
                     manager->viceExperienceArrived = true;
                     engine::Node* burst = manager->Child(kGamePanel, kExperienceCase, "ExpLogo_Particle");
                     if (last) {
                         ReleaseViceExperienceLock();
-                        Public_Ctrl::Instance->WaitTimeToDo(0.32f, kRealTime, "", [burst] {
+                        Public_Ctrl::Instance->WaitTimeToDo(0.32f, TaskTime::Real, "", [burst] {
                             if (burst) burst->SetActive(false);
                         });
                     }
@@ -227,17 +224,17 @@ void UiManager::ChangeExperience(int initValue, int targetValue, int maxValue, f
         return;
     }
     Public_Ctrl::Instance->KeepTimeDoing(
-        time, kGameTime, "ChangeExperience",
+        time, TaskTime::Game, "ChangeExperience",
         [this, fill, restColor, from, to, time](float remaining) {
             const float p = Progress(remaining, time);
             fill->color = engine::Lerp(engine::Color::White(), restColor, p);
-            fill->SetFillAmount(std::clamp(LerpClamped(from, to, p), 0.0f, 1.0f));
+            fill->SetFillAmount(std::clamp(engine::Lerp(from, to, p), 0.0f, 1.0f));
             // A copy, so that a handler may rebind the event while it runs.
             const FloatEvent running = experienceRunningEvenet;
             running(p);
         },
         [this] {
-            Public_Ctrl::Instance->WaitTimeToDo(2, kRealTime, "ChangeExperience", [this] {
+            Public_Ctrl::Instance->WaitTimeToDo(2, TaskTime::Real, "ChangeExperience", [this] {
                 const VoidEvent finished = experienceFinishEvenet;
                 finished();
             });
@@ -249,7 +246,7 @@ void UiManager::ChangeViceExperience(int initValue, int targetValue, int maxValu
     Public_Ctrl& tasks = *Public_Ctrl::Instance;
     if (!havePerformance) {
         if (time != 0) {
-            tasks.KeepTimeDoing(time, kRealTime, "ChangeViceExperience",
+            tasks.KeepTimeDoing(time, TaskTime::Real, "ChangeViceExperience",
                                 [this, time, initValue, targetValue, maxValue](float remaining) {
                                     SetViceExperienceAt(*this, remaining, time, initValue, targetValue, maxValue);
                                 });
@@ -277,7 +274,7 @@ void UiManager::ChangeViceExperience(int initValue, int targetValue, int maxValu
     const float duration = static_cast<float>(count) * 0.1f;
     tasks.KeepTrueDoing("", [this, duration, initValue, targetValue, maxValue](bool) {
         if (!viceExperienceArrived) return true;
-        Public_Ctrl::Instance->KeepTimeDoing(duration, kRealTime, "ChangeViceExperience",
+        Public_Ctrl::Instance->KeepTimeDoing(duration, TaskTime::Real, "ChangeViceExperience",
                                              [this, duration, initValue, targetValue, maxValue](float remaining) {
                                                  SetViceExperienceAt(*this, remaining, duration, initValue,
                                                                      targetValue, maxValue);

@@ -37,7 +37,7 @@ void UiManager::RefreshForceProgress(int maxValue, const std::vector<ProgressPac
         const int old = ReadNumber(label->text);
         if (old != maxValue) {
             constexpr float duration = 0.32f * 3.2f;
-            ctrl->KeepTimeDoing(duration, 0, "maxValue_Case_Move", [label, old, maxValue](float r) {
+            ctrl->KeepTimeDoing(duration, TaskTime::Game, "maxValue_Case_Move", [label, old, maxValue](float r) {
                 WriteWholePart(label->text, Lerp(static_cast<float>(old), static_cast<float>(maxValue),
                                                  Progress(r, duration)));
             });
@@ -59,7 +59,7 @@ void UiManager::RefreshForceProgress(int maxValue, const std::vector<ProgressPac
             auto* image = arc->GetComponent<engine::Image>();
             if (havePerformance) {
                 constexpr float duration = 0.32f;
-                ctrl->KeepTimeDoing(duration, 0, std::to_string(arc->InstanceId()) + "Move",
+                ctrl->KeepTimeDoing(duration, TaskTime::Game, std::to_string(arc->InstanceId()) + "Move",
                                     [arc, image, rotation, fill](float r) {
                                         const float p = Progress(r, duration);
                                         arc->SetLocalRotation(Nlerp(engine::Quaternion(1, 0, 0, 0), rotation, p));
@@ -105,7 +105,7 @@ void UiManager::ChargeForceProgress(float value, int maxValue, bool isPerformanc
     const engine::Quaternion from = arrow->localRotation();
     constexpr float duration = 0.2f;
     needleReturning = true;
-    Public_Ctrl::Instance->KeepTimeDoing(duration, 0, "ChargeForceProgress", [arrow, from](float r) {
+    Public_Ctrl::Instance->KeepTimeDoing(duration, TaskTime::Game, "ChargeForceProgress", [arrow, from](float r) {
         arrow->SetRotation(Nlerp(from, AboutZ(60), Progress(r, duration)));
     });
 }
@@ -118,7 +118,7 @@ void UiManager::ChargeForceProgressText(float value, bool isZoom) {
     engine::Node* number = score->node();
     constexpr float duration = 0.8f;
     Public_Ctrl::Instance->KeepTimeDoing(
-        duration, 0, "ZoomForceProgressText",
+        duration, TaskTime::Game, "ZoomForceProgressText",
         [number](float r) {
             const float y = Public_Ctrl::QuadraticFunctionGetY(r / duration, 1.6f, 1);
             number->SetLocalScale(engine::Vector3(1 + y, 1 + y, 1 + y));
@@ -177,7 +177,7 @@ void UiManager::HideHandCircleCase(float time) {
     const engine::Vector2 l0 = line->anchoredPosition();
     engine::Node* root = handCircleCase;
     Public_Ctrl::Instance->KeepTimeDoing(
-        time, 2, "HideHandCircleCase",
+        time, TaskTime::Real, "HideHandCircleCase",
         [handle, line, h0, c, size0, l0, time](float r) {
             const float p = Progress(r, time);
             handle->SetAnchoredPosition(Lerp(h0, c, p));

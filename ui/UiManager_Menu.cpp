@@ -29,7 +29,6 @@
 namespace {
 
 // Every animation of the menu runs in real time, so it keeps its pace while the game is paused.
-constexpr int kRealTime = 2;
 
 constexpr std::string_view kMenu = "Menu_Panel";
 constexpr std::string_view kCity = "City_Panel";
@@ -54,9 +53,7 @@ void SetActive(engine::Node* node, bool active) {
     if (node) node->SetActive(active);
 }
 
-engine::Vector3 Lerp(const engine::Vector3& from, const engine::Vector3& to, float t) {
-    return from + (to - from) * std::clamp(t, 0.0f, 1.0f);
-}
+using engine::Lerp;
 
 // A shop list text in the player's language; the English words where the table lacks the row.
 std::string ShopText(std::string_view id, std::string_view english) {
@@ -213,7 +210,8 @@ void UiManager::ShopBottonForcus(engine::Node* button) {
     // The way back is offered only after a moment, so that a hurried tap does not dismiss the view at once.
     engine::Node* returnText = Element(kMenu, "Return_Text");
     SetActive(returnText, false);
-    Public_Ctrl::Instance->WaitTimeToDo(0.8f, kRealTime, "ReturnTxt", [returnText] { SetActive(returnText, true); });
+    Public_Ctrl::Instance->WaitTimeToDo(0.8f, TaskTime::Real, "ReturnTxt",
+                                        [returnText] { SetActive(returnText, true); });
 
     // From the back: backdrop, hint, button.
     if (engine::Node* hint = Element(kMenu, "Hint_Text")) {
@@ -226,7 +224,7 @@ void UiManager::ShopBottonForcus(engine::Node* button) {
     const engine::Vector3 startScale = button->localScale();
     constexpr float duration = 0.32f;
     Public_Ctrl::Instance->KeepTimeDoing(
-        duration, kRealTime, MoveTaskName(*button), [rect, backdrop, startPosition, startScale](float remaining) {
+        duration, TaskTime::Real, MoveTaskName(*button), [rect, backdrop, startPosition, startScale](float remaining) {
             const float p = ui_tweens::Progress(remaining, duration);
             rect->node()->SetLocalScale(Lerp(startScale, engine::Vector3(2, 2, 2), p));
             rect->SetAnchoredPosition(ui_tweens::Lerp(startPosition, engine::Vector2(0, 0), p));
@@ -247,7 +245,7 @@ void UiManager::ShopBottonHoming(engine::Node* button, engine::Vector3 targetPos
     const engine::Vector2 home(targetPos.x, targetPos.y);
     constexpr float duration = 0.16f;
     Public_Ctrl::Instance->KeepTimeDoing(
-        duration, kRealTime, MoveTaskName(*button),
+        duration, TaskTime::Real, MoveTaskName(*button),
         [rect, backdrop, startPosition, startScale, startColour, home](float remaining) {
             const float p = ui_tweens::Progress(remaining, duration);
             rect->node()->SetLocalScale(Lerp(startScale, engine::Vector3(1, 1, 1), p));
@@ -296,7 +294,7 @@ void UiManager::CityPanelShowHidePerformance(bool Switch, float time) {
 
     const engine::Color from = Switch ? engine::Color::Clear() : engine::Color::White();
     const engine::Color to = Switch ? engine::Color::White() : engine::Color::Clear();
-    Public_Ctrl::Instance->KeepTimeDoing(time, kRealTime, "CityPanelShowHidePerformance",
+    Public_Ctrl::Instance->KeepTimeDoing(time, TaskTime::Real, "CityPanelShowHidePerformance",
                                          [graphics = std::move(graphics), from, to, time](float remaining) {
                                              const engine::Color colour =
                                                  ui_tweens::Lerp(from, to, ui_tweens::Progress(remaining, time));

@@ -44,7 +44,7 @@ void PulsePoint(engine::Node* point) {
     if (!point) return;
     constexpr float duration = 0.48f;
     Public_Ctrl::Instance->KeepTimeDoing(
-        duration, 0, "RoundLevelPointSize",
+        duration, TaskTime::Game, "RoundLevelPointSize",
         [point](float r) {
             const float y = Public_Ctrl::SinFunctionGetY(r / duration, 0, 0.32f, 6, 0.32f);
             point->SetLocalScale(engine::Vector3(1 + y, 1 + y, 1 + y));
@@ -69,11 +69,6 @@ engine::RectTransform* UiManager::Bar(int index) const {
         }
     }
     return nullptr;
-}
-
-engine::Random& UiManager::Draws() {
-    engine::Random* shared = world() ? world()->GetService<engine::Random>() : nullptr;
-    return shared ? *shared : ownRandom;
 }
 
 void UiManager::CreatRoundHpProgresses(int Count) {
@@ -110,7 +105,7 @@ void UiManager::MoveRoundHpProgressCase(int index) {
     const engine::Vector2 from = strip->anchoredPosition();
     const engine::Vector2 to(-strip->rect().width() * static_cast<float>(index), 0);
     constexpr float duration = 0.16f;
-    Public_Ctrl::Instance->KeepTimeDoing(duration, 0, "MoveHpProgressCase", [strip, from, to](float r) {
+    Public_Ctrl::Instance->KeepTimeDoing(duration, TaskTime::Game, "MoveHpProgressCase", [strip, from, to](float r) {
         strip->SetAnchoredPosition(Lerp(from, to, Progress(r, duration)));
     });
 }
@@ -126,11 +121,12 @@ void UiManager::SetRoundHpProgresses(int index, int fullHp, int currentHp, engin
     const float g = FillOf(vice);
     const float d = std::abs(g - f);
     // Each round has its own pause, but the drain that follows is one task for all rounds.
-    Public_Ctrl::Instance->WaitTimeToDo(0.64f, 0, "SetRoundHpProgresses" + std::to_string(index), [vice, g, f, d] {
-        Public_Ctrl::Instance->KeepTimeDoing(d, 0, "SetRoundHpProgresses", [vice, g, f, d](float r) {
-            SetFill(vice, Lerp(g, f, Progress(r, d)));
+    Public_Ctrl::Instance->WaitTimeToDo(
+        0.64f, TaskTime::Game, "SetRoundHpProgresses" + std::to_string(index), [vice, g, f, d] {
+            Public_Ctrl::Instance->KeepTimeDoing(d, TaskTime::Game, "SetRoundHpProgresses", [vice, g, f, d](float r) {
+                SetFill(vice, Lerp(g, f, Progress(r, d)));
+            });
         });
-    });
     if (auto* number = Public_Ctrl::GetChild<engine::Text>(bar->node(), "HpRate_Text")) {
         WriteNumber(number->text, currentHp);
     }
@@ -148,12 +144,12 @@ void UiManager::HpProgressJumpDamage(int index, engine::Vector3, int damage, std
         size = 52;
         colour = Colour("red");
         shift = 32;
-        rise = Draws().Range(60, 80);
+        rise = world()->random().Range(60, 80);
     } else if (state == "perfect") {
         size = 84;
         colour = Colour("red");
         shift = 64;
-        rise = Draws().Range(80, 120);
+        rise = world()->random().Range(80, 120);
     }
     auto* main = Public_Ctrl::GetChild<engine::Image>(bar->node(), "HpProgress_Image");
     const float w = main && main->rectTransform() ? main->rectTransform()->rect().width() : 0;
@@ -174,7 +170,7 @@ void UiManager::HpProgressJumpDamage(int index, engine::Vector3, int damage, std
     constexpr float duration = 0.8f;
     constexpr float fadeTime = 0.32f;
     Public_Ctrl::Instance->KeepTimeDoing(
-        duration, 0, "",
+        duration, TaskTime::Game, "",
         [hint, rect, start, height, c0, opaque](float r) {
             if (rect) rect->SetAnchoredPosition(start + engine::Vector2(0, height * Progress(r, duration)));
             if (r <= fadeTime) hint->color = ui_tweens::Lerp(opaque, c0, r / fadeTime);
@@ -254,7 +250,8 @@ void UiManager::ChangeRoundLevelProgressPerformance(float fillAmount) {
     const float d = fillAmount - f0;
     const engine::SpriteRef on = Sprite(kPointSprites, "On");
     Public_Ctrl::Instance->KeepTimeDoing(
-        d, 0, "", [bar, f0, fillAmount, d](float r) { SetFill(bar, Lerp(f0, fillAmount, Progress(r, d))); },
+        d, TaskTime::Game, "",
+        [bar, f0, fillAmount, d](float r) { SetFill(bar, Lerp(f0, fillAmount, Progress(r, d))); },
         [bar, next, fillAmount, on] {
             if (fillAmount == 1) {
                 if (auto* point = next ? next->GetComponent<engine::Image>() : nullptr) point->sprite = on;
@@ -302,7 +299,8 @@ void UiManager::RunRoundLevelSegment(int segment, float target, float durationPe
     const float initial = FillOf(fill);
     const float d = (target - initial) * durationPerFill;
     Public_Ctrl::Instance->KeepTimeDoing(
-        d, 0, "", [fill, initial, target, d](float r) { SetFill(fill, Lerp(initial, target, Progress(r, d))); },
+        d, TaskTime::Game, "",
+        [fill, initial, target, d](float r) { SetFill(fill, Lerp(initial, target, Progress(r, d))); },
         [this, fill, segment, target, initial, next] {
             SetRoundLevelPoint(segment + 1, target, initial);
             SetFill(fill, target);
@@ -360,7 +358,7 @@ void UiManager::NextRoundPoint() {
             // Woken first, so that the place it wakes at does not override the dot's.
             burst->SetActive(true);
             burst->SetPosition(node->position());
-            Public_Ctrl::Instance->WaitTimeToDo(0.8f, 2, "", [burst] { burst->SetActive(false); });
+            Public_Ctrl::Instance->WaitTimeToDo(0.8f, TaskTime::Real, "", [burst] { burst->SetActive(false); });
         }
         return;
     }

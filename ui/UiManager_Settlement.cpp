@@ -26,12 +26,11 @@ constexpr std::string_view kSettlementPanel = "Settlement_Panel";
 constexpr std::string_view kPopupPanel = "Popup_Panel";
 
 // Every show of this file runs in real time, so it keeps its pace while the game is slowed or paused.
-constexpr int kRealTime = 2;
 
 constexpr engine::Color kClearBlack{0, 0, 0, 0};
 constexpr engine::Color kPopupBackdrop{0, 0, 0, 0.64f};
 
-float Lerp(float from, float to, float t) { return from + (to - from) * std::clamp(t, 0.0f, 1.0f); }
+using engine::Lerp;
 
 float Progress(float remaining, float duration) { return duration > 0 ? 1 - remaining / duration : 1; }
 
@@ -56,7 +55,7 @@ void FadePopupBackdrop(const UiManager& ui, bool darken) {
     backdrop->raycastTarget = darken;
     const engine::Color from = darken ? kClearBlack : kPopupBackdrop;
     const engine::Color to = darken ? kPopupBackdrop : kClearBlack;
-    Public_Ctrl::Instance->KeepTimeDoing(0.32f, kRealTime, "Black", [backdrop, from, to](float remaining) {
+    Public_Ctrl::Instance->KeepTimeDoing(0.32f, TaskTime::Real, "Black", [backdrop, from, to](float remaining) {
         backdrop->color = engine::Lerp(from, to, Progress(remaining, 0.32f));
     });
 }
@@ -88,7 +87,7 @@ void UiManager::BlackAnime(float value, float time, VoidEvent endEvent) {
     if (time > 0) {
         const engine::Color start = blackImage->color;
         Public_Ctrl::Instance->KeepTimeDoing(
-            time, kRealTime, "GlobleBlackAnime",
+            time, TaskTime::Real, "GlobleBlackAnime",
             [this, start, target, time](float remaining) {
                 blackImage->color = engine::Lerp(start, target, Progress(remaining, time));
             },
@@ -101,7 +100,7 @@ void UiManager::BlackAnime(float value, float time, VoidEvent endEvent) {
 
 void UiManager::BlackAnime(float value_0, float time_0, float waitTime, float value_1, float time_1) {
     BlackAnime(value_0, time_0, [this, time_0, waitTime, value_1, time_1] {
-        Public_Ctrl::Instance->WaitTimeToDo(time_0 + waitTime, kRealTime, "GlobleBlackAnime",
+        Public_Ctrl::Instance->WaitTimeToDo(time_0 + waitTime, TaskTime::Real, "GlobleBlackAnime",
                                             [this, value_1, time_1] { BlackAnime(value_1, time_1); });
     });
 }
@@ -122,11 +121,11 @@ void UiManager::ShowReviveCase(float time) {
 
     Public_Ctrl& tasks = *Public_Ctrl::Instance;
     // The way out appears only after a moment, so that the offer is seen first.
-    tasks.WaitTimeToDo(2, kRealTime, "", [skip] { SetActive(skip, true); });
+    tasks.WaitTimeToDo(2, TaskTime::Real, "", [skip] { SetActive(skip, true); });
 
     const engine::AnimationCurve* heartBeat = curves.Get("HearthBeat");
     tasks.KeepTimeDoing(
-        time, kRealTime, "ReviveCountDown",
+        time, TaskTime::Real, "ReviveCountDown",
         [ring, number, heartBeat, time](float remaining) {
             if (number) {
                 // One beat per second: the curve runs from 0 at the start of each second to 1 at its end.
@@ -162,7 +161,7 @@ void UiManager::ShowSettlementCase(bool result, int money, int diamond) {
     // The card's own numbers come before the triple-reward button in its tree, so these are not the button's.
     auto* gainMoney = Public_Ctrl::GetChild<engine::Text>(card, "GainMoney_Text");
     auto* gainDiamond = Public_Ctrl::GetChild<engine::Text>(card, "GainDiamond_Text");
-    tasks.KeepTimeDoing(0.8f, kRealTime, "gainMoney", [gainMoney, gainDiamond, money, diamond](float remaining) {
+    tasks.KeepTimeDoing(0.8f, TaskTime::Real, "gainMoney", [gainMoney, gainDiamond, money, diamond](float remaining) {
         const float p = Progress(remaining, 0.8f);
         RollSettlementGain(gainMoney, money, p);
         RollSettlementGain(gainDiamond, diamond, p);
@@ -193,7 +192,8 @@ void UiManager::SettementMultipleMoneyButtonPerformance(int money, int diamond) 
     auto* gainDiamond = Public_Ctrl::GetChild<engine::Text>(button, "GainDiamond_Text");
     // Written as plain floating-point text: fractions show while rolling, whole numbers at the end.
     Public_Ctrl::Instance->KeepTimeDoing(
-        0.32f, kRealTime, "MultipleMoneyButtonPerformence", [gainMoney, gainDiamond, money, diamond](float remaining) {
+        0.32f, TaskTime::Real, "MultipleMoneyButtonPerformence",
+        [gainMoney, gainDiamond, money, diamond](float remaining) {
             const float p = Progress(remaining, 0.32f);
             if (gainMoney) gainMoney->text = fmt::format("+{}", Lerp(0, static_cast<float>(money), p));
             if (gainDiamond) gainDiamond->text = fmt::format("+{}", Lerp(0, static_cast<float>(diamond), p));
@@ -232,13 +232,13 @@ void UiManager::ShowPopup() {
     popup->SetActive(true);
     // Grows from nothing past its size, then settles back.
     Public_Ctrl::Instance->KeepTimeDoing(
-        0.16f, kRealTime, "JumpPopup",
+        0.16f, TaskTime::Real, "JumpPopup",
         [popup](float remaining) {
             const float scale = 1.2f * Progress(remaining, 0.16f);
             popup->SetLocalScale({scale, scale, scale});
         },
         [popup] {
-            Public_Ctrl::Instance->KeepTimeDoing(0.16f, kRealTime, "JumpPopup", [popup](float remaining) {
+            Public_Ctrl::Instance->KeepTimeDoing(0.16f, TaskTime::Real, "JumpPopup", [popup](float remaining) {
                 const float scale = Lerp(1.2f, 1, Progress(remaining, 0.16f));
                 popup->SetLocalScale({scale, scale, scale});
             });

@@ -18,14 +18,7 @@ inline float Progress(float remaining, float duration) {
     return std::clamp(1 - remaining / duration, 0.0f, 1.0f);
 }
 
-// Linear interpolations with the factor clamped to 0..1.
-inline float Lerp(float from, float to, float t) { return from + (to - from) * std::clamp(t, 0.0f, 1.0f); }
-inline engine::Vector2 Lerp(engine::Vector2 from, engine::Vector2 to, float t) {
-    return from + (to - from) * std::clamp(t, 0.0f, 1.0f);
-}
-inline engine::Color Lerp(const engine::Color& from, const engine::Color& to, float t) {
-    return engine::Lerp(from, to, std::clamp(t, 0.0f, 1.0f));
-}
+using engine::Lerp;
 // Normalised linear interpolation along the shorter way round.
 inline engine::Quaternion Nlerp(const engine::Quaternion& from, const engine::Quaternion& to, float t) {
     const float k = std::clamp(t, 0.0f, 1.0f);

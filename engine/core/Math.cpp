@@ -4,11 +4,6 @@
 
 namespace engine {
 
-Color Lerp(const Color& from, const Color& to, float t) {
-    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
-            from.a + (to.a - from.a) * t};
-}
-
 Quaternion QuaternionFromEuler(const Vector3& eulerDegrees) {
     const Vector3 r = eulerDegrees * kDeg2Rad;
     // An axis without a turn adds nothing but two sines: most callers turn about one axis (a dial's needle).

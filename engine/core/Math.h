@@ -6,6 +6,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <algorithm>
+
 namespace engine {
 
 using Vector2 = glm::vec2;
@@ -23,7 +25,17 @@ struct Color {
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
 };
 
-Color Lerp(const Color& from, const Color& to, float t);
+// Linear interpolation from `from` (t = 0) to `to` (t = 1), the factor clamped to 0..1.
+inline float Lerp(float from, float to, float t) { return from + (to - from) * std::clamp(t, 0.0f, 1.0f); }
+inline Vector2 Lerp(const Vector2& from, const Vector2& to, float t) {
+    return from + (to - from) * std::clamp(t, 0.0f, 1.0f);
+}
+inline Vector3 Lerp(const Vector3& from, const Vector3& to, float t) {
+    return from + (to - from) * std::clamp(t, 0.0f, 1.0f);
+}
+inline Color Lerp(const Color& from, const Color& to, float t) {
+    return {Lerp(from.r, to.r, t), Lerp(from.g, to.g, t), Lerp(from.b, to.b, t), Lerp(from.a, to.a, t)};
+}
 
 // Euler angles are in degrees and applied Z first, then X, then Y (the order scene files are authored in).
 Quaternion QuaternionFromEuler(const Vector3& eulerDegrees);

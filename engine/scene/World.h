@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UpdateList.h"
@@ -64,6 +65,12 @@ public:
     void SetTargetFrameRate(int fps) { clocks.targetFrameRate = fps; }
     FrameHooks& hooks() { return frameHooks; }
 
+    // The one generator every draw of the game comes from. The world owns one, seeded 0; the host seeds it
+    // (`--seed`) so that a seed replays the same game. SetRandom lends another generator for a while (tests that
+    // replay a sequence, the watched bot's own draws); nullptr gives the world's own back.
+    Random& random() { return *randomSource; }
+    void SetRandom(Random* lent) { randomSource = lent ? lent : &ownRandom; }
+
     // Services of the back end (input, audio, store, ...), looked up by type; nullptr when none is set.
     template <class T>
     void SetService(T* service) { services[std::type_index(typeid(T))] = service; }
@@ -108,6 +115,8 @@ private:
     std::vector<Node*> sweptParents;
     std::vector<std::unique_ptr<Node>> freed;
     std::unordered_map<std::type_index, void*> services;
+    Random ownRandom;
+    Random* randomSource = &ownRandom;
 };
 
 }  // namespace engine

@@ -21,11 +21,11 @@ using engine::Vector3;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The fighting scene's camera with the scheduler, the render settings and a seeded random service.
+// The fighting scene's camera with the scheduler, the render settings and a seeded generator lent to the world.
 class Camera_CtrlTest : public testing::Test {
 protected:
     void SetUp() override {
-        scene.world().SetService<engine::Random>(&random);
+        scene.world().SetRandom(&random);
         scene.world().CreateNode("Public")->AddComponent<Public_Ctrl>();
         settings = scene.world().CreateNode("Lighting")->AddComponent<engine::RenderSettings>();
         cameraNode = scene.world().CreateNode("GameCamera");

@@ -25,7 +25,7 @@ constexpr float kFrame = 1.0f / 64;
 class FlySwarmTest : public testing::Test {
 protected:
     void SetUp() override {
-        scene.world().SetService<engine::Random>(&random);
+        scene.world().SetRandom(&random);
         scene.world().CreateNode("Public")->AddComponent<Public_Ctrl>();
         engine::Node* camera = scene.world().CreateNode("GameCamera");
         camera->SetActive(false);

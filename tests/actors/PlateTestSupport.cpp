@@ -10,7 +10,7 @@ PlateScene::PlateScene(std::uint64_t seed) : random(seed) {
     engine::RegisterEngineComponents();
     RegisterActorComponents();
     physics = std::make_unique<engine::PhysicsWorld>(world.world());
-    world.world().SetService<engine::Random>(&random);
+    world.world().SetRandom(&random);
     tasks = world.world().CreateNode("Public")->AddComponent<Public_Ctrl>();
     engine::Node* audioCase = world.world().CreateNode("Audio");
     sound = audioCase->AddComponent<AudioManager>();

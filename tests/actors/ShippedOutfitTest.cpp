@@ -11,7 +11,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneLoader.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "foundation/Public_Ctrl.h"
 #include "tests/support/TestWorld.h"

@@ -6,7 +6,7 @@
 #include "engine/anim/SecondaryMotion.h"
 #include "engine/core/Debug.h"
 #include "engine/render/TrailRenderer.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "tests/support/TestWorld.h"
 

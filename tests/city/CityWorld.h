@@ -11,7 +11,7 @@
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/ui/EventSystem.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/ScriptedInput.h"

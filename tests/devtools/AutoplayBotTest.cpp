@@ -10,7 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "modes/Mode_0.h"
 #include "modes/Mode_2.h"
@@ -481,7 +481,7 @@ public:
         RegisterGameComponents();
         if (!profile.empty()) store.SetString("userData", profile);
         world.SetService<engine::KeyValueStore>(&store);
-        world.SetService<engine::Random>(&random);
+        world.SetRandom(&random);
         loaded = loader.Load("scenes/Main", world.root()) != nullptr;
         bot = std::make_unique<AutoplayBot>(world, [this](int ahead, const engine::InputEvent& event) {
             input.Add(input.currentFrame() + ahead, event);

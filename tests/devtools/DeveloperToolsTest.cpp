@@ -190,7 +190,7 @@ TEST(CJBuild, ScattersAroundTheWorldOriginWithTheKindsCountsAndSizes) {
     test::TestWorld testWorld;
     engine::World& world = testWorld.world();
     engine::Random random(3);
-    world.SetService<engine::Random>(&random);
+    world.SetRandom(&random);
     auto prop = [&](const char* name, engine::Vector3 euler) {
         engine::Node* source = world.CreateNode(name, world.templates());
         source->SetEulerAngles(euler);

@@ -103,3 +103,29 @@ TEST(WorldLifetime, DestroyingTheWorldCallsOnDestroy) {
     }
     EXPECT_EQ(log, (std::vector<std::string>{"a.OnDestroy"}));
 }
+
+TEST(WorldRandom, OwnsAGeneratorSeededWithZeroThatTheHostSeeds) {
+    World world;
+    engine::Random zero(0);
+    EXPECT_EQ(world.random().NextUInt(), zero.NextUInt());
+    world.random().Seed(7);
+    engine::Random seven(7);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(world.random().NextUInt(), seven.NextUInt()) << "draw " << i;
+}
+
+TEST(WorldRandom, ALentGeneratorIsUsedUntilItIsGivenBack) {
+    World world;
+    world.random().Seed(5);
+    engine::Random five(5);
+    EXPECT_EQ(world.random().NextUInt(), five.NextUInt());
+
+    engine::Random lent(99);
+    world.SetRandom(&lent);
+    EXPECT_EQ(&world.random(), &lent);
+    world.random().NextUInt();
+
+    // Given back, the world's own sequence goes on where it stood, untouched by the lent one's draws.
+    world.SetRandom(nullptr);
+    EXPECT_NE(&world.random(), &lent);
+    EXPECT_EQ(world.random().NextUInt(), five.NextUInt());
+}

@@ -14,7 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "flow/GameManager.h"
 #include "flow/RegisterFlowComponents.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "foundation/Public_Ctrl.h"
 #include "platform/headless/ScriptedInput.h"
@@ -54,7 +54,7 @@ public:
         RegisterGameComponents();
         RegisterFlowComponents();
         physics = std::make_unique<engine::PhysicsWorld>(world());
-        world().SetService<engine::Random>(&random);
+        world().SetRandom(&random);
         world().SetService<engine::KeyValueStore>(&store);
         tasks = world().CreateNode("Public_Ctrl")->AddComponent<Public_Ctrl>();
         user = world().CreateNode("User_Ctrl")->AddComponent<User_Ctrl>();

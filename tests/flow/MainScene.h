@@ -21,7 +21,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "flow/ZelkorAds.h"
 #include "foundation/CSVReader.h"
@@ -82,7 +82,7 @@ public:
         User_Ctrl::continuePlayCount = 0;
         Localization_Ctrl::SetCommandLineLanguage(LanguageType::English);
         engine::World& scene = world();
-        scene.SetService<engine::Random>(&random);
+        scene.SetRandom(&random);
         scene.SetService<engine::KeyValueStore>(&store);
         scene.SetService<engine::NativeBridge>(&bridge);
         if (setup.profile) store.SetString("userData", ProfileJson::Write(*setup.profile));

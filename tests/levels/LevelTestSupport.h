@@ -29,7 +29,7 @@ inline std::string NumberedTable(int count) {
 class LevelWorld {
 public:
     explicit LevelWorld(std::uint64_t seed = 7) : random(seed) {
-        world.world().SetService<engine::Random>(&random);
+        world.world().SetRandom(&random);
         engine::Node* node = world.world().CreateNode("Config");
         user = node->AddComponent<User_Ctrl>();
         config = node->AddComponent<LevelDataConfig>();

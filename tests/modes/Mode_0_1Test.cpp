@@ -14,7 +14,7 @@
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/ui/Text.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataConfig.h"
@@ -499,7 +499,7 @@ TEST(KickBot, WinsAKickLevelOfTheShippedGame) {
     profile.gameLevel = 7;
     store.SetString("userData", ProfileJson::Write(profile));
     world.SetService<engine::KeyValueStore>(&store);
-    world.SetService<engine::Random>(&random);
+    world.SetRandom(&random);
     ASSERT_NE(loader.Load("scenes/Main", world.root()), nullptr);
     ASSERT_EQ(LevelDataConfig::instance->levelDatas.at(7).modeName, "Mode_0_1");
 

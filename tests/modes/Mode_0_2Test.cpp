@@ -10,7 +10,7 @@
 #include "engine/scene/World.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "levels/LevelData.h"
@@ -509,7 +509,7 @@ public:
         RegisterGameComponents();
         store.SetString("userData", "{\"gameLevel\":" + std::to_string(gameLevel) + "}");
         world.SetService<engine::KeyValueStore>(&store);
-        world.SetService<engine::Random>(&random);
+        world.SetRandom(&random);
         loaded = loader.Load("scenes/Main", world.root()) != nullptr;
         bot = std::make_unique<AutoplayBot>(world, [this](int ahead, const engine::InputEvent& event) {
             input.Add(input.currentFrame() + ahead, event);

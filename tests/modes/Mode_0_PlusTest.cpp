@@ -14,7 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
@@ -510,7 +510,7 @@ TEST(PlusShippedGame, TheBotWinsTheFirstPrecisionLevelOfTheTable) {
     engine::SceneLoader loader{world};
     RegisterGameComponents();
     world.SetService<engine::KeyValueStore>(&store);
-    world.SetService<engine::Random>(&random);
+    world.SetRandom(&random);
     // A profile past the tutorial, at the first row of the table that plays this mode.
     UserData profile;
     profile.gameLevel = 4;

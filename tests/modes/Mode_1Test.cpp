@@ -8,7 +8,7 @@
 #include "engine/scene/World.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "levels/LevelData.h"
@@ -432,7 +432,7 @@ TEST_P(CarouselBot, WinsTheFirstLevelOfItsKindInTheShippedGame) {
     profile.gameLevel = GetParam().gameLevel;
     store.SetString("userData", ProfileJson::Write(profile));
     world.SetService<engine::KeyValueStore>(&store);
-    world.SetService<engine::Random>(&random);
+    world.SetRandom(&random);
     ASSERT_NE(loader.Load("scenes/Main", world.root()), nullptr);
     ASSERT_EQ(LevelDataConfig::instance->levelDatas.at(static_cast<std::size_t>(GetParam().gameLevel)).modeName,
               GetParam().mode);

@@ -16,7 +16,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Canvas.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "flow/Statistics_Ctrl.h"
 #include "foundation/CSVReader.h"
@@ -86,7 +86,7 @@ void GameFixture::Build(bool seedProfile) {
 GameFixture::~GameFixture() = default;
 
 void GameFixture::BuildServices() {
-    world().SetService<engine::Random>(&random);
+    world().SetRandom(&random);
     world().SetService<engine::KeyValueStore>(&store);
     tasks = world().CreateNode("Public_Ctrl")->AddComponent<Public_Ctrl>();
 

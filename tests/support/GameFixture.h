@@ -41,7 +41,7 @@ namespace test {
 // whatever drives them.
 //
 // What it holds, each reachable here and through its own `instance`:
-//   - the scheduler and pool (Public_Ctrl), seeded draws shared through the world's engine::Random service,
+//   - the scheduler and pool (Public_Ctrl), seeded draws lent to the world's generator,
 //     physics with the ground at y = 0, silent sound with the sound manager and its player template, scripted
 //     input as the world's Input service (touches reach the game through Touch_Ctrl; no interface raycasts);
 //   - the profile (User_Ctrl) on a memory store, initialised, at `Options::gameLevel` and `Options::userForce`;

@@ -2,7 +2,7 @@
 
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "flow/GameManager.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/Statistics_Ctrl.h"
 #include "flow/ZelkorAdsInstance.h"
 #include "player/User_Ctrl.h"

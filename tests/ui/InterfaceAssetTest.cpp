@@ -1,7 +1,7 @@
 #include "engine/core/Debug.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "ui/UiManager.h"
 
 #include <gtest/gtest.h>

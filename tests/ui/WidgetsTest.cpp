@@ -9,7 +9,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "flow/RegisterGameComponents.h"
+#include "app/RegisterGameComponents.h"
 #include "flow/ZelkorAds.h"
 #include "flow/ZelkorAdsInstance.h"
 #include "flow/ZelkorNative.h"

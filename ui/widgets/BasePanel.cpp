@@ -14,8 +14,6 @@
 namespace {
 
 // Game time and real time, as the scheduler counts them.
-constexpr int kGameTime = 0;
-constexpr int kRealTime = 2;
 // Margin on the real clock for the closing state, which may end a little later than its length.
 constexpr float kRealTimeMargin = 0.03f;
 
@@ -80,19 +78,20 @@ void BasePanel::StopNextRoutine() {
 void BasePanel::StartNextRoutine() {
     StopNextRoutine();
     const bool normalSpeed = world()->time().timeScale == 1;
-    Public_Ctrl::Instance->WaitTimeToDo(outBtnWaitTime, normalSpeed ? kGameTime : kRealTime, RoutineName(), [this] {
-        PlaySwitchAnim(PANEL_OUT);
-        if (world()->time().timeScale == 1) {
-            // The animator enters the closing state at the end of this frame; its length is known in the next.
-            Public_Ctrl::Instance->KeepTrueDoing(RoutineName(), [this, frames = 0](bool) mutable {
-                if (frames++ == 0) return true;
-                WaitClosing(switchAnim ? switchAnim->CurrentStateLength() : 0.0f, kGameTime);
-                return false;
-            });
-        } else {
-            WaitClosing((switchAnim ? switchAnim->CurrentStateLength() : 0.0f) + kRealTimeMargin, kRealTime);
-        }
-    });
+    Public_Ctrl::Instance->WaitTimeToDo(
+        outBtnWaitTime, normalSpeed ? TaskTime::Game : TaskTime::Real, RoutineName(), [this] {
+            PlaySwitchAnim(PANEL_OUT);
+            if (world()->time().timeScale == 1) {
+                // The animator enters the closing state at the end of this frame; its length is known in the next.
+                Public_Ctrl::Instance->KeepTrueDoing(RoutineName(), [this, frames = 0](bool) mutable {
+                    if (frames++ == 0) return true;
+                    WaitClosing(switchAnim ? switchAnim->CurrentStateLength() : 0.0f, TaskTime::Game);
+                    return false;
+                });
+            } else {
+                WaitClosing((switchAnim ? switchAnim->CurrentStateLength() : 0.0f) + kRealTimeMargin, TaskTime::Real);
+            }
+        });
 }
 
 void BasePanel::WaitClosing(float seconds, int State) {

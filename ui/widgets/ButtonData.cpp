@@ -16,7 +16,6 @@ namespace {
 constexpr float kSlideSeconds = 0.14f;
 constexpr float kSizeSeconds = 0.16f;
 // Game time, or real time while the game is paused.
-constexpr int kTimeMode = 1;
 
 }  // namespace
 
@@ -39,10 +38,11 @@ void ButtonData::SliderOnOff(bool OnOff, bool isPerformance) {
         engine::Slider* knob = slider;
         const float from = knob->value();
         const float to = OnOff ? 1.0f : 0.0f;
-        Public_Ctrl::Instance->KeepTimeDoing(kSlideSeconds, kTimeMode, "", [knob, from, to](float remaining) {
-            const float progress = 1 - remaining / kSlideSeconds;
-            knob->SetValue(from + (to - from) * progress);
-        });
+        Public_Ctrl::Instance->KeepTimeDoing(kSlideSeconds, TaskTime::GameOrReal, "",
+                                             [knob, from, to](float remaining) {
+                                                 const float progress = 1 - remaining / kSlideSeconds;
+                                                 knob->SetValue(from + (to - from) * progress);
+                                             });
     }
     if (!isPerformance) Click();
 }
@@ -56,7 +56,8 @@ void ButtonData::SizeAnime(float size) {
     engine::Node* object = node();
     const engine::Vector3 from = object->localScale();
     const engine::Vector3 to(size, size, size);
-    Public_Ctrl::Instance->KeepTimeDoing(kSizeSeconds, kTimeMode, fmt::format("{}Button_SizeAnime", object->InstanceId()),
+    Public_Ctrl::Instance->KeepTimeDoing(kSizeSeconds, TaskTime::GameOrReal,
+                                         fmt::format("{}Button_SizeAnime", object->InstanceId()),
                                          [object, from, to](float remaining) {
                                              const float progress = 1 - remaining / kSizeSeconds;
                                              object->SetLocalScale(from + (to - from) * progress);
