@@ -5,6 +5,7 @@
 #include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Motion.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
@@ -67,23 +68,6 @@ float CameraDepthFor(const Plate_Ctrl& plate, float y) {
 engine::Vector3 LandingOn(const Plate_Ctrl& plate) {
     const engine::Node* point = plate.hp <= 0 ? plate.bottom : plate.GetTopByHp(plate.hp);
     return PointOr(point, plate.node()->position());
-}
-
-// A critically damped follow of `target` that keeps its speed in `velocity` from step to step.
-float SmoothFollow(float current, float target, float& velocity, float smoothTime, float deltaTime) {
-    const float omega = 2 / std::max(smoothTime, 0.0001f);
-    const float x = omega * deltaTime;
-    const float decay = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * deltaTime;
-    velocity = (velocity - omega * temp) * decay;
-    float result = target + (change + temp) * decay;
-    // It never passes the target.
-    if ((target - current > 0) == (result > target)) {
-        result = target;
-        velocity = 0;
-    }
-    return result;
 }
 
 int EntryValue(const ListIntPack& entry, int index) { return index < entry.Count() ? entry[index] : 0; }
@@ -470,9 +454,9 @@ void Mode_0_2::Drop(engine::Vector3 target, float cameraZ) {
             const engine::Vector3 at = unit->node()->position();
             const engine::Vector3 goal(at.x, std::max(at.y, kLowestFollow), at.z + cameraZ);
             const float dt = world()->time().deltaTime;
-            camera->pos.x = SmoothFollow(camera->pos.x, goal.x, followVelocity.x, kFollowSmoothing, dt);
-            camera->pos.y = SmoothFollow(camera->pos.y, goal.y, followVelocity.y, kFollowSmoothing, dt);
-            camera->pos.z = SmoothFollow(camera->pos.z, goal.z, followVelocity.z, kFollowSmoothing, dt);
+            camera->pos.x = engine::SmoothDamp(camera->pos.x, goal.x, followVelocity.x, kFollowSmoothing, dt);
+            camera->pos.y = engine::SmoothDamp(camera->pos.y, goal.y, followVelocity.y, kFollowSmoothing, dt);
+            camera->pos.z = engine::SmoothDamp(camera->pos.z, goal.z, followVelocity.z, kFollowSmoothing, dt);
         },
         [this] {
             forceTime = 0;
