@@ -479,11 +479,15 @@ void PhysicsWorld::SolveVelocities() {
         contact.targetSpeed = meets && normalSpeed < -kBounceThreshold ? -contact.restitution * normalSpeed
                                                                        : -std::max(contact.separation, 0.0f) / dt;
     }
+    // A contact between two things that cannot be pushed does nothing from here on; most of them are between
+    // sleepers and scenery, so the passes below run over far fewer without them.
+    contacts.erase(std::remove_if(contacts.begin(), contacts.end(),
+                                  [](const Contact& contact) { return contact.effectiveMass == 0; }),
+                   contacts.end());
 
     // Sequential impulses with clamped totals: contacts only push, friction stays inside its cone.
     for (int iteration = 0; iteration < kVelocityIterations; ++iteration) {
         for (Contact& contact : contacts) {
-            if (contact.effectiveMass == 0) continue;
             Vector3 relative = velocityOf(contact.b) - velocityOf(contact.a);
             const float normalSpeed = glm::dot(relative, contact.normal);
             const float total = std::max(contact.normalImpulse + (contact.targetSpeed - normalSpeed) *
@@ -527,7 +531,6 @@ void PhysicsWorld::CorrectPositions() {
     auto moved = [this](int slot) { return slot >= 0 ? bodyStates[slot].displacement : Vector3(0); };
     for (int iteration = 0; iteration < kPositionIterations; ++iteration) {
         for (const Contact& contact : contacts) {
-            if (contact.effectiveMass == 0) continue;
             const float separation =
                 contact.separation + glm::dot(moved(contact.b) - moved(contact.a), contact.normal);
             if (separation >= -kPenetrationSlop) continue;
