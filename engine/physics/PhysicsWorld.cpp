@@ -36,6 +36,16 @@ enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
 
 const Vector3 kUp(0, 1, 0);
 
+// Bounds::Overlaps on the packed reaches, without branches: the outcome of each test is a coin toss for the
+// branch predictor.
+template <class Entry>
+bool ReachesOverlap(const Entry& one, const Entry& two) {
+    const float gapX = std::abs(one.center.x - two.center.x) - (one.extents.x + two.extents.x);
+    const float gapY = std::abs(one.center.y - two.center.y) - (one.extents.y + two.extents.y);
+    const float gapZ = std::abs(one.center.z - two.center.z) - (one.extents.z + two.extents.z);
+    return static_cast<int>(gapX < 0) & static_cast<int>(gapY < 0) & static_cast<int>(gapZ < 0);
+}
+
 std::uint64_t PairKey(std::uint32_t lowerSerial, std::uint32_t higherSerial) {
     return (static_cast<std::uint64_t>(lowerSerial) << 32) | higherSerial;
 }
@@ -85,6 +95,13 @@ struct PhysicsWorld::ColliderState {
     ColliderVolume volume;
     Bounds bounds;
     Bounds reach;  // bounds grown by how far the collider may travel in the step
+};
+
+struct PhysicsWorld::SweepEntry {
+    Vector3 center{0};  // of the reach
+    Vector3 extents{0};
+    float lowX = 0, highX = 0;
+    bool fixed = false;  // solid and never pushed: two of these make no contact
 };
 
 struct PhysicsWorld::Contact {
@@ -185,12 +202,14 @@ void PhysicsWorld::Add(Collider& collider) {
     collider.physics = this;
     collider.serial = nextSerial++;
     colliders.push_back(&collider);
+    ++membershipChanges;
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
     auto it = std::find(colliders.begin(), colliders.end(), &collider);
     if (it != colliders.end()) colliders.erase(it);
     collider.physics = nullptr;
+    ++membershipChanges;
     auto involves = [&collider](const Pair& pair) { return pair.a == &collider || pair.b == &collider; };
     triggerPairs.erase(std::remove_if(triggerPairs.begin(), triggerPairs.end(), involves), triggerPairs.end());
     collisionPairs.erase(std::remove_if(collisionPairs.begin(), collisionPairs.end(), involves),
@@ -242,32 +261,37 @@ void PhysicsWorld::FixedStep() {
 }
 
 void PhysicsWorld::Gather() {
+    // States are filled where they lie: a state built aside and copied in stalls on every field.
     bodyStates.clear();
-    for (RigidBody* body : bodies) {
-        body->stepIndex = static_cast<int>(bodyStates.size());
-        BodyState state;
+    bodyStates.resize(bodies.size());
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        RigidBody* body = bodies[i];
+        BodyState& state = bodyStates[i];
+        body->stepIndex = static_cast<int>(i);
         state.body = body;
-        // Kinematic bodies never move in a step, so their placement is not needed (a sleeper may wake).
-        if (!body->kinematic) {
-            state.position = state.startPosition = body->node()->position();
-            state.rotation = state.startRotation = body->node()->rotation();
-        }
         state.velocity = body->linearVelocity;
         state.angularVelocity = body->turnVelocity;
         state.dynamic = !body->kinematic && !body->sleeping;
+        // Only what moves in this step needs its placement; a sleeper reads its own if it wakes.
+        if (state.dynamic) ReadPlacement(state);
         state.inverseMass = state.dynamic ? body->inverseMass() : 0;
-        bodyStates.push_back(state);
     }
     colliderStates.clear();
-    for (Collider* collider : colliders) {
-        ColliderState state;
+    colliderStates.resize(colliders.size());
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        Collider* collider = colliders[i];
+        ColliderState& state = colliderStates[i];
         state.collider = collider;
         RigidBody* attached = collider->attachedRigidbody();
         state.body = attached && attached->physics == this ? attached->stepIndex : -1;
         state.volume = collider->Volume();
         state.bounds = state.volume.AxisAligned();
-        colliderStates.push_back(state);
     }
+}
+
+void PhysicsWorld::ReadPlacement(BodyState& state) {
+    state.position = state.startPosition = state.body->node()->position();
+    state.rotation = state.startRotation = state.body->node()->rotation();
 }
 
 void PhysicsWorld::IntegrateVelocities() {
@@ -294,25 +318,20 @@ void PhysicsWorld::FindPairs() {
         state.reach = state.bounds.Expanded(reach);
     }
 
-    // Sweep along x; ties keep the enabling order.
-    sweepOrder.resize(colliderStates.size());
-    for (std::size_t i = 0; i < sweepOrder.size(); ++i) sweepOrder[i] = static_cast<int>(i);
-    std::sort(sweepOrder.begin(), sweepOrder.end(), [this](int left, int right) {
-        const float l = colliderStates[left].reach.min().x;
-        const float r = colliderStates[right].reach.min().x;
-        return l < r || (l == r && left < right);
-    });
+    SortSweep();
 
     contacts.clear();
     currentTriggerPairs.clear();
     currentCollisionPairs.clear();
-    for (std::size_t i = 0; i < sweepOrder.size(); ++i) {
-        const ColliderState& one = colliderStates[sweepOrder[i]];
-        const float end = one.reach.max().x;
-        for (std::size_t j = i + 1; j < sweepOrder.size(); ++j) {
+    for (std::size_t i = 0; i < sweep.size(); ++i) {
+        const SweepEntry& first = sweep[i];
+        for (std::size_t j = i + 1; j < sweep.size(); ++j) {
+            const SweepEntry& second = sweep[j];
+            if (second.lowX > first.highX) break;
+            if (first.fixed && second.fixed) continue;
+            if (!ReachesOverlap(first, second)) continue;
+            const ColliderState& one = colliderStates[sweepOrder[i]];
             const ColliderState& two = colliderStates[sweepOrder[j]];
-            if (two.reach.min().x > end) break;
-            if (!one.reach.Overlaps(two.reach)) continue;
             const bool oneFirst = one.collider->serial < two.collider->serial;
             const ColliderState& a = oneFirst ? one : two;
             const ColliderState& b = oneFirst ? two : one;
@@ -330,6 +349,38 @@ void PhysicsWorld::FindPairs() {
     auto byKey = [](const Pair& left, const Pair& right) { return left.key < right.key; };
     std::sort(currentTriggerPairs.begin(), currentTriggerPairs.end(), byKey);
     std::sort(currentCollisionPairs.begin(), currentCollisionPairs.end(), byKey);
+}
+
+void PhysicsWorld::SortSweep() {
+    // Sweep along x; ties keep the enabling order. Colliders seldom pass one another between steps, so the
+    // last step's order, sorted by insertion, costs one pass; the order is total, so any sort gives the same.
+    auto before = [this](int left, int right) {
+        const float l = colliderStates[left].reach.min().x;
+        const float r = colliderStates[right].reach.min().x;
+        return l < r || (l == r && left < right);
+    };
+    if (sweepOrder.size() != colliderStates.size() || sweepMembership != membershipChanges) {
+        sweepOrder.resize(colliderStates.size());
+        for (std::size_t i = 0; i < sweepOrder.size(); ++i) sweepOrder[i] = static_cast<int>(i);
+        std::sort(sweepOrder.begin(), sweepOrder.end(), before);
+        sweepMembership = membershipChanges;
+    } else {
+        for (std::size_t i = 1; i < sweepOrder.size(); ++i) {
+            const int moving = sweepOrder[i];
+            std::size_t k = i;
+            for (; k > 0 && before(moving, sweepOrder[k - 1]); --k) sweepOrder[k] = sweepOrder[k - 1];
+            sweepOrder[k] = moving;
+        }
+    }
+
+    // The reaches in sweep order, packed, so that the search for overlaps reads memory in one run.
+    sweep.resize(sweepOrder.size());
+    for (std::size_t i = 0; i < sweepOrder.size(); ++i) {
+        const ColliderState& state = colliderStates[sweepOrder[i]];
+        const bool movable = state.body >= 0 && !bodyStates[state.body].body->kinematic;
+        sweep[i] = {state.reach.center, state.reach.extents, state.reach.min().x, state.reach.max().x,
+                    !movable && !state.collider->trigger};
+    }
 }
 
 void PhysicsWorld::AddPairContact(const ColliderState& a, const ColliderState& b, bool& touching) {
@@ -365,13 +416,14 @@ void PhysicsWorld::AddPairContact(const ColliderState& a, const ColliderState& b
 
     // A sleeper wakes when something pushes into it; otherwise it holds still like scenery. The other body's
     // speed is the one it ended the last step with: this step's gravity alone must not wake neighbours.
-    auto wakeIfPushed = [separation](BodyState* sleeper, const BodyState* other) {
+    auto wakeIfPushed = [this, separation](BodyState* sleeper, const BodyState* other) {
         if (!sleeper || sleeper->dynamic || sleeper->body->kinematic) return;
         const bool pushed = separation < -kWakeDepth ||
                             (other && other->dynamic && glm::length(other->body->linearVelocity) > kSleepSpeed);
         if (!pushed) return;
         sleeper->body->WakeUp();
         sleeper->dynamic = true;
+        ReadPlacement(*sleeper);
         sleeper->inverseMass = sleeper->body->inverseMass();
     };
     wakeIfPushed(bodyA, bodyB);
@@ -427,11 +479,15 @@ void PhysicsWorld::SolveVelocities() {
         contact.targetSpeed = meets && normalSpeed < -kBounceThreshold ? -contact.restitution * normalSpeed
                                                                        : -std::max(contact.separation, 0.0f) / dt;
     }
+    // A contact between two things that cannot be pushed does nothing from here on; most of them are between
+    // sleepers and scenery, so the passes below run over far fewer without them.
+    contacts.erase(std::remove_if(contacts.begin(), contacts.end(),
+                                  [](const Contact& contact) { return contact.effectiveMass == 0; }),
+                   contacts.end());
 
     // Sequential impulses with clamped totals: contacts only push, friction stays inside its cone.
     for (int iteration = 0; iteration < kVelocityIterations; ++iteration) {
         for (Contact& contact : contacts) {
-            if (contact.effectiveMass == 0) continue;
             Vector3 relative = velocityOf(contact.b) - velocityOf(contact.a);
             const float normalSpeed = glm::dot(relative, contact.normal);
             const float total = std::max(contact.normalImpulse + (contact.targetSpeed - normalSpeed) *
@@ -475,7 +531,6 @@ void PhysicsWorld::CorrectPositions() {
     auto moved = [this](int slot) { return slot >= 0 ? bodyStates[slot].displacement : Vector3(0); };
     for (int iteration = 0; iteration < kPositionIterations; ++iteration) {
         for (const Contact& contact : contacts) {
-            if (contact.effectiveMass == 0) continue;
             const float separation =
                 contact.separation + glm::dot(moved(contact.b) - moved(contact.a), contact.normal);
             if (separation >= -kPenetrationSlop) continue;

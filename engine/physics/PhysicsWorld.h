@@ -61,6 +61,7 @@ private:
 
     struct BodyState;
     struct ColliderState;
+    struct SweepEntry;
     struct Contact;
     struct Pair;
     struct Event;
@@ -74,8 +75,10 @@ private:
     void Advance(float deltaTime);
     void FixedStep();
     void Gather();
+    void ReadPlacement(BodyState& state);
     void IntegrateVelocities();
     void FindPairs();
+    void SortSweep();
     void AddPairContact(const ColliderState& a, const ColliderState& b, bool& touching);
     void AddGroundContacts();
     void SolveVelocities();
@@ -95,6 +98,7 @@ private:
     float accumulated = 0;
     std::int64_t steps = 0;
     std::uint32_t nextSerial = 1;
+    std::uint64_t membershipChanges = 0;  // colliders added or removed
 
     // Members in the order they were enabled.
     std::vector<RigidBody*> bodies;
@@ -103,7 +107,9 @@ private:
     // Scratch of one step, kept to reuse its storage.
     std::vector<BodyState> bodyStates;
     std::vector<ColliderState> colliderStates;
-    std::vector<int> sweepOrder;
+    std::vector<int> sweepOrder;  // slots of colliderStates by the low x of their reach
+    std::uint64_t sweepMembership = 0;  // membershipChanges when sweepOrder was last sorted from scratch
+    std::vector<SweepEntry> sweep;
     std::vector<Contact> contacts;
     std::vector<Pair> triggerPairs, currentTriggerPairs;
     std::vector<Pair> collisionPairs, currentCollisionPairs;

@@ -366,6 +366,22 @@ TEST_F(PhysicsTest, SleepersWakeWhenTheirSupportGoesOrTheyAreMoved) {
     EXPECT_NEAR(dropped->node()->position().y, 1.5f, 0.02f);
 }
 
+TEST_F(PhysicsTest, ASleeperWokenByALandingBodyGoesOnFromWhereItLay) {
+    const Vector3 lying(2, 0.5f, -1);
+    RigidBody* sleeper = Body("sleeper", lying);
+    scene.StepSeconds(1);
+    ASSERT_TRUE(sleeper->IsSleeping());
+    Body("dropped", lying + Vector3(0.2f, 2, 0));
+    int frame = 0;
+    for (; frame < 100 && sleeper->IsSleeping(); ++frame) scene.Step();
+    ASSERT_LT(frame, 100) << "the landing never woke the sleeper";
+    // Pushed down onto the ground, it may only have moved by what one step's push gives.
+    const Vector3 now = sleeper->node()->position();
+    EXPECT_NEAR(now.x, lying.x, 0.05f);
+    EXPECT_NEAR(now.y, lying.y, 0.05f);
+    EXPECT_NEAR(now.z, lying.z, 0.05f);
+}
+
 // Membership.
 
 TEST(PhysicsMembership, DisabledCollidersAreIgnored) {

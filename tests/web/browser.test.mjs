@@ -283,7 +283,8 @@ describe('the game in a phone browser', () => {
       assert.deepEqual(errors, []);
       await chrome.kill();
     } finally {
-      rmSync(userDataDir, {recursive: true, force: true});
+      // A killed browser's helper processes outlive it for a moment and may still write to its cache.
+      rmSync(userDataDir, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
     }
   });
 
