@@ -13,27 +13,28 @@ using engine::InputEvent;
 WebInput::WebInput(engine::World& owner, const char* canvasSelector) : world(owner), canvas(canvasSelector) {
     pending.reserve(64);
     world.SetService<engine::Input>(&state);
-    emscripten_set_touchstart_callback(canvas, this, EM_TRUE, OnTouch);
-    emscripten_set_touchmove_callback(canvas, this, EM_TRUE, OnTouch);
-    emscripten_set_touchend_callback(canvas, this, EM_TRUE, OnTouch);
-    emscripten_set_touchcancel_callback(canvas, this, EM_TRUE, OnTouch);
-    emscripten_set_mousedown_callback(canvas, this, EM_TRUE, OnMouse);
-    emscripten_set_mousemove_callback(canvas, this, EM_TRUE, OnMouse);
-    emscripten_set_mouseup_callback(canvas, this, EM_TRUE, OnMouse);
-    // A button let go outside the canvas still ends the press.
-    emscripten_set_mouseleave_callback(canvas, this, EM_TRUE, OnMouse);
+    Listen(true);
 }
 
 WebInput::~WebInput() {
-    emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(canvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseleave_callback(canvas, nullptr, EM_TRUE, nullptr);
+    Listen(false);
     if (world.GetService<engine::Input>() == &state) world.SetService<engine::Input>(nullptr);
+}
+
+// The canvas's touch and mouse callbacks, set to this object or cleared. A button let go outside the canvas still
+// ends the press, hence the mouse leaving.
+void WebInput::Listen(bool on) {
+    void* self = on ? this : nullptr;
+    const em_touch_callback_func touch = on ? OnTouch : nullptr;
+    const em_mouse_callback_func mouse = on ? OnMouse : nullptr;
+    emscripten_set_touchstart_callback(canvas, self, EM_TRUE, touch);
+    emscripten_set_touchmove_callback(canvas, self, EM_TRUE, touch);
+    emscripten_set_touchend_callback(canvas, self, EM_TRUE, touch);
+    emscripten_set_touchcancel_callback(canvas, self, EM_TRUE, touch);
+    emscripten_set_mousedown_callback(canvas, self, EM_TRUE, mouse);
+    emscripten_set_mousemove_callback(canvas, self, EM_TRUE, mouse);
+    emscripten_set_mouseup_callback(canvas, self, EM_TRUE, mouse);
+    emscripten_set_mouseleave_callback(canvas, self, EM_TRUE, mouse);
 }
 
 void WebInput::SetSurface(double cssW, double cssH, int bufferW, int bufferH) {

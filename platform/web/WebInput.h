@@ -51,6 +51,7 @@ private:
         bool down = false;
     };
 
+    void Listen(bool on);
     static int OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
     static int OnMouse(int type, const EmscriptenMouseEvent* event, void* self);
     void Touch(int type, const EmscriptenTouchEvent& event);
