@@ -1,4 +1,5 @@
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -49,6 +50,11 @@ int Capture::Count(std::string_view part, Level level) const {
             ++count;
     }
     return count;
+}
+
+void ReportMissingOnce(std::atomic<bool>& reported, const char* condition, const char* file, int line) {
+    if (reported.exchange(true)) return;
+    Write(Level::Error, fmt::format("Missing scene piece: `{}` is false at {}:{}", condition, file, line));
 }
 
 }  // namespace engine::Debug
