@@ -83,7 +83,7 @@ void BM_SchedulerFrameWithRestarts(benchmark::State& state) {
     SchedulerScene scene;
     auto frame = [&scene] {
         for (int r = 0; r < kRestartsPerFrame; ++r) scene.StartCountdown(1 + 3 * r);
-        scene.ctrl->WaitTimeToDo(0, 2, "Instant", [&scene] { ++scene.sink.calls; });
+        scene.ctrl->WaitTimeToDo(0, TaskTime::Real, "Instant", [&scene] { ++scene.sink.calls; });
         scene.world.Step(kFrame);
     };
     for (int i = 0; i < kWarmUpFrames; ++i) frame();

@@ -233,7 +233,7 @@ struct ReplaceCase {
 TEST(SchedulerReplaceTest, TheReplacedTaskOfAnyKindNeverCallsBack) {
     const ReplaceCase cases[] = {
         {"wait", false,
-         [](Public_Ctrl& ctrl, int& calls) { ctrl.WaitTimeToDo(0.5f, 0, "Job", [&calls] { ++calls; }); }},
+         [](Public_Ctrl& ctrl, int& calls) { ctrl.WaitTimeToDo(0.5f, TaskTime::Game, "Job", [&calls] { ++calls; }); }},
         {"countdown", false,
          [](Public_Ctrl& ctrl, int& calls) {
              ctrl.KeepTimeDoing(
@@ -277,8 +277,8 @@ TEST(SchedulerReplaceTest, StartUnderABareKeyReplacesATaskOfAnotherKind) {
 TEST(SchedulerUnnamedTest, RunsUnregisteredAndCannotBeStoppedOrReplaced) {
     Scene scene;
     int fired = 0;
-    scene.ctrl->WaitTimeToDo(0.5f, 0, "", [&fired] { ++fired; });
-    scene.ctrl->WaitTimeToDo(0.5f, 0, "", [&fired] { ++fired; });
+    scene.ctrl->WaitTimeToDo(0.5f, TaskTime::Game, "", [&fired] { ++fired; });
+    scene.ctrl->WaitTimeToDo(0.5f, TaskTime::Game, "", [&fired] { ++fired; });
     EXPECT_FALSE(scene.ctrl->IsRegistered("WaitTimeToDo"));
     scene.ctrl->StopIE("");
     scene.ctrl->StopIE("", ToDoType::WaitTimeToDo);
@@ -297,7 +297,7 @@ struct KindStopCase {
 
 void StartCounting(Public_Ctrl& ctrl, ToDoType kind, std::string_view Name, int& calls) {
     switch (kind) {
-        case ToDoType::WaitTimeToDo: ctrl.WaitTimeToDo(0.5f, 0, Name, [&calls] { ++calls; }); return;
+        case ToDoType::WaitTimeToDo: ctrl.WaitTimeToDo(0.5f, TaskTime::Game, Name, [&calls] { ++calls; }); return;
         case ToDoType::KeepTimeToDO:
             ctrl.KeepTimeDoing(
                 1, 0, Name, [&calls](float) { ++calls; }, [&calls] { ++calls; });
@@ -361,7 +361,7 @@ TEST(SchedulerStopTest, ByBaseNameStopsOnlyTheWaitOfNextRound) {
     Scene scene;
     int waitCalls = 0;
     int countdownCalls = 0;
-    scene.ctrl->WaitTimeToDo(0.5f, 0, "NextRound", [&waitCalls] { ++waitCalls; });
+    scene.ctrl->WaitTimeToDo(0.5f, TaskTime::Game, "NextRound", [&waitCalls] { ++waitCalls; });
     scene.ctrl->KeepTimeDoing(2, 0, "NextRound", [&countdownCalls](float) { ++countdownCalls; });
     scene.ctrl->StopIE("NextRound");
     EXPECT_FALSE(scene.ctrl->IsRegistered("NextRoundWaitTimeToDo"));
@@ -400,7 +400,7 @@ TEST(SchedulerStopTest, ByBaseNameRemovesAKeyStoppedByKindBeforeTheNextKind) {
     Scene scene;
     int waitCalls = 0;
     int countdownCalls = 0;
-    scene.ctrl->WaitTimeToDo(0.5f, 0, "PlayerCanCtrl", [&waitCalls] { ++waitCalls; });
+    scene.ctrl->WaitTimeToDo(0.5f, TaskTime::Game, "PlayerCanCtrl", [&waitCalls] { ++waitCalls; });
     scene.ctrl->KeepTimeDoing(2, 0, "PlayerCanCtrl", [&countdownCalls](float) { ++countdownCalls; });
     scene.ctrl->StopIE("PlayerCanCtrl", ToDoType::WaitTimeToDo);
     scene.ctrl->StopIE("PlayerCanCtrl");
@@ -487,8 +487,8 @@ TEST(SchedulerReentryTest, ATaskThatTheLastCallbackStartsUnderTheSameKeyRunsUnre
     const Case cases[] = {
         {"wait", "ChainWaitTimeToDo",
          [](int& chained) {
-             Public_Ctrl::Instance->WaitTimeToDo(0, 0, "Chain", [&chained] {
-                 Public_Ctrl::Instance->WaitTimeToDo(0.5f, 0, "Chain", [&chained] { ++chained; });
+             Public_Ctrl::Instance->WaitTimeToDo(0, TaskTime::Game, "Chain", [&chained] {
+                 Public_Ctrl::Instance->WaitTimeToDo(0.5f, TaskTime::Game, "Chain", [&chained] { ++chained; });
              });
          },
          1},
@@ -538,7 +538,7 @@ TEST(SchedulerReentryTest, ATaskThatTheLastCallbackStartsUnderTheSameKeyRunsUnre
 TEST(SchedulerReentryTest, AWaitThatStartsACountdownOfTheSameNameRegistersBothKeysInTurn) {
     Scene scene;
     std::vector<float> values;
-    scene.ctrl->WaitTimeToDo(0.25f, 0, "NextRound", [&values] {
+    scene.ctrl->WaitTimeToDo(0.25f, TaskTime::Game, "NextRound", [&values] {
         Public_Ctrl::Instance->KeepTimeDoing(0.25f, 0, "NextRound", [&values](float number) { values.push_back(number); });
     });
     scene.world.Step();
@@ -552,7 +552,7 @@ TEST(SchedulerReentryTest, AWaitThatStartsACountdownOfTheSameNameRegistersBothKe
 TEST(SchedulerReentryTest, ManyStartsFromOneCallbackEachStepOncePerFrame) {
     Scene scene;
     std::vector<int> calls(64, 0);
-    scene.ctrl->WaitTimeToDo(0.25f, 0, "Burst", [&calls] {
+    scene.ctrl->WaitTimeToDo(0.25f, TaskTime::Game, "Burst", [&calls] {
         for (std::size_t i = 0; i < calls.size(); ++i) {
             Public_Ctrl::Instance->KeepTrueDoing("Burst" + std::to_string(i), CountForever(calls[i]));
         }
@@ -583,7 +583,7 @@ TEST(SchedulerPhaseTest, ATaskTakesOneStepPerFrameWhereverItStarted) {
         updateCallsAtLateUpdate = fromUpdate;
         Public_Ctrl::Instance->KeepTrueDoing("LateUpdate", CountForever(fromLateUpdate));
     };
-    scene.ctrl->WaitTimeToDo(0.25f, 0, "Phase",
+    scene.ctrl->WaitTimeToDo(0.25f, TaskTime::Game, "Phase",
                              [&] { Public_Ctrl::Instance->KeepTrueDoing("Phase", CountForever(fromPhase)); });
     scene.world.Step();
     // Started in Update, in the phase or after it: only the first step in that frame.
