@@ -24,6 +24,9 @@ public:
     // Clamped to AudioBackend::kMinPitch..kMaxPitch; a playing voice follows at once.
     void SetPitch(float value);
 
+    // Whether the clip repeats without a gap until the source stops (music, a hum); read when Play starts.
+    bool loop = false;
+
     // Plays the clip from its beginning, stopping the voice this source was playing. Without a clip or an
     // audio service nothing plays and isPlaying() stays false. A source that is not active and enabled
     // logs one line and does not play.
@@ -38,6 +41,7 @@ public:
         v("clip", audioClip);
         v("volume", sourceVolume);
         v("pitch", sourcePitch);
+        v("loop", loop);
     }
 
 private:
