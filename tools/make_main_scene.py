@@ -61,7 +61,7 @@ CAMERA_STANDS = [
 ]
 
 # The music sits well under the effects: its loop is normalised like every clip, so this is its level in the mix.
-MUSIC_VOLUME = 0.22
+MUSIC_VOLUME = 0.16
 
 # Scene records: (name, shown while the menu prepares the level behind it, plate fragments fall).
 SCENES = [("outDoor", True, True), ("inDoor", False, True), ("Galaxy", False, False)]

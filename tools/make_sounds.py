@@ -343,20 +343,20 @@ def jingle(melody, chord, step, hold, harmonics, vibrato=0.0):
 
 
 def building(rng):
-    """The city's new scene growing in its wave: soft wooden pops, rising as the wave spreads over about two
-    seconds, under a warm swell, ending on a bright chord when the last building stands."""
-    out = silence(2.9)
-    swell_tone = envelope(tone(note("C4"), 2.6, TRIANGLE, glide_to=note("G4")), 0.9, 0.6, hold=0.8)
+    """The city's new scene growing in its wave: soft wooden pops, rising as the wave spreads, under a warm
+    swell, ending on a bright chord as the last buildings come up."""
+    out = silence(1.85)
+    swell_tone = envelope(tone(note("C4"), 1.8, TRIANGLE, glide_to=note("G4")), 0.6, 0.4, hold=0.5)
     mix_into(out, fade_edges(swell_tone, 0.01, 0.3), 0.0, 0.25)
-    pops = 18
+    pops = 16
     for i in range(pops):
-        at = 0.05 + 2.2 * (i / pops) ** 0.8 + rng.uniform(-0.03, 0.03)
+        at = 0.05 + 1.35 * (i / pops) ** 0.8 + rng.uniform(-0.02, 0.02)
         frequency = 240 * (2.2 ** (i / pops)) * rng.uniform(0.95, 1.05)
         pop = damped_partials(0.12, [(frequency, 1.0, 0.025), (frequency * 2.3, 0.35, 0.012)], rng)
         mix_into(out, fade_edges(pop, 0.002, 0.02), at, 0.5 + 0.3 * i / pops)
     for name in ("C5", "E5", "G5", "C6"):
-        chord = envelope(tone(note(name), 0.6, TRIANGLE), 0.008, 0.18)
-        mix_into(out, fade_edges(chord, 0.001, 0.1), 2.25, 0.3)
+        chord = envelope(tone(note(name), 0.4, TRIANGLE), 0.008, 0.14)
+        mix_into(out, fade_edges(chord, 0.001, 0.1), 1.45, 0.3)
     return fade_edges(room(filtered(out, "low", 6000)), 0.002, 0.08)
 
 
@@ -455,11 +455,12 @@ CLIPS = {
     "tap_Perfect": ("interface", diamond),
     "tap_Good": ("interface", coin),
     "tap_Miss": ("interface", fail_thud),
-    "music_Loop": ("music", music),
+    # Not in the voice table: the main scene's music source names its file.
+    "music_Loop": (None, music),
 }
 
 # Group order of the voice table; "fullAttack" holds its one clip under the empty item name.
-GROUPS = ("commonAttack", "failAttack", "focus", "fullAttack", "knock", "broken", "interface", "music")
+GROUPS = ("commonAttack", "failAttack", "focus", "fullAttack", "knock", "broken", "interface")
 EMPTY_NAMED = {"fullAttack"}
 
 # Knock and break entries of each plate kind: (clip, volume, pitch). Two pitches of one clip give variety.
