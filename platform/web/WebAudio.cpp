@@ -75,7 +75,6 @@ int WebAudio::Upload(const engine::AudioClip& clip) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data() + format->dataOffset);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = Sample(data + i * bytesPerSample, format->bitsPerSample);
     id = static_cast<int>(clipIds.size());
-    clipLengths[id] = static_cast<float>(frames) / static_cast<float>(format->sampleRate);
     bs_audio_clip(id, samples.data(), frames, format->channels, format->sampleRate);
     return id;
 }
@@ -96,7 +95,7 @@ engine::AudioBackend::Voice WebAudio::Start(const engine::AudioClipRef& clip, fl
     const int id = Upload(*clip);
     if (id < 0) return voice;
     pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
-    live[voice] = Live{id, world.time().unscaledTime, volume, pitch, looping};
+    live[voice] = Live{id, world.time().unscaledTime, volume, pitch, looping, clip->length};
     bs_audio_play(static_cast<int>(voice), id, 0.0, volume, pitch, looping ? 1 : 0);
     return voice;
 }
@@ -134,9 +133,9 @@ void WebAudio::SendVolume() const {
     if (output) bs_audio_volume(timing.ListenerVolume() * engine::MixLimiter::kHeadroom);
 }
 
-double WebAudio::Offset(const Live& state, float now, float clipLength) {
+double WebAudio::Offset(const Live& state, float now) {
     const double played = static_cast<double>((now - state.started) * state.pitch);
-    return state.looping && clipLength > 0 ? std::fmod(played, static_cast<double>(clipLength)) : played;
+    return state.looping && state.length > 0 ? std::fmod(played, static_cast<double>(state.length)) : played;
 }
 
 void WebAudio::Unlocked() {
@@ -147,7 +146,7 @@ void WebAudio::Unlocked() {
             continue;
         }
         const Live& state = it->second;
-        bs_audio_play(static_cast<int>(it->first), state.clip, Offset(state, now, clipLengths[state.clip]),
+        bs_audio_play(static_cast<int>(it->first), state.clip, Offset(state, now),
                       state.volume, state.pitch, state.looping ? 1 : 0);
         ++it;
     }

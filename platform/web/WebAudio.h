@@ -68,6 +68,7 @@ private:
         float volume;
         float pitch;
         bool looping;
+        float length;  // the clip's seconds at pitch 1
     };
 
     static constexpr int kMixChannels = 2;
@@ -77,7 +78,7 @@ private:
     Voice Start(const engine::AudioClipRef& clip, float volume, float pitch, bool looping);
     // Where a voice started at `started` stands in its clip at `now`: past its end for a single play, once
     // round again for a loop.
-    static double Offset(const Live& state, float now, float clipLength);
+    static double Offset(const Live& state, float now);
     void SendVolume() const;
 
     engine::World& world;
@@ -85,7 +86,6 @@ private:
     bool output = false;
     std::unordered_map<std::string, int> clipIds;
     std::unordered_map<Voice, Live> live;
-    std::unordered_map<int, float> clipLengths;
     std::unique_ptr<engine::MixLimiter> limiter;
     std::vector<float> mix;
     float peak = 0;
