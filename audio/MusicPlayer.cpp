@@ -6,7 +6,8 @@
 
 void MusicPlayer::Awake() {
     instance = this;
-    if (!Source()) engine::Debug::LogError("MusicPlayer on \"{}\" has no AudioSource; the music stays silent", node()->name());
+    if (!Source())
+        engine::Debug::LogError("MusicPlayer on \"{}\" has no AudioSource; the music stays silent", node()->name());
 }
 
 void MusicPlayer::OnDestroy() {

@@ -17,10 +17,10 @@ float ClampPitch(float value) { return std::clamp(value, AudioBackend::kMinPitch
 
 AudioSource::AudioSource(const AudioSource& other)
     : Component(other),
-      loop(other.loop),
       audioClip(other.audioClip),
       sourceVolume(other.sourceVolume),
-      sourcePitch(other.sourcePitch) {}
+      sourcePitch(other.sourcePitch),
+      looping(other.looping) {}
 
 AudioBackend* AudioSource::Backend() const {
     const World* scene = world();
@@ -57,7 +57,7 @@ void AudioSource::Play() {
     // Values read from a scene file have not been through the setters.
     const float volume = ClampVolume(sourceVolume);
     const float pitch = ClampPitch(sourcePitch);
-    voice = loop ? backend->PlayLooping(audioClip, volume, pitch) : backend->Play(audioClip, volume, pitch);
+    voice = looping ? backend->PlayLooping(audioClip, volume, pitch) : backend->Play(audioClip, volume, pitch);
 }
 
 void AudioSource::Stop() {

@@ -369,7 +369,7 @@ TEST_F(AudioSourceTest, ALoopingSourcePlaysOnPastItsClipUntilItStops) {
     };
     for (const Case c : {Case{1, 1}, Case{2, 2}, Case{0.5f, 3}}) {
         AudioSource& source = NewSource(0.25f);
-        source.loop = true;
+        source.SetLoop(true);
         source.SetPitch(c.pitch);
         source.Play();
         ASSERT_FALSE(audio.started().empty());
@@ -393,7 +393,7 @@ TEST_F(AudioSourceTest, ACopyTakesTheSettingsButIsNotPlaying) {
     AudioSource& source = NewSource(1);
     source.SetVolume(0.25f);
     source.SetPitch(1.5f);
-    source.loop = true;
+    source.SetLoop(true);
     source.Play();
     engine::Node* copy = world.world().Instantiate(*source.node());
     const AudioSource* copied = copy->GetComponent<AudioSource>();
@@ -401,7 +401,7 @@ TEST_F(AudioSourceTest, ACopyTakesTheSettingsButIsNotPlaying) {
     EXPECT_EQ(copied->clip(), source.clip());
     EXPECT_EQ(copied->volume(), 0.25f);
     EXPECT_EQ(copied->pitch(), 1.5f);
-    EXPECT_TRUE(copied->loop);
+    EXPECT_TRUE(copied->loop());
     EXPECT_FALSE(copied->isPlaying());
     EXPECT_TRUE(source.isPlaying());
 }
