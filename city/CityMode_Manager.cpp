@@ -17,6 +17,7 @@
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "player/User_Ctrl.h"
+#include "ui/InterfaceSounds.h"
 #include "ui/UiManager.h"
 
 #include <algorithm>
@@ -100,8 +101,10 @@ void CityMode_Manager::Start() {
     showScenePerformanceStart.Add([this](float delay) {
         touchActive = false;
         if (!Public_Ctrl::Instance) return;
+        // As the new buildings begin to grow, the camera draws back and the building wave is heard.
         Public_Ctrl::Instance->WaitTimeToDo(delay, TaskTime::Game, kCameraMoveTask, [] {
             if (CityCamera_Ctrl* rig = CityCamera_Ctrl::instance) rig->MovePerformance(1.6f, 0.8f, 0);
+            interface_sounds::Play(interface_sounds::kBuild);
         });
     });
 }

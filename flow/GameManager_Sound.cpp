@@ -1,3 +1,4 @@
+#include "audio/MusicPlayer.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/device/Haptics.h"
 #include "engine/scene/World.h"
@@ -35,6 +36,7 @@ void GameManager::MachineShake(float time, [[maybe_unused]] int level) {
 void GameManager::SwitchVoice(bool onOff) {
     if (User_Ctrl* user = User_Ctrl::instance) user->haveVoice(onOff);
     refreshVoiceButton(onOff);
+    if (MusicPlayer* music = MusicPlayer::instance) music->Follow(onOff);
 
     engine::AudioBackend* audio = Audio(world());
     if (!audio) return;

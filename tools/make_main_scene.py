@@ -5,7 +5,8 @@ The main scene holds every long-lived component of the game once, each on a node
 Public_Ctrl, ZelkorAdsInstance, User_Ctrl, LevelDataConfig (its mode table names the mode nodes under "Modes" by
 their class names), Localization_Ctrl, Statistics_Ctrl, Shop_Ctrl (the entries of assets/catalogue/*.json and
 one shop list entry per item of the menu's shop strip),
-Touch_Ctrl, EventSystem, RenderSettings, the main light, AudioManager with its player template, Game_Data with
+Touch_Ctrl, EventSystem, RenderSettings, the main light, AudioManager with its player template, the music (an
+AudioSource looping assets/sounds/music_Loop.wav and its MusicPlayer), Game_Data with
 its anchors and the platform case, the fighter (prefabs/Fighter, which carries Player_Data), the game camera
 (Camera_Ctrl with the seven camera stands), the interface (the prefab ui/Interface), the city and GameManager with the
 scene records, the named tables (assets/tables/prefabs.json, assets/sounds/voices.json, the scene objects of
@@ -51,13 +52,16 @@ MODE_FIELDS = {
 # Offsets of the game camera from the fighter, named as the game asks for them.
 CAMERA_STANDS = [
     ("Menu", [0.0, 1.6, -6.0]),
-    ("Gaming", [0.4, 1.4, -4.0]),
-    ("GamingFar", [0.0, 3.0, -8.0]),
-    ("GamingLeft", [-4.2, 1.6, -3.0]),
+    ("Gaming", [0.1, 2.25, -8.4]),
+    ("GamingFar", [0.0, 1.85, -11.5]),
+    ("GamingLeft", [-6.9, 1.9, -4.9]),
     ("FigureLevelUp", [0.0, 1.2, -3.0]),
     ("HelmetLevelUp", [0.0, 1.8, -2.0]),
     ("GloveLevelUp", [0.6, 1.2, -2.0]),
 ]
+
+# The music sits well under the effects: its loop is normalised like every clip, so this is its level in the mix.
+MUSIC_VOLUME = 0.16
 
 # Scene records: (name, shown while the menu prepares the level behind it, plate fragments fall).
 SCENES = [("outDoor", True, True), ("inDoor", False, True), ("Galaxy", False, False)]
@@ -227,6 +231,8 @@ def build():
         node("AudioManager", [component("AudioManager", {"AudioPrefab": "AudioManager/AudioPrefab"})], children=[
             node("AudioPrefab", [component("AudioSource")], active=False),
         ]),
+        node("Music", [component("AudioSource", {"clip": "sounds/music_Loop.wav", "volume": MUSIC_VOLUME, "loop": True}),
+                       component("MusicPlayer")]),
         node("Game_Data", [component("Game_Data", {
             "TopPoint": "Game_Data/TopPoint",
             "Height_BottomPoint": "Game_Data/Height_BottomPoint",

@@ -3,7 +3,8 @@
 
 Every clip is a short 16-bit mono PCM WAV file at 22050 Hz under assets/sounds/, made from damped resonances,
 filtered noise and simple tones: wooden and ceramic knocks, breaking plates, swing whooshes, a rising focus
-tone, a fail thud, coin and diamond pickups, an interface click and two level jingles. The same run writes
+tone, a fail thud, coin and diamond pickups, an interface click, two level jingles, the city's building wave and
+a quiet music loop that repeats without a seam. The same run writes
 assets/sounds/voices.json: the game manager's sound table (groups, item names and clip paths) and, for each
 plate kind, the knock and break entries with their volumes and pitches.
 
@@ -341,6 +342,60 @@ def jingle(melody, chord, step, hold, harmonics, vibrato=0.0):
     return make
 
 
+def building(rng):
+    """The city's new scene growing in its wave: soft wooden pops, rising as the wave spreads, under a warm
+    swell, ending on a bright chord as the last buildings come up."""
+    out = silence(1.85)
+    swell_tone = envelope(tone(note("C4"), 1.8, TRIANGLE, glide_to=note("G4")), 0.6, 0.4, hold=0.5)
+    mix_into(out, fade_edges(swell_tone, 0.01, 0.3), 0.0, 0.25)
+    pops = 16
+    for i in range(pops):
+        at = 0.05 + 1.35 * (i / pops) ** 0.8 + rng.uniform(-0.02, 0.02)
+        frequency = 240 * (2.2 ** (i / pops)) * rng.uniform(0.95, 1.05)
+        pop = damped_partials(0.12, [(frequency, 1.0, 0.025), (frequency * 2.3, 0.35, 0.012)], rng)
+        mix_into(out, fade_edges(pop, 0.002, 0.02), at, 0.5 + 0.3 * i / pops)
+    for name in ("C5", "E5", "G5", "C6"):
+        chord = envelope(tone(note(name), 0.4, TRIANGLE), 0.008, 0.14)
+        mix_into(out, fade_edges(chord, 0.001, 0.1), 1.45, 0.3)
+    return fade_edges(room(filtered(out, "low", 6000)), 0.002, 0.08)
+
+
+# The music loop: four bars of 2 s (a calm 120 beats a minute), one chord a bar.
+LOOP_BAR = 2.0
+LOOP_CHORDS = (("C3", ("C4", "E4", "G4")), ("A2", ("A3", "C4", "E4")), ("F2", ("F3", "A3", "C4")),
+               ("G2", ("G3", "B3", "D4")))
+
+
+def mix_around(target, source, at, gain=1.0):
+    """Adds `source` into the loop `target` from `at` seconds, wrapping past its end to its start, so that a
+    note ringing over the loop's end goes on at its beginning."""
+    start = int(at * RATE)
+    for i, value in enumerate(source):
+        target[(start + i) % len(target)] += value * gain
+
+
+def music(rng):
+    """A quiet loop under the game: a soft pad, a plucked arpeggio in eighths and a low root on every half
+    bar. Every note is mixed around the loop, so its last sample leads into its first without a seam; nothing
+    fades or filters the loop as a whole."""
+    loop = [0.0] * int(LOOP_BAR * len(LOOP_CHORDS) * RATE)
+    for bar, (root, chord) in enumerate(LOOP_CHORDS):
+        at = bar * LOOP_BAR
+        for name in chord:
+            pad = envelope(tone(note(name), LOOP_BAR + 0.6, TRIANGLE, vibrato=0.002, vibrato_hz=4.0), 0.35, 0.3,
+                           hold=LOOP_BAR - 0.4)
+            mix_around(loop, fade_edges(pad, 0.01, 0.2), at, 0.16)
+        for half in range(2):
+            bass = envelope(tone(note(root), 0.9, ((1, 1.0), (2, 0.25))), 0.01, 0.3)
+            mix_around(loop, fade_edges(bass, 0.002, 0.1), at + half * LOOP_BAR / 2, 0.35)
+        pattern = (0, 1, 2, 1, 0, 1, 2, 1)
+        for step, index in enumerate(pattern):
+            octave_up = note(chord[index]) * 2
+            pluck = damped_partials(0.6, [(octave_up, 1.0, 0.16), (octave_up * 2, 0.25, 0.07)], rng)
+            mix_around(loop, fade_edges(filtered(pluck, "low", 3500), 0.003, 0.05), at + step * LOOP_BAR / 8, 0.22)
+    return loop
+
+
 # Name → (group of the voice table, maker). Group "knock" and "broken" names are what the plates' sound
 # entries ask for; "wood_Common_Knock" and "wood_Thin_Broken" are the plates' defaults.
 CLIPS = {
@@ -396,9 +451,12 @@ CLIPS = {
     "diamond_Pickup": ("interface", diamond),
     "level_Win": ("interface", jingle(("C5", "E5", "G5"), ("C5", "E5", "G5", "C6"), 0.11, 0.9, TRIANGLE)),
     "level_Lose": ("interface", jingle(("G4", "F#4", "F4"), ("E4", "G4", "B4"), 0.24, 0.8, TRIANGLE, 0.008)),
+    "city_Build": ("interface", building),
     "tap_Perfect": ("interface", diamond),
     "tap_Good": ("interface", coin),
     "tap_Miss": ("interface", fail_thud),
+    # Not in the voice table: the main scene's music source names its file.
+    "music_Loop": (None, music),
 }
 
 # Group order of the voice table; "fullAttack" holds its one clip under the empty item name.

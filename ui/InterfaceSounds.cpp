@@ -4,6 +4,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 #include "flow/GameManager.h"
+#include "player/User_Ctrl.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ constexpr float kVolume = 0.7f;
 void Play(std::string_view clip) {
     const GameManager* game = GameManager::instance;
     if (!game || !AudioManager::instance) return;
+    // With the sound off these are not started at all; the game's own sounds play on at listener volume 0.
+    if (const User_Ctrl* user = User_Ctrl::instance; user && !user->haveVoice()) return;
     const engine::AudioClipRef sound = game->sundries.voiceTeam.Get(kGroup, clip);
     if (!sound) return;
     AudioManager::instance->PlayVoice(std::string(clip) + std::string(kGroup), kChannelGap, true, sound, kVolume, 1);

@@ -12,6 +12,7 @@
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "player/User_Ctrl.h"
+#include "ui/InterfaceSounds.h"
 #include "ui/Localization_Ctrl.h"
 
 #include <fmt/format.h>
@@ -157,6 +158,7 @@ void UiManager::ShowSettlementCase(bool result, int money, int diamond) {
         if (Localization_Ctrl::instance) localized = Localization_Ctrl::instance->GetText(result ? "Win" : "Fail");
         resultText->text = localized.value_or(std::string());
     }
+    interface_sounds::Play(result ? interface_sounds::kWin : interface_sounds::kLose);
 
     // The card's own numbers come before the triple-reward button in its tree, so these are not the button's.
     auto* gainMoney = Public_Ctrl::GetChild<engine::Text>(card, "GainMoney_Text");

@@ -206,6 +206,16 @@ EMSCRIPTEN_KEEPALIVE void breakstack_audio_unlocked() {
     if (page && page->app && page->app->audio()) page->app->audio()->Unlocked();
 }
 
+// A block of the page's mixed sound, `frames` interleaved stereo floats, goes through the game's limiter: the
+// page writes it at the address the first returns (0 before the game runs), the second limits it in place.
+EMSCRIPTEN_KEEPALIVE float* breakstack_audio_mix_buffer(int frames) {
+    return page && page->app && page->app->audio() ? page->app->audio()->MixBuffer(frames) : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE void breakstack_audio_limit(int frames) {
+    if (page && page->app && page->app->audio()) page->app->audio()->LimitMix(frames);
+}
+
 // Runs up to `frames` frames at 60 per second; with `untilTouch`, stops before a frame the bot planned a touch
 // for. Only the last frame run is drawn: the page shows no other. Returns the frames run.
 EMSCRIPTEN_KEEPALIVE int breakstack_step(int frames, int untilTouch) {
@@ -232,6 +242,8 @@ EMSCRIPTEN_KEEPALIVE const char* breakstack_status() {
         {"storagePending", bs_storage_pending() != 0},
         {"soundStarted", bs_audio_unlocked() != 0},
         {"sounds", page->app->audio()->playsStarted()},
+        {"soundPeak", page->app->audio()->outputPeak()},
+        {"soundFramesMixed", page->app->audio()->framesMixed()},
         {"vibrations", page->app->haptics()->impactCount()},
         {"frameTimes",
          {{"count", times.count()},

@@ -27,6 +27,9 @@ public:
     // Starts `clip` once from its beginning at `volume` (0..1) and `pitch`. kNoVoice when nothing plays: no clip
     // or a clip of length 0.
     virtual Voice Play(const AudioClipRef& clip, float volume, float pitch) = 0;
+    // As Play, but the clip starts over from its beginning each time it ends, without a gap, until the voice is
+    // stopped; such a voice is playing until then.
+    virtual Voice PlayLooping(const AudioClipRef& clip, float volume, float pitch) = 0;
     virtual void Stop(Voice voice) = 0;
     // True from Play until the clip has run for length / pitch seconds of real time or was stopped.
     virtual bool IsPlaying(Voice voice) const = 0;

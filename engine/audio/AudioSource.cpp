@@ -16,7 +16,11 @@ float ClampPitch(float value) { return std::clamp(value, AudioBackend::kMinPitch
 }  // namespace
 
 AudioSource::AudioSource(const AudioSource& other)
-    : Component(other), audioClip(other.audioClip), sourceVolume(other.sourceVolume), sourcePitch(other.sourcePitch) {}
+    : Component(other),
+      audioClip(other.audioClip),
+      sourceVolume(other.sourceVolume),
+      sourcePitch(other.sourcePitch),
+      looping(other.looping) {}
 
 AudioBackend* AudioSource::Backend() const {
     const World* scene = world();
@@ -51,7 +55,9 @@ void AudioSource::Play() {
     AudioBackend* backend = Backend();
     if (!backend || !audioClip) return;
     // Values read from a scene file have not been through the setters.
-    voice = backend->Play(audioClip, ClampVolume(sourceVolume), ClampPitch(sourcePitch));
+    const float volume = ClampVolume(sourceVolume);
+    const float pitch = ClampPitch(sourcePitch);
+    voice = looping ? backend->PlayLooping(audioClip, volume, pitch) : backend->Play(audioClip, volume, pitch);
 }
 
 void AudioSource::Stop() {

@@ -23,6 +23,10 @@ public:
     float pitch() const { return sourcePitch; }
     // Clamped to AudioBackend::kMinPitch..kMaxPitch; a playing voice follows at once.
     void SetPitch(float value);
+    // Whether the clip repeats without a gap until the source stops (music, a hum); a change takes effect at
+    // the next Play.
+    bool loop() const { return looping; }
+    void SetLoop(bool value) { looping = value; }
 
     // Plays the clip from its beginning, stopping the voice this source was playing. Without a clip or an
     // audio service nothing plays and isPlaying() stays false. A source that is not active and enabled
@@ -38,6 +42,7 @@ public:
         v("clip", audioClip);
         v("volume", sourceVolume);
         v("pitch", sourcePitch);
+        v("loop", looping);
     }
 
 private:
@@ -46,6 +51,7 @@ private:
     AudioClipRef audioClip;
     float sourceVolume = 1;
     float sourcePitch = 1;
+    bool looping = false;
     AudioBackend::Voice voice = AudioBackend::kNoVoice;
 };
 

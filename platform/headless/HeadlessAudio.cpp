@@ -3,6 +3,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -12,6 +13,10 @@ HeadlessAudio::HeadlessAudio(engine::World& owner) : world(owner) {
 
 HeadlessAudio::~HeadlessAudio() {
     if (world.GetService<engine::AudioBackend>() == this) world.SetService<engine::AudioBackend>(nullptr);
+}
+
+float HeadlessAudio::VoiceState::EndTime() const {
+    return looping ? std::numeric_limits<float>::infinity() : segmentStart + remainingClip / pitch;
 }
 
 float HeadlessAudio::Now() const { return world.time().unscaledTime; }
@@ -29,8 +34,17 @@ void HeadlessAudio::ForgetEnded() {
 }
 
 engine::AudioBackend::Voice HeadlessAudio::Play(const engine::AudioClipRef& clip, float volume, float pitch) {
+    return Start(clip, volume, pitch, false);
+}
+
+engine::AudioBackend::Voice HeadlessAudio::PlayLooping(const engine::AudioClipRef& clip, float volume, float pitch) {
+    return Start(clip, volume, pitch, true);
+}
+
+engine::AudioBackend::Voice HeadlessAudio::Start(const engine::AudioClipRef& clip, float volume, float pitch,
+                                                 bool looping) {
     if (!clip) return kNoVoice;
-    startedPlays.push_back({world.time().frameCount, clip->name, volume, pitch});
+    startedPlays.push_back({world.time().frameCount, clip->name, volume, pitch, looping});
     if (startedPlays.size() > kMaxStarted) startedPlays.pop_front();
     ++startedTotal;
     if (!(clip->length > 0)) return kNoVoice;
@@ -38,7 +52,7 @@ engine::AudioBackend::Voice HeadlessAudio::Play(const engine::AudioClipRef& clip
     ForgetEnded();
     pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
     const Voice voice = ++lastVoice;
-    voices.emplace(voice, VoiceState{clip, volume, pitch, Now(), clip->length});
+    voices.emplace(voice, VoiceState{clip, volume, pitch, Now(), clip->length, looping});
     return voice;
 }
 

@@ -15,7 +15,8 @@ class World;
 
 namespace platform {
 
-// Silent sound output with real clip timing: a voice is playing for its clip's length divided by its pitch,
+// Silent sound output with real clip timing: a voice is playing for its clip's length divided by its pitch (a
+// looping one until it is stopped),
 // measured on the world's unscaled clock (the simulated time the frames advance, never the wall clock), so
 // the game sees sounds end exactly as they would on a device whatever the time scale.
 //
@@ -29,6 +30,7 @@ public:
         std::string clip;    // the clip's name
         float volume;
         float pitch;
+        bool looping;
     };
     // The newest plays are kept, up to this many.
     static constexpr std::size_t kMaxStarted = 4096;
@@ -39,6 +41,7 @@ public:
     HeadlessAudio& operator=(const HeadlessAudio&) = delete;
 
     Voice Play(const engine::AudioClipRef& clip, float volume, float pitch) override;
+    Voice PlayLooping(const engine::AudioClipRef& clip, float volume, float pitch) override;
     void Stop(Voice voice) override;
     bool IsPlaying(Voice voice) const override;
     void SetVolume(Voice voice, float volume) override;
@@ -67,9 +70,11 @@ private:
         float pitch;
         float segmentStart;    // unscaled time at which `pitch` took effect
         float remainingClip;   // seconds of the clip still to play at that moment, at pitch 1
-        float EndTime() const { return segmentStart + remainingClip / pitch; }
+        bool looping;
+        float EndTime() const;
     };
 
+    Voice Start(const engine::AudioClipRef& clip, float volume, float pitch, bool looping);
     float Now() const;
     const VoiceState* Find(Voice voice) const;
     void ForgetEnded();

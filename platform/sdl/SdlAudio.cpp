@@ -43,7 +43,7 @@ SdlAudio::SdlAudio(engine::World& owner) : world(owner) {
         Mix_QuerySpec(&frequency, &format, &outputChannels);
         if (const char* name = SDL_GetCurrentAudioDriver()) driverName = name;
         channels.resize(static_cast<std::size_t>(Mix_AllocateChannels(kStartChannels)));
-        limiter = std::make_unique<MixLimiter>(kHeadroom, kCeiling, kLimiterRelease, frequency);
+        limiter = std::make_unique<engine::MixLimiter>(frequency);
         Mix_SetPostMix(&SdlAudio::LimitMix, this);
         const char* capture = std::getenv("SDL_DISKAUDIOFILE");
         if (driverName == "disk" && capture && *capture) soundNotes.open(std::string(capture) + ".sounds");
@@ -103,6 +103,7 @@ int SdlAudio::FreeChannel() {
 void SdlAudio::Release(Channel& channel) {
     channel.voice = kNoVoice;
     channel.source = nullptr;
+    channel.looping = false;
     channel.copy.reset();
     channel.resampled.clear();
 }
@@ -116,15 +117,20 @@ bool SdlAudio::Start(int index, const Loaded& source, double fromSeconds, float 
         // The copy runs through the clip `pitch` frames per output frame, blending neighbouring frames.
         const auto width = static_cast<std::size_t>(outputChannels);
         const std::size_t frames = chunk.alen / (sizeof(std::int16_t) * width);
-        const double start = fromSeconds * frequency;
-        const auto outFrames = static_cast<std::size_t>(std::max(0.0, (static_cast<double>(frames) - start) / pitch));
+        if (frames == 0) return false;
+        const double length = static_cast<double>(frames);
+        // A loop goes once round from where it is, wrapping past its end; a single play runs to the clip's end.
+        const double start = channel.looping ? std::fmod(fromSeconds * frequency, length) : fromSeconds * frequency;
+        const auto outFrames =
+            static_cast<std::size_t>(std::max(0.0, (channel.looping ? length : length - start) / pitch));
         if (outFrames == 0) return false;
         channel.resampled.resize(outFrames * width);
         const auto* in = reinterpret_cast<const std::int16_t*>(chunk.abuf);
         for (std::size_t i = 0; i < outFrames; ++i) {
-            const double at = start + static_cast<double>(i) * pitch;
+            double at = start + static_cast<double>(i) * pitch;
+            if (channel.looping) at = std::fmod(at, length);
             const auto left = std::min(static_cast<std::size_t>(at), frames - 1);
-            const std::size_t right = std::min(left + 1, frames - 1);
+            const std::size_t right = channel.looping ? (left + 1) % frames : std::min(left + 1, frames - 1);
             const double share = at - static_cast<double>(left);
             for (std::size_t c = 0; c < width; ++c) {
                 const double value = in[left * width + c] * (1 - share) + in[right * width + c] * share;
@@ -138,7 +144,7 @@ bool SdlAudio::Start(int index, const Loaded& source, double fromSeconds, float 
     }
     // A channel drops its effects when it stops, so each start scales its voice anew.
     Mix_RegisterEffect(index, &SdlAudio::ScaleVoice, nullptr, this);
-    if (Mix_PlayChannel(index, playing, 0) != index) return false;
+    if (Mix_PlayChannel(index, playing, channel.looping ? -1 : 0) != index) return false;
     channel.source = &source;
     channel.pitch = pitch;
     channel.segmentStart = Now();
@@ -148,6 +154,15 @@ bool SdlAudio::Start(int index, const Loaded& source, double fromSeconds, float 
 }
 
 engine::AudioBackend::Voice SdlAudio::Play(const engine::AudioClipRef& clip, float volume, float pitch) {
+    return StartVoice(clip, volume, pitch, false);
+}
+
+engine::AudioBackend::Voice SdlAudio::PlayLooping(const engine::AudioClipRef& clip, float volume, float pitch) {
+    return StartVoice(clip, volume, pitch, true);
+}
+
+engine::AudioBackend::Voice SdlAudio::StartVoice(const engine::AudioClipRef& clip, float volume, float pitch,
+                                                 bool looping) {
     if (!open || !clip || !(clip->length > 0)) return kNoVoice;
     const Loaded* source = Load(clip);
     if (!source) return kNoVoice;
@@ -159,6 +174,7 @@ engine::AudioBackend::Voice SdlAudio::Play(const engine::AudioClipRef& clip, flo
     }
     Channel& channel = channels[static_cast<std::size_t>(index)];
     channel.volume = std::clamp(volume, 0.0f, 1.0f);
+    channel.looping = looping;
     if (!Start(index, *source, 0, std::clamp(pitch, kMinPitch, kMaxPitch))) {
         Release(channel);
         return kNoVoice;
@@ -221,7 +237,7 @@ void SdlAudio::SetListenerVolume(float volume) {
 
 void SdlAudio::ApplyVolume(int index) {
     const float level = channels[static_cast<std::size_t>(index)].volume * listenerVolume;
-    gains[static_cast<std::size_t>(index)].store(level * kHeadroom, std::memory_order_relaxed);
+    gains[static_cast<std::size_t>(index)].store(level * engine::MixLimiter::kHeadroom, std::memory_order_relaxed);
     Mix_Volume(index, MIX_MAX_VOLUME);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/audio/AudioBackend.h"
-#include "platform/sdl/MixLimiter.h"
+#include "engine/audio/MixLimiter.h"
 
 #include <SDL_mixer.h>
 
@@ -22,15 +22,17 @@ namespace platform {
 
 // Sound output through SDL2_mixer: one mixer channel per voice, clips read from their WAV files on first play
 // and kept. A pitch other than 1 plays a resampled copy of the clip (linear interpolation), so it is both
-// faster and higher; changing the pitch of a playing voice goes on from where it is at the new speed. A clip
+// faster and higher; changing the pitch of a playing voice goes on from where it is at the new speed. A looping
+// voice's pitched copy runs once round the clip from where it is, so that it loops without a seam too. A clip
 // made without a file plays silence for its length, so it ends when it would on a device.
 //
 // With no sound device it falls back to SDL's dummy driver (one log line), which keeps real timing: voices
 // report playing for their clip's length divided by their pitch and then end. Only when even that fails is the
 // output closed: plays return kNoVoice.
 //
-// The voices are mixed kHeadroom below their level and the mix is brought back up through a limiter that holds
-// its peaks under kCeiling (about -1.5 dBFS): loud moments are held down, quiet ones keep their level.
+// The voices are mixed the game's headroom below their level and the mix is brought back up through the game's
+// limiter (engine::MixLimiter), which holds its peaks under about -1.5 dBFS: loud moments are held down, quiet
+// ones keep their level.
 //
 // With SDL's disk driver (SDL_AUDIODRIVER=disk writes the output to SDL_DISKAUDIOFILE) each voice's start is
 // noted in a text file beside the capture (its name + ".sounds"): the clip's name and the output frame from
@@ -43,9 +45,6 @@ public:
     static constexpr int kFrequency = 44100;
     static constexpr int kStartChannels = 32;
     static constexpr int kMaxChannels = 256;
-    static constexpr float kHeadroom = 0.25f;
-    static constexpr float kCeiling = 0.84f;
-    static constexpr float kLimiterRelease = 0.08f;
 
     explicit SdlAudio(engine::World& world);
     ~SdlAudio() override;
@@ -57,6 +56,7 @@ public:
     const std::string& driver() const { return driverName; }
 
     Voice Play(const engine::AudioClipRef& clip, float volume, float pitch) override;
+    Voice PlayLooping(const engine::AudioClipRef& clip, float volume, float pitch) override;
     void Stop(Voice voice) override;
     bool IsPlaying(Voice voice) const override;
     void SetVolume(Voice voice, float volume) override;
@@ -83,22 +83,25 @@ private:
         const Loaded* source = nullptr;
         float volume = 1;
         float pitch = 1;
+        bool looping = false;
         std::vector<std::int16_t> resampled;  // the pitched copy; unused at pitch 1 from the start
         ChunkPtr copy;
         double segmentStart = 0;  // real seconds when the current speed began
         double segmentFrom = 0;   // clip seconds played by then
     };
 
+    Voice StartVoice(const engine::AudioClipRef& clip, float volume, float pitch, bool looping);
     const Loaded* Load(const engine::AudioClipRef& clip);
     int FreeChannel();
     const Channel* Find(Voice voice) const;
     Channel* Find(Voice voice);
-    // Starts `source` on `channel` from `fromSeconds` of the clip at `pitch`; false when nothing is left to play.
+    // Starts `source` on `channel` from `fromSeconds` of the clip at `pitch`, once or over and over as the
+    // channel's `looping` says; false when nothing is left to play.
     bool Start(int channel, const Loaded& source, double fromSeconds, float pitch);
     void Release(Channel& channel);
     void ApplyVolume(int channel);
     double Now() const;
-    // Audio thread: each voice at its level times kHeadroom, then the whole mix through the limiter.
+    // Audio thread: each voice at its level times the limiter's headroom, then the whole mix through it.
     static void ScaleVoice(int channel, void* stream, int length, void* self);
     static void LimitMix(void* self, Uint8* stream, int length);
     void NoteStart(const engine::AudioClip& clip);
@@ -115,7 +118,7 @@ private:
     bool warnedFull = false;
     // Written on the main thread, read on the audio thread.
     std::array<std::atomic<float>, kMaxChannels> gains{};
-    std::unique_ptr<MixLimiter> limiter;
+    std::unique_ptr<engine::MixLimiter> limiter;
     std::atomic<std::uint64_t> framesMixed{0};
     std::ofstream soundNotes;
 };

@@ -24,16 +24,21 @@ void bs_text_draw(const char* spec, int* size);
 // Copies the last drawn text as RGBA rows from the bottom up into `out` (width x height x 4 bytes).
 void bs_text_read(std::uint8_t* out);
 
-// 1 when the page has a Web Audio context.
+// 1 when the page has a Web Audio context. Its output runs through the game's limiter: each block of the mix is
+// handed to breakstack_audio_mix_buffer / breakstack_audio_limit (app/web/WebMain.cpp) before it is heard.
 int bs_audio_open();
+// The context's sample rate.
+int bs_audio_rate();
 // 1 once the context runs (after the first touch, click or key).
 int bs_audio_unlocked();
 // Interleaved float samples of a clip, kept by the page under `clip`.
 void bs_audio_clip(int clip, const float* samples, int frames, int channels, int rate);
-// Starts `clip` as `voice` at `offset` seconds into it; nothing while the context is not running yet.
-void bs_audio_play(int voice, int clip, double offset, float volume, float pitch);
+// Starts `clip` as `voice` at `offset` seconds into it, once or, with `loop`, over and over; nothing while the
+// context is not running yet.
+void bs_audio_play(int voice, int clip, double offset, float volume, float pitch, int loop);
 void bs_audio_stop(int voice);
 void bs_audio_voice(int voice, float volume, float pitch);
+// The master gain: the listener volume times the mix's headroom.
 void bs_audio_volume(float volume);
 void bs_audio_pause(int paused);
 }

@@ -7,6 +7,7 @@
 #include "platform/web/BrowserApi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -44,6 +45,8 @@ float Sample(const unsigned char* at, int bits) {
 WebAudio::WebAudio(engine::World& owner) : world(owner), timing(owner) {
     output = bs_audio_open() != 0;
     if (!output) engine::Debug::LogError("this browser has no Web Audio: the game plays without sound");
+    else limiter = std::make_unique<engine::MixLimiter>(bs_audio_rate());
+    SendVolume();
     world.SetService<engine::AudioBackend>(this);
 }
 
@@ -77,15 +80,23 @@ int WebAudio::Upload(const engine::AudioClip& clip) {
 }
 
 engine::AudioBackend::Voice WebAudio::Play(const engine::AudioClipRef& clip, float volume, float pitch) {
-    const Voice voice = timing.Play(clip, volume, pitch);
+    return Start(clip, volume, pitch, false);
+}
+
+engine::AudioBackend::Voice WebAudio::PlayLooping(const engine::AudioClipRef& clip, float volume, float pitch) {
+    return Start(clip, volume, pitch, true);
+}
+
+engine::AudioBackend::Voice WebAudio::Start(const engine::AudioClipRef& clip, float volume, float pitch, bool looping) {
+    const Voice voice = looping ? timing.PlayLooping(clip, volume, pitch) : timing.Play(clip, volume, pitch);
     if (voice == kNoVoice || !output) return voice;
     // Voices that ended are forgotten here, so the table holds only those that could still be unlocked.
     for (auto it = live.begin(); it != live.end();) it = timing.IsPlaying(it->first) ? std::next(it) : live.erase(it);
     const int id = Upload(*clip);
     if (id < 0) return voice;
     pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
-    live[voice] = Live{id, world.time().unscaledTime, volume, pitch};
-    bs_audio_play(static_cast<int>(voice), id, 0.0, volume, pitch);
+    live[voice] = Live{id, world.time().unscaledTime, volume, pitch, looping, clip->length};
+    bs_audio_play(static_cast<int>(voice), id, 0.0, volume, pitch, looping ? 1 : 0);
     return voice;
 }
 
@@ -115,7 +126,16 @@ void WebAudio::SetPitch(Voice voice, float pitch) {
 
 void WebAudio::SetListenerVolume(float volume) {
     timing.SetListenerVolume(volume);
-    bs_audio_volume(timing.ListenerVolume());
+    SendVolume();
+}
+
+void WebAudio::SendVolume() const {
+    if (output) bs_audio_volume(timing.ListenerVolume() * engine::MixLimiter::kHeadroom);
+}
+
+double WebAudio::Offset(const Live& state, float now) {
+    const double played = static_cast<double>((now - state.started) * state.pitch);
+    return state.looping && state.length > 0 ? std::fmod(played, static_cast<double>(state.length)) : played;
 }
 
 void WebAudio::Unlocked() {
@@ -126,13 +146,28 @@ void WebAudio::Unlocked() {
             continue;
         }
         const Live& state = it->second;
-        bs_audio_play(static_cast<int>(it->first), state.clip, static_cast<double>((now - state.started) * state.pitch),
-                      state.volume, state.pitch);
+        bs_audio_play(static_cast<int>(it->first), state.clip, Offset(state, now),
+                      state.volume, state.pitch, state.looping ? 1 : 0);
         ++it;
     }
-    bs_audio_volume(timing.ListenerVolume());
+    SendVolume();
 }
 
 void WebAudio::SetPaused(bool paused) { bs_audio_pause(paused ? 1 : 0); }
+
+float* WebAudio::MixBuffer(int frames) {
+    const auto needed = static_cast<std::size_t>(std::max(frames, 0)) * kMixChannels;
+    // Grows to the page's block size once and is reused for every block after.
+    if (mix.size() < needed) mix.resize(needed);
+    return mix.data();
+}
+
+void WebAudio::LimitMix(int frames) {
+    if (!limiter || frames <= 0) return;
+    const auto count = std::min(static_cast<std::size_t>(frames), mix.size() / kMixChannels);
+    limiter->Process(mix.data(), count, kMixChannels);
+    for (std::size_t i = 0; i < count * kMixChannels; ++i) peak = std::max(peak, std::abs(mix[i]));
+    mixedFrames += static_cast<std::int64_t>(count);
+}
 
 }  // namespace platform

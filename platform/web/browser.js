@@ -7,7 +7,32 @@ mergeInto(LibraryManager.library, {
     fonts: [],
     textCanvas: null,
     textContext: null,
-    audio: {context: null, master: null, buffers: {}, voices: {}, unlocked: false, volume: 1},
+    audio: {context: null, master: null, limiter: null, buffers: {}, voices: {}, unlocked: false, volume: 1},
+
+    // The last step of the page's sound: each block of the mix goes through the game's own limiter (the same
+    // code as on the desktop, in the game's module) before it is heard.
+    limitBlock: function(event) {
+      var input = event.inputBuffer;
+      var output = event.outputBuffer;
+      var frames = input.length;
+      var left = input.getChannelData(0);
+      var right = input.numberOfChannels > 1 ? input.getChannelData(1) : left;
+      var at = Module['_breakstack_audio_mix_buffer'](frames) >> 2;
+      if (!at) return;
+      for (var i = 0; i < frames; ++i) {
+        HEAPF32[at + 2 * i] = left[i];
+        HEAPF32[at + 2 * i + 1] = right[i];
+      }
+      Module['_breakstack_audio_limit'](frames);
+      // The module's memory may have grown meanwhile; the view is taken again.
+      var limited = HEAPF32;
+      var outLeft = output.getChannelData(0);
+      var outRight = output.numberOfChannels > 1 ? output.getChannelData(1) : null;
+      for (var j = 0; j < frames; ++j) {
+        outLeft[j] = limited[at + 2 * j];
+        if (outRight) outRight[j] = limited[at + 2 * j + 1];
+      }
+    },
 
     // One notice for the player at a time, in the page's own banner; each kind of problem is said once.
     notice: function(text) {
@@ -216,7 +241,13 @@ mergeInto(LibraryManager.library, {
     }
     a.master = a.context.createGain();
     a.master.gain.value = a.volume;
-    a.master.connect(a.context.destination);
+    // Voices → master gain (listener volume and headroom) → the game's limiter → the speakers.
+    a.limiter = a.context.createScriptProcessor(1024, 2, 2);
+    a.limiter.channelCount = 2;
+    a.limiter.channelCountMode = 'explicit';
+    a.limiter.onaudioprocess = BS.limitBlock;
+    a.master.connect(a.limiter);
+    a.limiter.connect(a.context.destination);
     if (a.context.state === 'running') {
       a.unlocked = true;
     } else {
@@ -226,6 +257,9 @@ mergeInto(LibraryManager.library, {
     }
     return 1;
   },
+
+  bs_audio_rate__deps: ['$BS'],
+  bs_audio_rate: function() { return BS.audio.context ? BS.audio.context.sampleRate : 48000; },
 
   bs_audio_unlocked__deps: ['$BS'],
   bs_audio_unlocked: function() { return BS.audio.unlocked ? 1 : 0; },
@@ -243,12 +277,13 @@ mergeInto(LibraryManager.library, {
   },
 
   bs_audio_play__deps: ['$BS'],
-  bs_audio_play: function(voice, clip, offset, volume, pitch) {
+  bs_audio_play: function(voice, clip, offset, volume, pitch, loop) {
     var a = BS.audio;
     var buffer = a.buffers[clip];
     if (!a.context || !a.unlocked || !buffer || offset >= buffer.duration) return;
     var source = a.context.createBufferSource();
     source.buffer = buffer;
+    source.loop = loop !== 0;
     source.playbackRate.value = pitch;
     var gain = a.context.createGain();
     gain.gain.value = volume;

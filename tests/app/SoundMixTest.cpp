@@ -1,5 +1,8 @@
 #include "tests/app/AppTestSupport.h"
 
+#include "engine/storage/SqliteKeyValueStore.h"
+#include "player/ProfileJson.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +12,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,49 +67,91 @@ bool IsStrike(const std::string& clip) {
 bool IsBreak(const std::string& clip) { return clip.find("_Broken") != std::string::npos; }
 bool IsPickup(const std::string& clip) { return clip == "coin_Pickup" || clip == "diamond_Pickup"; }
 bool IsButton(const std::string& clip) { return clip == "ui_Click"; }
+bool IsSettlement(const std::string& clip) { return clip == "level_Win" || clip == "level_Lose"; }
+bool IsMusic(const std::string& clip) { return clip == "music_Loop"; }
+
+int Peak(const std::vector<std::int16_t>& samples, std::size_t from = 0) {
+    int peak = 0;
+    for (std::size_t i = from; i < samples.size(); ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    return peak;
+}
+
+double PeakDecibels(int peak) { return peak > 0 ? 20 * std::log10(peak / 32768.0) : -200; }
+
+// The bot plays the first level of the data folder's profile (a fresh one when `soundOn` is unset) with SDL's
+// disk driver writing the mixed output to a file: the samples and the sounds noted beside them.
+class MixCapture {
+public:
+    explicit MixCapture(std::optional<bool> soundOn = std::nullopt)
+        : folder(std::filesystem::temp_directory_path() / ("breakstack-mix-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (soundOn) {
+            UserData profile;
+            profile.haveVoice = *soundOn;
+            auto opened = engine::SqliteKeyValueStore::Open(folder / "save.db");
+            EXPECT_TRUE(opened.store && opened.store->SetString("userData", ProfileJson::Write(profile))) << opened.error;
+        }
+        const std::filesystem::path capture = folder / "mix.raw";
+        exitCode = Shell("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + capture.string() +
+                         " ASAN_OPTIONS=detect_leaks=0 " + GamePath() + " --data-dir " + folder.string() +
+                         " play --autoplay --seed 3 --frames 1100 >/dev/null 2>&1");
+        if (!std::filesystem::exists(capture)) return;
+        samples.resize(std::filesystem::file_size(capture) / sizeof(std::int16_t));
+        std::ifstream raw(capture, std::ios::binary);
+        raw.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
+        std::ifstream noted(capture.string() + ".sounds");
+        for (Note note; noted >> note.clip >> note.frame;) notes.push_back(note);
+    }
+    ~MixCapture() { std::filesystem::remove_all(folder); }
+    MixCapture(const MixCapture&) = delete;
+    MixCapture& operator=(const MixCapture&) = delete;
+
+    int HeardCount(bool (*kind)(const std::string&)) const {
+        int heard = 0;
+        for (const Note& note : notes) heard += kind(note.clip) && Heard(samples, note);
+        return heard;
+    }
+
+    int exitCode = -1;
+    std::vector<std::int16_t> samples;
+    std::vector<Note> notes;
+
+private:
+    std::filesystem::path folder;
+};
 
 }  // namespace
 
-// The bot plays the first level with SDL's disk driver writing the mixed output to a file: the mix never comes
-// within 1 dB of full scale, and strikes, breaks, pickups and the continue button are heard where the game
-// started them.
-TEST(SoundMix, AnAutoplayedLevelPeaksBelowMinusOneDecibelAndItsStrikesBreaksPickupsAndButtonsAreHeard) {
-    const auto folder = std::filesystem::temp_directory_path() / ("breakstack-mix-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path capture = folder / "mix.raw";
-    ASSERT_EQ(Shell("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + capture.string() +
-                    " ASAN_OPTIONS=detect_leaks=0 " + GamePath() + " --data-dir " + folder.string() +
-                    " play --autoplay --seed 3 --frames 1100 >/dev/null 2>&1"),
-              0);
+// The bot plays the first level: the mix never comes within 1 dB of full scale, and the music, strikes, breaks,
+// pickups, the continue button and the settlement card's jingle are heard where the game started them.
+TEST(SoundMix, AnAutoplayedLevelPeaksBelowMinusOneDecibelAndEverySoundOfItIsHeard) {
+    const MixCapture mix;
+    ASSERT_EQ(mix.exitCode, 0);
+    ASSERT_GT(mix.samples.size(), static_cast<std::size_t>(kFrequency * kChannels * 2)) << "at least two seconds captured";
 
-    std::vector<std::int16_t> samples(std::filesystem::file_size(capture) / sizeof(std::int16_t));
-    std::ifstream raw(capture, std::ios::binary);
-    raw.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
-    ASSERT_GT(samples.size(), static_cast<std::size_t>(kFrequency * kChannels * 2)) << "at least two seconds captured";
-
-    int peak = 0;
-    for (const std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-    EXPECT_LT(peak, kHighestPeak) << "peak at " << 20 * std::log10(peak / 32768.0) << " dBFS";
+    const int peak = Peak(mix.samples);
+    EXPECT_LT(peak, kHighestPeak) << "peak at " << PeakDecibels(peak) << " dBFS";
     EXPECT_GT(peak, 32768 / 10) << "the level is heard at all";
+    std::cerr << "mix peak " << PeakDecibels(peak) << " dBFS over " << mix.samples.size() / kChannels / kFrequency
+              << " s\n";
 
-    std::vector<Note> notes;
-    std::ifstream noted(capture.string() + ".sounds");
-    for (Note note; noted >> note.clip >> note.frame;) notes.push_back(note);
-    int strikes = 0;
-    int breaks = 0;
-    int pickups = 0;
-    int buttons = 0;
-    for (const Note& note : notes) {
-        if (!Heard(samples, note)) continue;
-        strikes += IsStrike(note.clip);
-        breaks += IsBreak(note.clip);
-        pickups += IsPickup(note.clip);
-        buttons += IsButton(note.clip);
-    }
-    EXPECT_GT(strikes, 0) << notes.size() << " sounds noted";
-    EXPECT_GT(breaks, 0) << notes.size() << " sounds noted";
-    EXPECT_GT(pickups, 0) << "coins and diamonds reaching their counters";
-    EXPECT_GT(buttons, 0) << "the settlement card's continue button";
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(mix.HeardCount(IsMusic), 1) << "the loop, started once";
+    EXPECT_GT(mix.HeardCount(IsStrike), 0) << mix.notes.size() << " sounds noted";
+    EXPECT_GT(mix.HeardCount(IsBreak), 0) << mix.notes.size() << " sounds noted";
+    EXPECT_GT(mix.HeardCount(IsPickup), 0) << "coins and diamonds reaching their counters";
+    EXPECT_GT(mix.HeardCount(IsButton), 0) << "the settlement card's continue button";
+    EXPECT_EQ(mix.HeardCount(IsSettlement), 1) << "the card's jingle";
+}
+
+// The same level with the sound option off in the profile: once the start-up's fade is over, the output is silence.
+TEST(SoundMix, WithTheSoundOffTheLevelIsSilentAfterTheStartUpFade) {
+    const MixCapture mix(false);
+    ASSERT_EQ(mix.exitCode, 0);
+    ASSERT_GT(mix.samples.size(), static_cast<std::size_t>(kFrequency * kChannels * 4)) << "at least four seconds captured";
+    EXPECT_EQ(Peak(mix.samples, static_cast<std::size_t>(kFrequency * kChannels)), 0)
+        << "peak at " << PeakDecibels(Peak(mix.samples, static_cast<std::size_t>(kFrequency * kChannels))) << " dBFS";
+    int music = 0;
+    for (const Note& note : mix.notes) music += IsMusic(note.clip);
+    EXPECT_EQ(music, 0) << "the music never starts";
 }

@@ -88,6 +88,8 @@ public:
         engine::Node* element = ui().Element(group, item);
         return element && element->activeInHierarchy();
     }
+    // What the game played, and what plays now.
+    platform::HeadlessAudio& sound() { return audio; }
     bool CityOpen() { return city->main_Camara && city->main_Camara->node()->activeInHierarchy(); }
     int Sent(std::string_view text) const {
         return static_cast<int>(std::count_if(bridge.commands().begin(), bridge.commands().end(),

@@ -362,10 +362,38 @@ TEST_F(AudioSourceTest, WithoutAClipAServiceOrBeingActiveNothingPlays) {
     EXPECT_TRUE(audio.started().empty());
 }
 
+TEST_F(AudioSourceTest, ALoopingSourcePlaysOnPastItsClipUntilItStops) {
+    struct Case {
+        float pitch;
+        float newPitch;  // set half way
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 2}, Case{0.5f, 3}}) {
+        AudioSource& source = NewSource(0.25f);
+        source.SetLoop(true);
+        source.SetPitch(c.pitch);
+        source.Play();
+        ASSERT_FALSE(audio.started().empty());
+        EXPECT_TRUE(audio.started().back().looping);
+        world.Step(40);  // five times the clip at the fastest pitch
+        source.SetPitch(c.newPitch);
+        world.Step(40);
+        EXPECT_TRUE(source.isPlaying()) << "pitch " << c.pitch << " then " << c.newPitch;
+        source.Stop();
+        EXPECT_FALSE(source.isPlaying());
+    }
+    // One played without its loop ends as ever.
+    AudioSource& once = NewSource(0.25f);
+    once.Play();
+    EXPECT_FALSE(audio.started().back().looping);
+    world.Step(16);
+    EXPECT_FALSE(once.isPlaying());
+}
+
 TEST_F(AudioSourceTest, ACopyTakesTheSettingsButIsNotPlaying) {
     AudioSource& source = NewSource(1);
     source.SetVolume(0.25f);
     source.SetPitch(1.5f);
+    source.SetLoop(true);
     source.Play();
     engine::Node* copy = world.world().Instantiate(*source.node());
     const AudioSource* copied = copy->GetComponent<AudioSource>();
@@ -373,6 +401,7 @@ TEST_F(AudioSourceTest, ACopyTakesTheSettingsButIsNotPlaying) {
     EXPECT_EQ(copied->clip(), source.clip());
     EXPECT_EQ(copied->volume(), 0.25f);
     EXPECT_EQ(copied->pitch(), 1.5f);
+    EXPECT_TRUE(copied->loop());
     EXPECT_FALSE(copied->isPlaying());
     EXPECT_TRUE(source.isPlaying());
 }

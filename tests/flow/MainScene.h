@@ -136,6 +136,8 @@ public:
     }
 
     engine::KeyValueStore& saves() { return store; }
+    // What the game played, and what plays now.
+    platform::HeadlessAudio& sound() { return audio; }
     headless::ScriptedInput& touches() { return input; }
 
     // A point of the screen where no interface element takes a touch.

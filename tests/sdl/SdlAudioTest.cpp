@@ -131,6 +131,23 @@ TEST_F(SdlAudioTest, AClipWithoutAFilePlaysSilenceForItsLength) {
     EXPECT_TRUE(EndsAbout(EndOf(*audio, voice, start, 2.0), 0.3));
 }
 
+TEST_F(SdlAudioTest, ALoopingVoicePlaysOnPastItsClipAtAnyPitchUntilStopped) {
+    auto beat = std::make_shared<engine::AudioClip>();
+    beat->name = "beat";
+    beat->length = 0.2f;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const AudioBackend::Voice voice = audio->PlayLooping(beat, 1, 1);
+    ASSERT_NE(voice, AudioBackend::kNoVoice);
+    WaitUntil(start, 0.7);
+    EXPECT_TRUE(audio->IsPlaying(voice)) << "three and a half times round";
+    audio->SetPitch(voice, 2.5f);
+    WaitUntil(start, 1.2);
+    EXPECT_TRUE(audio->IsPlaying(voice)) << "faster, and round again";
+    audio->Stop(voice);
+    EXPECT_FALSE(audio->IsPlaying(voice));
+    EXPECT_EQ(audio->playingCount(), 0);
+}
+
 TEST_F(SdlAudioTest, ManyVoicesAtOnceGetChannelsOfTheirOwn) {
     std::vector<AudioBackend::Voice> voices;
     for (int i = 0; i < platform::SdlAudio::kStartChannels + 8; ++i) voices.push_back(audio->Play(clip, 0.1f, 1));

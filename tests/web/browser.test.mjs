@@ -155,6 +155,12 @@ describe('the game in a phone browser', () => {
         `${s.sounds} sounds, ${s.vibrations} vibration pulses`);
       assert.ok(s.soundStarted, 'sound started with the first touch');
       assert.ok(s.sounds > 0, 'the strikes made sounds');
+      // The page's mix went through the game's limiter: heard, and never within 1 dB of full scale.
+      const peakDb = 20 * Math.log10(s.soundPeak);
+      console.log(`  ${s.soundFramesMixed} frames of sound mixed through the limiter, peak ${peakDb.toFixed(2)} dBFS`);
+      assert.ok(s.soundFramesMixed > 0, 'the mix reached the limiter');
+      assert.ok(peakDb > -40, `the level is heard (peak ${peakDb} dBFS)`);
+      assert.ok(peakDb < -1, `the mix peaks at ${peakDb} dBFS`);
       assert.ok(await page.evaluate(() => window.vibrations) > 0, 'strong hits vibrate the phone');
       await shoot(page, 'first-level-won');
       await page.waitForFunction(() => !window.breakstack.status().storagePending, null, {timeout: 30000});
