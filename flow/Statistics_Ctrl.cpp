@@ -24,13 +24,15 @@ std::string Statistics_Ctrl::LevelName() {
 }
 
 void Statistics_Ctrl::StartGameRecord() {
-    if (!User_Ctrl::isFirstPlay || !User_Ctrl::instance) return;
+    if (!User_Ctrl::isFirstPlay) return;
+    REQUIRE_OR_RETURN(User_Ctrl::instance);
     ZelkorAds::invokeAds(ZelkorAds::ZA_START_UM_LEVEL, LevelName());
 }
 
 void Statistics_Ctrl::FinishGameRecord(bool state) {
     if (state && User_Ctrl::continuePlayCount < UserData::kMaxCount) ++User_Ctrl::continuePlayCount;
-    if (!User_Ctrl::isFirstPlay || !User_Ctrl::instance) return;
+    if (!User_Ctrl::isFirstPlay) return;
+    REQUIRE_OR_RETURN(User_Ctrl::instance);
     ZelkorAds::invokeAds(state ? ZelkorAds::ZA_END_UM_LEVEL : ZelkorAds::ZA_FAIL_UM_LEVEL, LevelName());
 }
 
