@@ -1,6 +1,7 @@
 #include "actors/Fly_Ctrl.h"
 
 #include "actors/Camera_Ctrl.h"
+#include "engine/core/Require.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
@@ -46,7 +47,7 @@ void Fly_Ctrl::Life() {
 
 void Fly_Ctrl::FaceCamera() {
     const engine::Node* camera = ViewingCamera();
-    if (!camera) return;
+    REQUIRE_OR_RETURN(camera);
     const engine::Vector3 at = camera->position();
     if (glm::distance(at, node()->position()) > 0) node()->LookAt(at);
 }

@@ -1,6 +1,7 @@
 #include "actors/Plate_Ctrl.h"
 
 #include "audio/AudioManager.h"
+#include "engine/core/Require.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
@@ -34,7 +35,7 @@ struct Voice {
 // manager there is no voice table, and a missing clip plays silence.
 void PlayPlateVoice(std::string_view group, const Voice& voice, std::string_view channel, float gap) {
     AudioManager* audio = AudioManager::instance;
-    if (!audio) return;
+    REQUIRE_OR_RETURN(audio);
     const GameManager* game = GameManager::instance;
     const engine::AudioClipRef clip = game ? game->sundries.voiceTeam.Get(group, voice.name) : nullptr;
     audio->PlayVoice(channel, gap, true, clip, voice.volume, voice.pitch);

@@ -4,6 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/SecondaryMotion.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Node.h"
 #include "foundation/Public_Ctrl.h"
@@ -207,7 +208,7 @@ Unit_Ctrl::ChainRef Unit_Ctrl::BeginAttack(std::vector<StringFloatPack> targets)
 template <class Pose>
 void Unit_Ctrl::Over(const ChainRef& chain, float time, Pose pose, ChainStep next) {
     Public_Ctrl* scheduler = Public_Ctrl::Instance;
-    if (!scheduler) return;
+    REQUIRE_OR_RETURN(scheduler);
     scheduler->KeepTimeDoing(
         time, TaskTime::Game, chain->taskName,
         [chain, pose](float r) {
@@ -220,7 +221,7 @@ void Unit_Ctrl::Over(const ChainRef& chain, float time, Pose pose, ChainStep nex
 
 void Unit_Ctrl::Wait(const ChainRef& chain, float time, ChainStep next) {
     Public_Ctrl* scheduler = Public_Ctrl::Instance;
-    if (!scheduler) return;
+    REQUIRE_OR_RETURN(scheduler);
     scheduler->WaitTimeToDo(time, TaskTime::Game, chain->taskName, [chain, next] {
         if (Unit_Ctrl* unit = chain->Unit()) (unit->*next)(chain);
     });

@@ -4,6 +4,7 @@
 #include "app/GameHost.h"
 #include "app/Play.h"
 #include "app/Simulation.h"
+#include "app/UserReport.h"
 #include "engine/core/Debug.h"
 #include "engine/storage/SqliteKeyValueStore.h"
 
@@ -63,14 +64,14 @@ int PrintProfile(const std::filesystem::path& dataDir) {
     readOnly.readOnly = true;
     auto opened = engine::SqliteKeyValueStore::Open(file, readOnly);
     if (!opened.store) {
-        fmt::print(stderr, "{}\n", opened.error);
+        TellUser({}, "{}", opened.error);
         return 1;
     }
     using Status = engine::KeyValueStore::ReadStatus;
     const engine::KeyValueStore::ReadResult read = opened.store->Read("userData");
     if (read.status == Status::Failed) {
         // The store has logged why; "no profile" here would send whoever checks the save the wrong way.
-        fmt::print(stderr, "The profile in {} could not be read.\n", file.string());
+        TellUser({}, "The profile in {} could not be read.", file.string());
         return 1;
     }
     if (read.status == Status::Absent)
@@ -158,13 +159,12 @@ int RunCli(int argc, char** argv) {
         for (const auto& [frames, file] : play.screenshotsAt) {
             // The first picture can be taken once one frame has run.
             if (frames < 1) {
-                fmt::print(stderr, "play: --screenshot-at: FRAMES must be a whole number of 1 or more, not {}\n",
-                           frames);
+                TellUser("play", "--screenshot-at: FRAMES must be a whole number of 1 or more, not {}", frames);
                 return 2;
             }
         }
         if (!size.empty() && !ParseSize(size, play.width, play.height)) {
-            fmt::print(stderr, "play: --size must be WIDTHxHEIGHT with both above 0, not \"{}\"\n", size);
+            TellUser("play", "--size must be WIDTHxHEIGHT with both above 0, not \"{}\"", size);
             return 2;
         }
         play.dataDir = hostOptions.dataDir;

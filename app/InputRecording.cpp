@@ -156,12 +156,9 @@ private:
 
 }  // namespace
 
-bool InputRecording::Save(const std::filesystem::path& file, std::string& error) const {
+Result<void> InputRecording::Save(const std::filesystem::path& file) const {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = fmt::format("the recording {} cannot be written", file.string());
-        return false;
-    }
+    if (!out) return Fail("the recording {} cannot be written", file.string());
     nlohmann::ordered_json header;
     header["format"] = kFormat;
     header["version"] = kVersion;
@@ -183,26 +180,19 @@ bool InputRecording::Save(const std::filesystem::path& file, std::string& error)
         out << line.dump() << '\n';
     }
     out.flush();
-    if (!out) {
-        error = fmt::format("the recording {} was not written completely", file.string());
-        return false;
-    }
-    return true;
+    if (!out) return Fail("the recording {} was not written completely", file.string());
+    return {};
 }
 
-std::optional<InputRecording> InputRecording::Load(const std::filesystem::path& file, std::string& error) {
+Result<InputRecording> InputRecording::Load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("the recording {} cannot be read", file.string());
-        return std::nullopt;
-    }
-    return Read(in, file.string(), error);
+    if (!in) return Fail("the recording {} cannot be read", file.string());
+    return Read(in, file.string());
 }
 
-std::optional<InputRecording> InputRecording::Read(std::istream& in, std::string_view name, std::string& error) {
-    const auto refuse = [&](int lineNumber, std::string_view why) {
-        error = fmt::format("{}:{}: {}", name, lineNumber, why);
-        return std::nullopt;
+Result<InputRecording> InputRecording::Read(std::istream& in, std::string_view name) {
+    const auto refuse = [name](int lineNumber, std::string_view why) {
+        return Fail("{}:{}: {}", name, lineNumber, why);
     };
 
     std::string text;

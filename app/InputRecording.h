@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Result.h"
 #include "engine/input/Input.h"
 
 #include <cstdint>
@@ -37,12 +38,12 @@ public:
 
     void Add(std::int64_t frame, const engine::InputEvent& event) { events.push_back({frame, event}); }
 
-    // False, with the reason in `error`, when the file cannot be written.
-    bool Save(const std::filesystem::path& file, std::string& error) const;
-    // Nothing, with the reason in `error`, when the file cannot be read or is not a recording: every line is
-    // checked, so a damaged file is refused whole rather than replayed in part.
-    static std::optional<InputRecording> Load(const std::filesystem::path& file, std::string& error);
+    // Fails, saying why, when the file cannot be written.
+    Result<void> Save(const std::filesystem::path& file) const;
+    // Fails, saying why, when the file cannot be read or is not a recording: every line is checked, so a damaged
+    // file is refused whole rather than replayed in part.
+    static Result<InputRecording> Load(const std::filesystem::path& file);
     // The same from a stream; `name` stands for the file in messages. Every value is checked for its kind and
     // range before it is taken.
-    static std::optional<InputRecording> Read(std::istream& in, std::string_view name, std::string& error);
+    static Result<InputRecording> Read(std::istream& in, std::string_view name);
 };

@@ -8,7 +8,9 @@
 #include "app/GameHost.h"
 #include "app/InputRecording.h"
 #include "app/LayoutReport.h"
+#include "app/Result.h"
 #include "app/Simulation.h"
+#include "app/UserReport.h"
 #include "app/WatchedBot.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/core/Debug.h"
@@ -32,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -73,32 +76,32 @@ int RunHeadlessInstead(const PlayOptions& options) {
 // of theirs in its place.
 class ScratchFolder {
 public:
-    // An empty path() and the reason in `error` when no folder can be made.
-    explicit ScratchFolder(std::string& error) {
+    static Result<ScratchFolder> Make() {
         std::error_code failed;
         const std::filesystem::path temporary = std::filesystem::temp_directory_path(failed);
-        if (failed) {
-            error = fmt::format("no temporary folder for the replay's save ({})", failed.message());
-            return;
-        }
+        if (failed) return Fail("no temporary folder for the replay's save ({})", failed.message());
         std::string pattern = (temporary / "breakstack-replay-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
-            error = fmt::format("cannot make a folder for the replay's save in {} ({})", temporary.string(),
-                                std::strerror(errno));
-            return;
+            return Fail("cannot make a folder for the replay's save in {} ({})", temporary.string(),
+                        std::strerror(errno));
         }
-        folder = pattern;
+        return ScratchFolder(pattern);
     }
     ~ScratchFolder() {
         std::error_code ignored;
         if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
     }
+    // The folder has one owner: a moved-from one removes nothing.
+    ScratchFolder(ScratchFolder&& other) noexcept : folder(std::exchange(other.folder, {})) {}
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(ScratchFolder&&) = delete;
 
     const std::filesystem::path& path() const { return folder; }
 
 private:
+    explicit ScratchFolder(std::filesystem::path made) : folder(std::move(made)) {}
+
     std::filesystem::path folder;
 };
 
@@ -106,7 +109,7 @@ bool WriteLayoutReport(const std::filesystem::path& file) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << LayoutReport::Of().ToJson() << '\n';
     if (out) return true;
-    fmt::print(stderr, "play: could not write the layout report {}\n", file.string());
+    TellUser("play", "could not write the layout report {}", file.string());
     return false;
 }
 
@@ -133,12 +136,12 @@ using FeedQueue = std::multimap<std::int64_t, engine::InputEvent>;
 // can be made), from the profile it was recorded with, its events waiting in the queue for their frames
 // (QueueReplay).
 bool SetUpReplay(std::optional<ScratchFolder>& scratch, PlayOptions& options) {
-    std::string error;
-    scratch.emplace(error);
-    if (scratch->path().empty()) {
-        fmt::print(stderr, "play: {}\n", error);
+    Result<ScratchFolder> made = ScratchFolder::Make();
+    if (!made) {
+        TellUser("play", "{}", made.error());
         return false;
     }
+    scratch.emplace(std::move(*made));
     options.dataDir = scratch->path();
     return true;
 }
@@ -163,9 +166,8 @@ InputRecording StartRecording(const PlayOptions& options, GameHost& host) {
 // False, with the reason printed, when the recording cannot be written.
 bool SaveRecording(InputRecording& recording, const PlayOptions& options, std::int64_t framesRun) {
     recording.frames = framesRun;
-    std::string error;
-    if (!recording.Save(options.record, error)) {
-        fmt::print(stderr, "play: {}\n", error);
+    if (const Result<void> saved = recording.Save(options.record); !saved) {
+        TellUser("play", "{}", saved.error());
         return false;
     }
     engine::Debug::Log("{} input events over {} frames recorded to {}", recording.events.size(), framesRun,
@@ -287,7 +289,7 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
     int result = RunFrames(*app, options, watched.get(), framesRun) ? 0 : 1;
     if (!options.screenshot.empty() && !app->SaveScreenshot(options.screenshot)) result = 1;
     if (replay && framesRun < replay->frames && options.frames <= 0) {
-        fmt::print(stderr, "play: the window closed after {} of the recording's {} frames\n", framesRun, replay->frames);
+        TellUser("play", "the window closed after {} of the recording's {} frames", framesRun, replay->frames);
     }
     if (recordingInput && !SaveRecording(recording, options, framesRun)) result = 1;
     world.hooks().readInput = windowInput;
@@ -303,12 +305,12 @@ int RunPlay(const PlayOptions& requested) {
     PlayOptions options = requested;
     std::optional<InputRecording> replay;
     if (!options.replay.empty()) {
-        std::string error;
-        replay = InputRecording::Load(options.replay, error);
-        if (!replay) {
-            fmt::print(stderr, "play: {}\n", error);
+        Result<InputRecording> loaded = InputRecording::Load(options.replay);
+        if (!loaded) {
+            TellUser("play", "{}", loaded.error());
             return 1;
         }
+        replay = std::move(*loaded);
         options.seed = replay->seed;
         options.width = replay->width;
         options.height = replay->height;
@@ -317,11 +319,11 @@ int RunPlay(const PlayOptions& requested) {
     }
     const std::optional<LanguageType> language = LanguageFromOption(options.language);
     if (!language) {
-        fmt::print(stderr, "play: unknown language \"{}\" (zh, en or th)\n", options.language);
+        TellUser("play", "unknown language \"{}\" (zh, en or th)", options.language);
         return 2;
     }
     if (options.width <= 0 || options.height <= 0) {
-        fmt::print(stderr, "play: the window size must be above 0\n");
+        TellUser("play", "the window size must be above 0");
         return 2;
     }
 

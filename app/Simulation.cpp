@@ -3,6 +3,7 @@
 #include "app/GameHost.h"
 #include "app/LevelRecords.h"
 #include "app/SimulationBook.h"
+#include "app/UserReport.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Text.h"
@@ -169,17 +170,14 @@ void PrintSummary(GameHost& host, const SimSummary& summary, const SimulationBoo
 class ProgressBar {
 public:
     explicit ProgressBar(int levels) : total(levels), shown(levels > 0 && isatty(fileno(stderr))) { Draw(0); }
-    ~ProgressBar() {
-        if (shown) fmt::print(stderr, "\n");
-    }
+    ~ProgressBar() { EndProgressLine(); }
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
     void Draw(int done) const {
         if (!shown) return;
         const int filled = done * kBarWidth / total;
-        fmt::print(stderr, "\r[{:=<{}}{: <{}}] {}/{} levels", "", filled, "", kBarWidth - filled, done, total);
-        std::fflush(stderr);
+        ShowProgressLine(fmt::format("[{:=<{}}{: <{}}] {}/{} levels", "", filled, "", kBarWidth - filled, done, total));
     }
 
 private:
@@ -191,7 +189,7 @@ private:
 
 int RunSimulation(GameHost& host, const SimOptions& options) {
     if (options.levels < 0) {
-        fmt::print(stderr, "sim: --levels must be 0 or more, not {}\n", options.levels);
+        TellUser("sim", "--levels must be 0 or more, not {}", options.levels);
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -233,11 +231,10 @@ int RunSimulation(GameHost& host, const SimOptions& options) {
                 levelWall = now;
                 bar.Draw(played);
             } else if (frames - levelStart > kLevelFrameCap) {
-                fmt::print(stderr,
-                           "\nsim: level {} of {} did not end within {} frames ({} s of game time); the autoplay bot "
-                           "was {}.\n",
-                           played + 1, options.levels, kLevelFrameCap, kLevelFrameCap / kFramesPerSecond,
-                           bot.activity());
+                TellUser("sim",
+                         "level {} of {} did not end within {} frames ({} s of game time); the autoplay bot was {}.",
+                         played + 1, options.levels, kLevelFrameCap, kLevelFrameCap / kFramesPerSecond,
+                         bot.activity());
                 return 1;
             }
         }
@@ -259,6 +256,6 @@ int RunSimulation(GameHost& host, const SimOptions& options) {
     if (!options.soak) return 0;
     std::vector<std::string> faults = book.SoakFaults(options.checkGrowth);
     for (const std::string& mode : UnplayedTableModes(book)) faults.push_back("no level of " + mode + " was played");
-    for (const std::string& fault : faults) fmt::print(stderr, "sim: {}\n", fault);
+    for (const std::string& fault : faults) TellUser("sim", "{}", fault);
     return faults.empty() ? 0 : 3;
 }

@@ -6,6 +6,7 @@
 #include "actors/Unit_Ctrl.h"
 #include "city/CityCamera_Ctrl.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Require.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -100,7 +101,7 @@ void CityMode_Manager::Start() {
     });
     showScenePerformanceStart.Add([this](float delay) {
         touchActive = false;
-        if (!Public_Ctrl::Instance) return;
+        REQUIRE_OR_RETURN(Public_Ctrl::Instance);
         // As the new buildings begin to grow, the camera draws back and the building wave is heard.
         Public_Ctrl::Instance->WaitTimeToDo(delay, TaskTime::Game, kCameraMoveTask, [] {
             if (CityCamera_Ctrl* rig = CityCamera_Ctrl::instance) rig->MovePerformance(1.6f, 0.8f, 0);
@@ -218,7 +219,7 @@ void CityMode_Manager::OnTouched(int index, TouchBaseType touchType, engine::Vec
 
 void CityMode_Manager::CitySceneLevelUpButton() {
     User_Ctrl* user = User();
-    if (!user) return;
+    REQUIRE_OR_RETURN(user);
     // Runs inside AddDiamond once the diamonds are taken, before the profile is saved.
     const VoidEvent paid = [this] {
         const int level = CityLevel();
@@ -242,7 +243,7 @@ void CityMode_Manager::SceneLevelUp() {
 // Scenes.
 
 engine::Node* CityMode_Manager::CreateScene(const CityScenesData& row) {
-    if (!row.scene || !Public_Ctrl::Instance) return nullptr;
+    REQUIRE_OR_RETURN(row.scene && Public_Ctrl::Instance, nullptr);
     engine::Node* scene = Public_Ctrl::Instance->Create(kPoolClass, std::to_string(row.scene->InstanceId()), *row.scene,
                                                         cityCase, engine::Vector3(0, 0, 0), 0);
     if (scene) {
@@ -272,7 +273,7 @@ std::vector<engine::Node*> CityMode_Manager::TakeItemPositions(int level) {
 
 void CityMode_Manager::RefreshScene() {
     const CityScenesData* row = Row(CityLevel());
-    if (!row) return;
+    REQUIRE_OR_RETURN(row);
     const int level = std::clamp(CityLevel(), 0, static_cast<int>(scenes.size()) - 1);
     engine::RenderSettings* settings = engine::RenderSettings::Of(world());
     if (settings && settings->skybox) settings->skybox->SetFloat("_Blend", row->_skyBoxBlend);
@@ -285,7 +286,7 @@ void CityMode_Manager::RefreshScene() {
 }
 
 void CityMode_Manager::RefreshScenePerformance() {
-    if (scenes.empty()) return;
+    REQUIRE_OR_RETURN(!scenes.empty());
     const int last = static_cast<int>(scenes.size()) - 1;
     const CityScenesData& previous = *Row(CityLevel() - 1);
     const CityScenesData& current = *Row(CityLevel());
@@ -323,7 +324,7 @@ std::vector<engine::Node*> CityMode_Manager::FindAllItems(const engine::Node* sc
 // The waves.
 
 float CityMode_Manager::WaveDelay(const engine::Node& item) const {
-    if (!center || !edge) return 0;
+    REQUIRE_OR_RETURN(center && edge, 0);
     const float radius = HorizontalDistance(center->position(), edge->position());
     // A rim on the centre would divide by zero: everything starts at once instead.
     if (!(radius > 0)) return 0;

@@ -10,6 +10,7 @@
 #include "city/CityMode_Manager.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
+#include "engine/core/Require.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
@@ -61,7 +62,7 @@ int GameLevel() { return User() ? User()->userData.gameLevel : 0; }
 // Every renderer of the fighter, active or not, to the layer "Default" (upgrade shows move them elsewhere).
 void FighterToDefaultLayer() {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter) return;
+    REQUIRE_OR_RETURN(fighter);
     std::vector<engine::Renderer*> renderers;
     fighter->node()->GetComponentsInChildren(renderers, true);
     const int layer = engine::LayerFromName("Default");
@@ -93,7 +94,7 @@ float CameraHeight() {
 // The sky of `skies` for height `h`, with its blend written unclamped into the material's "_Blend".
 void ApplySky(const engine::World* world, const SkyBoxDatasGroup& skies, float h) {
     engine::RenderSettings* settings = engine::RenderSettings::Of(world);
-    if (!settings) return;
+    REQUIRE_OR_RETURN(settings);
     settings->skybox = skies.GetSkyBox(h);
     if (settings->skybox) settings->skybox->SetFloat("_Blend", skies.GetBlend(h));
 }
@@ -102,7 +103,7 @@ void ApplySky(const engine::World* world, const SkyBoxDatasGroup& skies, float h
 // button when no finger is on the screen.
 bool TappedOutsideInterface(const engine::World& world) {
     const engine::Input* input = world.GetService<engine::Input>();
-    if (!input) return false;
+    REQUIRE_OR_RETURN(input, false);
     engine::EventSystem* events = world.GetService<engine::EventSystem>();
     if (input->touchCount() > 0) {
         const engine::Touch& touch = input->GetTouch(0);
@@ -148,7 +149,7 @@ void UpgradeHint(GameManager& game) {
     User_Ctrl* user = User();
     const Shop_Ctrl* shop = Shop_Ctrl::instance;
     UiManager* ui = Ui();
-    if (!user || !shop || !ui) return;
+    REQUIRE_OR_RETURN(user && shop && ui);
     const UserData& profile = user->userData;
     if (profile.money >= shop->OtherLevelPrice()) ++game.levelUnUpRoundCount;
     if (game.levelUnUpRoundCount <= 1 && user->allLevel() != 0) return;
@@ -173,7 +174,7 @@ void UpgradeHint(GameManager& game) {
 // there.
 void DeveloperKeys(GameManager& game) {
     const engine::Input* input = game.world()->GetService<engine::Input>();
-    if (!input) return;
+    REQUIRE_OR_RETURN(input);
     const DeveloperTarget target = DeveloperActions::TargetOf(game);
     for (const DeveloperAction& action : DeveloperActions::All()) {
         if (DeveloperActions::Pressed(action, *input)) DeveloperActions::Run(action, target);
@@ -336,7 +337,8 @@ void GameManager::OnContinue() {
     ReturnToMenu();
     const CityMode_Manager* city = CityMode_Manager::instance;
     const User_Ctrl* user = User();
-    if (!city || !user) return;
+    REQUIRE_OR_RETURN(user);
+    if (!city) return;
     const bool scenesLeft = user->userData.cityLevel <= static_cast<int>(city->scenes.size()) - 1;
     if (scenesLeft && user->userData.diamond >= Formula_Data::PayDiamondByCityLevel_1() &&
         !user->userData.isDontBackToCity) {
@@ -379,6 +381,7 @@ void GameManager::ShowAds(const VoidEvent& reward, const VoidEvent&) { reward();
 
 const SceneData* GameManager::shouldSceneData() const {
     const LevelDataConfig* table = LevelDataConfig::instance;
+    // The host refuses to start without levels; only a world built by hand gets here without them.
     if (!table || table->levelDatas.empty()) return nullptr;
     const int last = static_cast<int>(table->levelDatas.size()) - 1;
     return table->SceneOfRow(std::clamp(GameLevel(), 0, last), SceneDataGroup);
@@ -404,7 +407,7 @@ void GameManager::SetScene(std::string_view name) {
     if (cityRoot) cityRoot->SetActive(!scene->sceneObject);
 
     engine::RenderSettings* settings = engine::RenderSettings::Of(world());
-    if (!settings) return;
+    REQUIRE_OR_RETURN(settings);
     settings->ambientMode = scene->ambientMode;
     if (scene->ambientMode == engine::AmbientMode::Skybox) {
         settings->ambientIntensity = scene->intersity;

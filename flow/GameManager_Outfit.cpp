@@ -4,6 +4,7 @@
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/TrailRenderer.h"
@@ -56,10 +57,10 @@ engine::Node* GameManager::SetPlayerFigure(int index) {
     Unit_Ctrl* unit = nullptr;
     if (!OutfitReady("SetPlayerFigure", unit)) return nullptr;
     const GoodsObjectData* entry = EntryFor(Shop_Ctrl::instance->figures, index);
-    if (!entry) return nullptr;
+    REQUIRE_OR_RETURN(entry, nullptr);
     engine::Debug::Log("Player figure {}", index);
     if (unit->figure_An) unit->figure_An->node()->SetActive(false);
-    if (!entry->goodsObject) return nullptr;
+    REQUIRE_OR_RETURN(entry->goodsObject, nullptr);
     engine::Node* figure = TakeModel("Figure", index, *entry->goodsObject, *unit->node());
     RestoreMaterial(*figure, entry->goodsObject->GetComponentInChildren<engine::SkinnedMeshRenderer>(true));
     figure->SetEulerAngles(engine::Vector3(0, 180, 0));
@@ -71,7 +72,7 @@ engine::Node* GameManager::SetPlayerHelmet(int index) {
     Unit_Ctrl* unit = nullptr;
     if (!OutfitReady("SetPlayerHelmet", unit)) return nullptr;
     const GoodsObjectData* entry = EntryFor(Shop_Ctrl::instance->helmets, index);
-    if (!entry || !entry->goodsObject) return nullptr;
+    REQUIRE_OR_RETURN(entry && entry->goodsObject, nullptr);
     engine::Node* forehead = unit->forehead();
     if (!forehead) {
         engine::Debug::LogWarning("SetPlayerHelmet: the figure has no \"Forehead\"");
@@ -88,7 +89,7 @@ engine::Node* GameManager::SetPlayerGlove(int index) {
     Unit_Ctrl* unit = nullptr;
     if (!OutfitReady("SetPlayerGlove", unit)) return nullptr;
     const GoodsObjectData* entry = EntryFor(Shop_Ctrl::instance->gloves, index);
-    if (!entry || !entry->goodsObject) return nullptr;
+    REQUIRE_OR_RETURN(entry && entry->goodsObject, nullptr);
     engine::Node* palm = unit->palm();
     if (!palm) {
         engine::Debug::LogWarning("SetPlayerGlove: the figure has no \"Palm\"");

@@ -10,6 +10,7 @@
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/AnimationCurve.h"
 #include "engine/core/Random.h"
+#include "engine/core/Require.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
@@ -78,7 +79,7 @@ Plate_Ctrl* StepTemplate(const GameManager& game) { return game.sundries.objectT
 
 // The stacking step of the template; 0 when the template or its points are missing.
 float StepHeight(const Plate_Ctrl* box) {
-    if (!box || !box->place || !box->bottom) return 0;
+    REQUIRE_OR_RETURN(box && box->place && box->bottom, 0);
     return box->place->position().y - box->bottom->position().y;
 }
 
@@ -87,7 +88,7 @@ float StepHeight(const Plate_Ctrl* box) {
 engine::Node* SpawnReward(GameManager& game, std::string_view item, const engine::MaterialRef& material,
                           const engine::Vector3& pos, float sizeMultiple, const engine::Vector3& euler) {
     const engine::Node* source = game.sundries.objectTeam.Get("Prefab", item);
-    if (!source || !Public_Ctrl::Instance) return nullptr;
+    REQUIRE_OR_RETURN(source && Public_Ctrl::Instance, nullptr);
     engine::Node* reward = Public_Ctrl::Instance->Create("Things", item, *source, game.things_Case, pos, 0);
     reward->SetLocalScale(source->localScale() * sizeMultiple);
     if (auto* renderer = reward->GetComponent<engine::MeshRenderer>()) renderer->sharedMaterial = material;
@@ -99,7 +100,7 @@ engine::Node* SpawnReward(GameManager& game, std::string_view item, const engine
 
 void Fly(engine::Node& reward, const engine::Vector3& velocity) {
     auto* body = reward.GetComponent<engine::RigidBody>();
-    if (!body) return;
+    REQUIRE_OR_RETURN(body);
     body->SetKinematic(false);
     body->SetVelocity(velocity);
 }
@@ -111,7 +112,7 @@ void Fly(engine::Node& reward, const engine::Vector3& velocity) {
 void FlyApart(engine::Node& reward, const engine::Vector3& velocity) {
     Fly(reward, velocity);
     auto* collider = reward.GetComponent<engine::Collider>();
-    if (!collider || !Public_Ctrl::Instance) return;
+    REQUIRE_OR_RETURN(collider && Public_Ctrl::Instance);
     collider->SetEnabled(false);
     Public_Ctrl::Instance->WaitTimeToDo(kBurstSpreadSeconds, TaskTime::Game, "",
                                         [collider] { collider->SetEnabled(true); });
@@ -197,7 +198,7 @@ std::optional<engine::Vector3> CounterTarget(const Kind& kind) {
     engine::Camera* lens = Camera_Ctrl::instance ? Camera_Ctrl::instance->camera() : nullptr;
     const auto* rect = icon ? icon->GetComponent<engine::RectTransform>() : nullptr;
     const engine::Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
-    if (!icon || !lens) return std::nullopt;
+    REQUIRE_OR_RETURN(icon && lens, std::nullopt);
     const engine::Vector2 screen =
         canvas ? canvas->LocalToScreen(canvas->node()->InverseTransformPoint(icon->position()))
                : engine::Vector2(icon->position());
@@ -306,7 +307,8 @@ void LiftOff(const CollectionRef& collection) {
 void Collect(GameManager& game, const Kind& kind, std::vector<engine::Node*>& lying,
              std::vector<engine::Node*>& melting, const engine::MaterialRef& material) {
     Public_Ctrl* tasks = Public_Ctrl::Instance;
-    if (lying.empty() || !tasks) return;
+    if (lying.empty()) return;
+    REQUIRE_OR_RETURN(tasks);
     auto collection = std::make_shared<Collection>();
     collection->game = &game;
     collection->kind = &kind;

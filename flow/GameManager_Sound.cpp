@@ -1,5 +1,6 @@
 #include "audio/MusicPlayer.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/core/Require.h"
 #include "engine/device/Haptics.h"
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
@@ -23,7 +24,8 @@ engine::AudioBackend* Audio(const engine::World* world) {
 
 void GameManager::MachineShake(float time, [[maybe_unused]] int level) {
     const User_Ctrl* user = User_Ctrl::instance;
-    if (!user || !user->haveShake()) return;
+    REQUIRE_OR_RETURN(user);
+    if (!user->haveShake()) return;
     Public_Ctrl* tasks = Public_Ctrl::Instance;
     if (time <= 0 || !tasks) {
         if (tasks) tasks->StopIE("PhoneShake");
@@ -39,7 +41,7 @@ void GameManager::SwitchVoice(bool onOff) {
     if (MusicPlayer* music = MusicPlayer::instance) music->Follow(onOff);
 
     engine::AudioBackend* audio = Audio(world());
-    if (!audio) return;
+    REQUIRE_OR_RETURN(audio);
     const float target = onOff ? 1.0f : 0.0f;
     Public_Ctrl* tasks = Public_Ctrl::Instance;
     if (!tasks) {

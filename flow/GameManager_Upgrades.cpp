@@ -9,6 +9,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/SecondaryMotion.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TrailRenderer.h"
@@ -67,7 +68,7 @@ void FlyCameraTo(std::string_view stand, VoidEvent end) {
     Public_Ctrl::Instance->KeepTimeDoing(
         1, TaskTime::Game, "",
         [closeUp](float remaining) {
-            if (!Camera_Ctrl::instance) return;
+            REQUIRE_OR_RETURN(Camera_Ctrl::instance);
             const float t = std::clamp((remaining - 0.6f) / 0.6f, 0.0f, 1.0f);
             const engine::Vector3 from = StandPosition(closeUp);
             Camera_Ctrl::instance->pos = from + (StandPosition("Menu") - from) * t;
@@ -126,7 +127,7 @@ FloatEvent ExperienceIconTrail(UiManager& ui) {
         ++*next;
         engine::Node* iconTemplate = manager->Element("Prefab", "ExpLogo_Image");
         engine::Node* bar = manager->Child("Game_Panel", "Exp_Case", "Exp_Progress");
-        if (!iconTemplate || !bar || !Public_Ctrl::Instance) return;
+        REQUIRE_OR_RETURN(iconTemplate && bar && Public_Ctrl::Instance);
         const float scale = manager->canvas && manager->canvas->scaleFactor() > 0 ? manager->canvas->scaleFactor() : 1;
         const auto* barRect = bar->GetComponent<engine::RectTransform>();
         const float barWidth = barRect ? barRect->rect().width() : 0;
@@ -167,7 +168,7 @@ void EndUpgradeAtMenu(GameManager& game, void (UiManager::*homing)()) {
 // the profile's level is put on.
 void RefreshPartPerformance(GameManager& game, int index, bool helmet) {
     User_Ctrl* user = User_Ctrl::instance;
-    if (!user || !Public_Ctrl::Instance) return;
+    REQUIRE_OR_RETURN(user && Public_Ctrl::Instance);
     int& level = helmet ? user->userData.helmetLevel : user->userData.gloveLevel;
     if (index >= 0) level = index;
     SetFighterId(helmet ? -2 : -3);
@@ -191,7 +192,7 @@ void RefreshPartPerformance(GameManager& game, int index, bool helmet) {
 
 void GameManager::PayMoneyUpLevel() {
     User_Ctrl* user = User_Ctrl::instance;
-    if (!user || !Shop_Ctrl::instance) return;
+    REQUIRE_OR_RETURN(user && Shop_Ctrl::instance);
     const bool paid = user->AddMoney(-Shop_Ctrl::instance->UserLevelPrice(), VoidEvent([this] {
                                          UpLevelAndRefreshFigure();
                                          levelUnUpRoundCount = 0;
@@ -202,7 +203,7 @@ void GameManager::PayMoneyUpLevel() {
 
 void GameManager::PayMoneyHelmetUpLevel() {
     User_Ctrl* user = User_Ctrl::instance;
-    if (!user || !Shop_Ctrl::instance) return;
+    REQUIRE_OR_RETURN(user && Shop_Ctrl::instance);
     const bool paid = user->AddMoney(-Shop_Ctrl::instance->OtherLevelPrice(), VoidEvent([this, user] {
                                          user->userData.helmetLevel = SaturatingAdd(user->userData.helmetLevel, 1);
                                          levelUnUpRoundCount = 0;
@@ -215,7 +216,7 @@ void GameManager::PayMoneyHelmetUpLevel() {
 
 void GameManager::PayMoneyGloveUpLevel() {
     User_Ctrl* user = User_Ctrl::instance;
-    if (!user || !Shop_Ctrl::instance) return;
+    REQUIRE_OR_RETURN(user && Shop_Ctrl::instance);
     const bool paid = user->AddMoney(-Shop_Ctrl::instance->OtherLevelPrice(), VoidEvent([this, user] {
                                          user->userData.gloveLevel = SaturatingAdd(user->userData.gloveLevel, 1);
                                          levelUnUpRoundCount = 0;
@@ -235,13 +236,13 @@ void GameManager::UpLevelAndRefreshFigure() {
 
 void GameManager::RefreshFigurePerformance() {
     User_Ctrl* user = User_Ctrl::instance;
-    if (!user) return;
+    REQUIRE_OR_RETURN(user);
     const int oldLimit = user->currentExperienceLimit();
     if (!user->JudgeUpLevel()) {
         ReleaseSettlement(kBankingLock);
         return;
     }
-    if (!Public_Ctrl::Instance) return;
+    REQUIRE_OR_RETURN(Public_Ctrl::Instance);
     UiManager* ui = UiManager::instance;
 
     // The old bar drains while the icons leave it; the level goes up at once.
@@ -302,7 +303,7 @@ void GameManager::RefreshGlovePerformance(int index) {
 
 void GameManager::GetViceExperience(int value) {
     User_Ctrl* user = User_Ctrl::instance;
-    if (!user) return;
+    REQUIRE_OR_RETURN(user);
     const int old = user->viceExperience;
     user->viceExperience = SaturatingAdd(old, value);
     if (UiManager::instance)
@@ -316,7 +317,7 @@ void GameManager::GetViceExperience(int value) {
 // level banks nothing; its bar returns to the saved experience instead.
 void GameManager::GetRealExperience(bool havePerformance) {
     User_Ctrl* user = User_Ctrl::instance;
-    if (!user) return;
+    REQUIRE_OR_RETURN(user);
     HoldSettlement(kBankingLock);
     const int old = user->userData.experience;
     user->ChangeExp(user->viceExperience);

@@ -3,6 +3,7 @@
 #include "foundation/WholePart.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
+#include "engine/core/Require.h"
 
 #include <cmath>
 #include <utility>
@@ -61,7 +62,7 @@ int Shop_Ctrl::GoodsPrice(int index) const {
 
 int Shop_Ctrl::AllPrice() const {
     const User_Ctrl* user = User_Ctrl::instance;
-    if (!user) return 0;
+    REQUIRE_OR_RETURN(user, 0);
     // G / 10 and G / 20 are real divisions: a level between two tens already costs more.
     const float allLevel = static_cast<float>(user->allLevel());
     const float gameLevel = static_cast<float>(user->userData.gameLevel);

@@ -5,6 +5,7 @@
 #include "foundation/WholePart.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
+#include "engine/core/Require.h"
 
 #include <fmt/format.h>
 
@@ -17,19 +18,21 @@ void Statistics_Ctrl::OnDestroy() {
 }
 
 std::string Statistics_Ctrl::LevelName() {
-    if (!User_Ctrl::instance) return {};
+    REQUIRE_OR_RETURN(User_Ctrl::instance, {});
     // Widened so that the last representable level still gets its own number.
     return fmt::format("level{}", static_cast<std::int64_t>(User_Ctrl::instance->userData.gameLevel) + 1);
 }
 
 void Statistics_Ctrl::StartGameRecord() {
-    if (!User_Ctrl::isFirstPlay || !User_Ctrl::instance) return;
+    if (!User_Ctrl::isFirstPlay) return;
+    REQUIRE_OR_RETURN(User_Ctrl::instance);
     ZelkorAds::invokeAds(ZelkorAds::ZA_START_UM_LEVEL, LevelName());
 }
 
 void Statistics_Ctrl::FinishGameRecord(bool state) {
     if (state && User_Ctrl::continuePlayCount < UserData::kMaxCount) ++User_Ctrl::continuePlayCount;
-    if (!User_Ctrl::isFirstPlay || !User_Ctrl::instance) return;
+    if (!User_Ctrl::isFirstPlay) return;
+    REQUIRE_OR_RETURN(User_Ctrl::instance);
     ZelkorAds::invokeAds(state ? ZelkorAds::ZA_END_UM_LEVEL : ZelkorAds::ZA_FAIL_UM_LEVEL, LevelName());
 }
 
@@ -41,7 +44,7 @@ void Statistics_Ctrl::TripleMoney() {
 
     ZelkorAds::invokeAds(ZelkorAds::ZA_ADD_UM_EVENT, "av_gold");
     GameManager* game = GameManager::instance;
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     game->ShowAds(
         [game] {
             // Rains from the sky and is credited at once; the pickups then fly to their counters.

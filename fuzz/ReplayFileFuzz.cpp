@@ -13,9 +13,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in{std::string(fuzz::Text(data, size))};
-    std::string error;
-    const std::optional<InputRecording> recording = InputRecording::Read(in, "fuzz.replay", error);
-    fuzz::Require(recording.has_value() == error.empty(), "a recording or a reason, never both");
+    const Result<InputRecording> recording = InputRecording::Read(in, "fuzz.replay");
+    fuzz::Require(static_cast<bool>(recording) == recording.error().empty(), "a recording or a reason, never both");
     if (!recording) return 0;
     fuzz::Require(recording->width > 0 && recording->height > 0, "the window size is above 0");
     fuzz::Require(recording->frameSeconds > 0, "the frame time is above 0");

@@ -1,6 +1,7 @@
 #include "ui/InterfaceSounds.h"
 
 #include "audio/AudioManager.h"
+#include "engine/core/Require.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 #include "flow/GameManager.h"
@@ -22,7 +23,7 @@ constexpr float kVolume = 0.7f;
 
 void Play(std::string_view clip) {
     const GameManager* game = GameManager::instance;
-    if (!game || !AudioManager::instance) return;
+    REQUIRE_OR_RETURN(game && AudioManager::instance);
     // With the sound off these are not started at all; the game's own sounds play on at listener volume 0.
     if (const User_Ctrl* user = User_Ctrl::instance; user && !user->haveVoice()) return;
     const engine::AudioClipRef sound = game->sundries.voiceTeam.Get(kGroup, clip);

@@ -1,5 +1,6 @@
 #include "ui/Localization_Text.h"
 
+#include "engine/core/Require.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Text.h"
 #include "ui/Localization_Ctrl.h"
@@ -7,7 +8,8 @@
 void Localization_Text::Init() {
     if (!_text) _text = node()->GetComponent<engine::Text>();
     Localization_Ctrl* localization = Localization_Ctrl::instance;
-    if (!_text || !localization) return;
+    REQUIRE_OR_RETURN(_text);
+    if (!localization) return;
     if (std::optional<std::string> text = localization->GetText(id)) _text->text = std::move(*text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/UiManager.h"
 
+#include "engine/core/Require.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -59,7 +60,7 @@ engine::Vector3 ScreenPointOf(const engine::Node* element) {
 
 void SetCounter(const UiManager& ui, std::string_view caseName, std::string_view textName, int value) {
     auto* text = ui.ChildAs<engine::Text>(kPublicPanel, caseName, textName);
-    if (!text) return;
+    REQUIRE_OR_RETURN(text);
     text->text = fmt::format("{}", value);
     if (auto* counter = ui.ElementAs<engine::RectTransform>(kPublicPanel, caseName)) {
         const float width = static_cast<float>(Public_Ctrl::GetTextWidth(*text) + 80);
@@ -108,7 +109,8 @@ void SetViceExperienceAt(const UiManager& ui, float remaining, float duration, i
 // The last icon lets the current mode judge its round again.
 void ReleaseViceExperienceLock() {
     GameManager* game = GameManager::instance;
-    if (!game || !game->mode) return;
+    REQUIRE_OR_RETURN(game);
+    if (!game->mode) return;
     std::vector<std::string>& locks = game->mode->roundLocks;
     const auto held = std::find(locks.begin(), locks.end(), "GetViceExperience");
     if (held != locks.end()) locks.erase(held);
@@ -118,7 +120,7 @@ void ReleaseViceExperienceLock() {
 // 0.5 s and bursts there.
 void FlyViceExperienceIcon(UiManager& ui, int index, int count, engine::Vector3 from, engine::Vector3 to) {
     engine::Node* iconTemplate = ui.Element("Prefab", "ExpLogo_Image");
-    if (!iconTemplate) return;
+    REQUIRE_OR_RETURN(iconTemplate);
     const float scale = ui.canvas && ui.canvas->scaleFactor() > 0 ? ui.canvas->scaleFactor() : 1;
     // Screen pixels to canvas units: the icons' parent measures from the screen's lower-left corner.
     const auto place = [scale](engine::Node& icon, engine::Vector3 screenPoint) {
@@ -192,7 +194,7 @@ void UiManager::PlayDiamondParticle() {
 
 void UiManager::SetLevel(int level) {
     auto* label = ChildAs<engine::Text>(kGamePanel, kExperienceCase, "Level_Text");
-    if (!label) return;
+    REQUIRE_OR_RETURN(label);
     const bool chinese = Localization_Ctrl::instance && Localization_Ctrl::instance->IsChinese();
     // Widened so that the largest level still shows one more than itself.
     label->text = fmt::format("{}{}", chinese ? "等级" : "LV", static_cast<std::int64_t>(level) + 1);
@@ -200,7 +202,7 @@ void UiManager::SetLevel(int level) {
 
 void UiManager::RefreshLevelAndExperience() {
     User_Ctrl* user = User_Ctrl::instance;
-    if (!user) return;
+    REQUIRE_OR_RETURN(user);
     // Ends: every level-up takes at least 1 experience away.
     while (user->JudgeUpLevelAndUp()) {
     }
@@ -215,7 +217,7 @@ void UiManager::RefreshLevelAndExperience() {
 
 void UiManager::ChangeExperience(int initValue, int targetValue, int maxValue, float time) {
     auto* fill = ChildAs<engine::Image>(kGamePanel, kExperienceCase, "Exp_Progress");
-    if (!fill) return;
+    REQUIRE_OR_RETURN(fill);
     const engine::Color restColor = fill->color;
     const float from = Ratio(initValue, maxValue);
     const float to = Ratio(targetValue, maxValue);

@@ -1,3 +1,4 @@
+#include "engine/core/Require.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -45,7 +46,7 @@ void UiManager::RefreshForceProgress(int maxValue, const std::vector<ProgressPac
     }
 
     engine::Node* arcTemplate = Child(kPanel, kMeter, "Progress_Image");
-    if (!arcTemplate) return;
+    REQUIRE_OR_RETURN(arcTemplate);
     for (const Band& band : kBands) {
         const engine::Color colour = Colour(band.colour);
         for (const ProgressPack& pack : progressPacks) {
@@ -101,7 +102,7 @@ void UiManager::ChargeForceProgress(float value, int maxValue, bool isPerformanc
         return;
     }
     if (score) score->text = "0";
-    if (!arrow) return;
+    REQUIRE_OR_RETURN(arrow);
     const engine::Quaternion from = arrow->localRotation();
     constexpr float duration = 0.2f;
     needleReturning = true;
@@ -112,7 +113,7 @@ void UiManager::ChargeForceProgress(float value, int maxValue, bool isPerformanc
 
 void UiManager::ChargeForceProgressText(float value, bool isZoom) {
     engine::Text* score = MeterScore();
-    if (!score) return;
+    REQUIRE_OR_RETURN(score);
     WriteWholePart(score->text, value);
     if (!isZoom) return;
     engine::Node* number = score->node();
@@ -170,7 +171,7 @@ void UiManager::HideHandCircleCase(float time) {
     auto* handle = handCircleHandle ? handCircleHandle->rectTransform() : nullptr;
     auto* circle = handCircleParent ? handCircleParent->rectTransform() : nullptr;
     auto* line = handLineCase ? handLineCase->rectTransform() : nullptr;
-    if (!handle || !circle || !line) return;
+    REQUIRE_OR_RETURN(handle && circle && line);
     const engine::Vector2 h0 = handle->anchoredPosition();
     const engine::Vector2 c = circle->anchoredPosition();
     const engine::Vector2 size0 = line->sizeDelta();

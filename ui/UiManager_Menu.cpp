@@ -1,6 +1,7 @@
 #include "ui/UiManager.h"
 
 #include "city/CityMode_Manager.h"
+#include "engine/core/Require.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
@@ -120,7 +121,7 @@ bool UiManager::MoneyChanged(bool isPerformance) {
 
 bool UiManager::DiamondChanged(bool isPerformance) {
     const UserData* profile = Profile();
-    if (!profile) return true;
+    REQUIRE_OR_RETURN(profile, true);
     if (!isPerformance) ChangeDiamondCase(profile->diamond);
     RefreshCityUpLevelButton(profile->diamond >= Formula_Data::PayDiamondByCityLevel_1());
     return true;
@@ -140,7 +141,7 @@ void UiManager::CityShowPerformance(float) {
 
 void UiManager::RefreshUpgradeButtons() {
     const UserData* profile = Profile();
-    if (!profile) return;
+    REQUIRE_OR_RETURN(profile);
     // Body, helmet and glove cost the same.
     const bool affordable = profile->money >= UpgradePrice();
     RefreshFigureButton(affordable);
@@ -162,7 +163,7 @@ void UiManager::RefreshGloveButton(bool isActive) {
 
 void UiManager::RefreshUpgradeButton(std::string_view name, int level, bool isActive) {
     auto* look = ElementAs<Switch_Ctrl>(kMenu, name);
-    if (!look) return;
+    REQUIRE_OR_RETURN(look);
     look->Swich(isActive);
     SetText(ChildAs<engine::Text>(kMenu, name, "Price_Text"), fmt::format("{}", UpgradePrice()));
     SetText(ChildAs<engine::Text>(kMenu, name, "Level_Text"),
@@ -199,7 +200,7 @@ void UiManager::ButtonHoming(std::string_view name) { ShopBottonHoming(Element(k
 
 void UiManager::ShopBottonForcus(engine::Node* button) {
     auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
-    if (!rect || !Public_Ctrl::Instance) return;
+    REQUIRE_OR_RETURN(rect && Public_Ctrl::Instance);
     auto* backdrop = ElementAs<engine::Image>(kMenu, "Black_Image");
     if (backdrop) {
         backdrop->node()->SetAsLastSibling();
@@ -234,7 +235,7 @@ void UiManager::ShopBottonForcus(engine::Node* button) {
 
 void UiManager::ShopBottonHoming(engine::Node* button, engine::Vector3 targetPos) {
     auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
-    if (!rect || !Public_Ctrl::Instance) return;
+    REQUIRE_OR_RETURN(rect && Public_Ctrl::Instance);
     auto* backdrop = ElementAs<engine::Image>(kMenu, "Black_Image");
     if (backdrop) backdrop->raycastTarget = false;
     SetActive(Element(kMenu, "Hint_Text"), false);
@@ -276,7 +277,7 @@ void UiManager::RefreshOptionButton(std::string_view button, engine::SpriteRef l
 
 void UiManager::CityPanelShowHidePerformance(bool Switch, float time) {
     engine::Node* panel = Element("Panel", kCity);
-    if (!panel || !Public_Ctrl::Instance) return;
+    REQUIRE_OR_RETURN(panel && Public_Ctrl::Instance);
     // What an active object of the screen shows first: every graphic and every button that is on screen.
     std::vector<engine::Graphic*> graphics;
     std::vector<engine::Button*> buttons;
@@ -306,7 +307,7 @@ void UiManager::CityPanelShowHidePerformance(bool Switch, float time) {
 
 void UiManager::ShopFlipEvent(engine::Node* item, int, int index, int) {
     const UserData* profile = Profile();
-    if (!item || !profile || !Shop_Ctrl::instance) return;
+    REQUIRE_OR_RETURN(item && profile && Shop_Ctrl::instance);
     const std::vector<GoodsData>& goods = Shop_Ctrl::instance->goodsGroup.goodsDatas;
     if (index < 0 || index >= static_cast<int>(goods.size())) return;
     const GoodsData& entry = goods[static_cast<std::size_t>(index)];

@@ -1,4 +1,5 @@
 #include "engine/core/Random.h"
+#include "engine/core/Require.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -61,7 +62,7 @@ engine::RectTransform* UiManager::Bar(int index) const {
     // Bars go when the level's things are freed; one that is no longer on the strip must not be touched.
     engine::Node* bar = Element(kPanel, kBar);
     engine::Node* strip = bar ? bar->parent() : nullptr;
-    if (!strip) return nullptr;
+    REQUIRE_OR_RETURN(strip, nullptr);
     for (int i = 0; i < strip->childCount(); ++i) {
         engine::Node* child = strip->GetChild(i);
         if (!child->isDestroyed() && child->GetComponent<engine::RectTransform>() == hpProgresses[index]) {
@@ -75,7 +76,7 @@ void UiManager::CreatRoundHpProgresses(int Count) {
     hpProgresses.clear();
     engine::Node* bar = Element(kPanel, kBar);
     engine::RectTransform* strip = bar ? RectOf(bar->parent()) : nullptr;
-    if (!strip) return;
+    REQUIRE_OR_RETURN(strip);
     const float w = strip->rect().width();
     strip->SetAnchoredPosition(engine::Vector2(w, 0));
     for (int i = 0; i < Count; ++i) {
@@ -101,7 +102,7 @@ void UiManager::InitRoundHpProgresses(int index, int fill, int currentHp) {
 void UiManager::MoveRoundHpProgressCase(int index) {
     engine::Node* bar = Element(kPanel, kBar);
     engine::RectTransform* strip = bar ? RectOf(bar->parent()) : nullptr;
-    if (!strip) return;
+    REQUIRE_OR_RETURN(strip);
     const engine::Vector2 from = strip->anchoredPosition();
     const engine::Vector2 to(-strip->rect().width() * static_cast<float>(index), 0);
     constexpr float duration = 0.16f;
@@ -180,11 +181,11 @@ void UiManager::HpProgressJumpDamage(int index, engine::Vector3, int damage, std
 
 engine::Text* UiManager::CreateHint(std::string_view content, int size, engine::Vector2 pos) {
     engine::Node* hintTemplate = Element("Prefab", "Hint_Text");
-    if (!hintTemplate) return nullptr;
+    REQUIRE_OR_RETURN(hintTemplate, nullptr);
     engine::Node* made = Public_Ctrl::Instance->Create("Scene", "Hint", *hintTemplate, hintTemplate->parent(),
                                                        hintTemplate->position(), 0);
     auto* hint = made->GetComponent<engine::Text>();
-    if (!hint) return nullptr;
+    REQUIRE_OR_RETURN(hint, nullptr);
     hint->text = std::string(content);
     hint->fontSize = size;
     if (auto* rect = hint->rectTransform()) {
@@ -328,7 +329,7 @@ void UiManager::ChangeRoundLevel_1ProgressPerformance(int state, float fillAmoun
 void UiManager::SetRoundPointCount(int count) {
     ClearRoundPoint();
     engine::Node* dotTemplate = Element("Prefab", "RoundPoint_Case");
-    if (!dotTemplate) return;
+    REQUIRE_OR_RETURN(dotTemplate);
     for (int i = 0; i <= count; ++i) {
         engine::Node* dot = Public_Ctrl::Instance->Create("Ui", "RoundPoint_Case", *dotTemplate,
                                                           dotTemplate->parent(), dotTemplate->position(), 0);

@@ -3,6 +3,7 @@
 #include "ui/UiManager.h"
 
 #include "engine/anim/AnimationCurve.h"
+#include "engine/core/Require.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -51,7 +52,7 @@ bool PopupExists(const UiManager& ui, std::string_view name) { return ui.Element
 // The backdrop behind popups darkens while any is open and clears when the last closes.
 void FadePopupBackdrop(const UiManager& ui, bool darken) {
     auto* backdrop = ui.ElementAs<engine::Image>(kPopupPanel, "Black_Image");
-    if (!backdrop) return;
+    REQUIRE_OR_RETURN(backdrop);
     if (darken) backdrop->node()->SetActive(true);
     backdrop->raycastTarget = darken;
     const engine::Color from = darken ? kClearBlack : kPopupBackdrop;
@@ -67,7 +68,7 @@ void FadePopupBackdrop(const UiManager& ui, bool darken) {
 
 engine::Node* UiManager::HideAllPanelExceptTarget(const std::vector<std::string>& names) {
     const ObjectGroup* panels = sundries.objectTeam.GetObjectGroup("Panel");
-    if (!panels) return nullptr;
+    REQUIRE_OR_RETURN(panels, nullptr);
     engine::Node* shown = nullptr;
     for (const ObjectPack& panel : panels->objectPacks) {
         if (!panel.gameObject) continue;
@@ -211,7 +212,7 @@ void UiManager::HideMultipleMoneyButton() {
 void UiManager::OpenPopup(const std::string& name) {
     const bool chinese = Localization_Ctrl::instance && Localization_Ctrl::instance->IsChinese();
     const std::string_view popup = name == "Option_Case" && chinese ? std::string_view("Option_China_Case") : name;
-    if (!PopupExists(*this, popup)) return;
+    REQUIRE_OR_RETURN(PopupExists(*this, popup));
     popupNameList.emplace_back(popup);
     // A popup opened behind others waits until they are closed.
     if (popupNameList.size() > 1) return;
@@ -220,7 +221,7 @@ void UiManager::OpenPopup(const std::string& name) {
 }
 
 void UiManager::InserPopup(const std::string& name) {
-    if (!PopupExists(*this, name)) return;
+    REQUIRE_OR_RETURN(PopupExists(*this, name));
     if (!popupNameList.empty()) SetActive(Element(kPopupPanel, popupNameList.front()), false);
     popupNameList.emplace(popupNameList.begin(), name);
     ShowPopup();
@@ -262,6 +263,6 @@ void UiManager::ClosePopup() {
 
 void UiManager::HideAllPopupWindows() {
     const ObjectGroup* popups = sundries.objectTeam.GetObjectGroup(kPopupPanel);
-    if (!popups) return;
+    REQUIRE_OR_RETURN(popups);
     for (const ObjectPack& popup : popups->objectPacks) SetActive(popup.gameObject, false);
 }

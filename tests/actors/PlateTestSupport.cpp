@@ -19,6 +19,8 @@ PlateScene::PlateScene(std::uint64_t seed) : random(seed) {
     player->SetActive(false);
     sound->AudioPrefab = player;
     game = world.world().CreateNode("Game")->AddComponent<GameManager>();
+    // Holds the scene record only: the game's start-up and frame are not part of a plate.
+    game->SetEnabled(false);
     sceneRecord.name = "outDoor";
     sceneRecord.useGravity = true;
     game->currentSceneData = &sceneRecord;

@@ -56,6 +56,8 @@ protected:
         RegisterActorComponents();
         scene.world().CreateNode("Public")->AddComponent<Public_Ctrl>();
         manager = scene.world().CreateNode("Game")->AddComponent<GameManager>();
+        // The outfit is put on directly: the game's start-up and frame are not part of it.
+        manager->SetEnabled(false);
         const auto text = engine::Resources::LoadText("catalogue/outfit");
         ASSERT_TRUE(text.has_value());
         const nlohmann::json fields = nlohmann::json::parse(*text);

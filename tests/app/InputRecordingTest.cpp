@@ -20,9 +20,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text.replace(at, from.size(), to);
 }
 
-std::optional<InputRecording> Read(const std::string& text, std::string& error) {
+Result<InputRecording> Read(const std::string& text) {
     std::istringstream in(text);
-    return InputRecording::Read(in, "r.rec", error);
+    return InputRecording::Read(in, "r.rec");
 }
 
 struct Refused {
@@ -71,9 +71,9 @@ TEST(InputRecordingTest, ValuesOfTheWrongKindOrRangeAreRefusedWithTheLineAndTheF
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        EXPECT_FALSE(Read(c.text, error).has_value());
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        const Result<InputRecording> refused = Read(c.text);
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.error().find(c.reason), std::string::npos) << refused.error();
     }
 }
 
@@ -81,9 +81,9 @@ TEST(InputRecordingTest, EveryValueInRangeIsTakenAsWritten) {
     const std::string text = Replace(Replace(kHeader, "\"seed\":3", "\"seed\":18446744073709551615"),
                                      "\"width\":540", "\"width\":99999") +
                              "\n" + Replace(kEvent, "\"id\":0", "\"id\":2147483647") + "\n";
-    std::string error;
-    const std::optional<InputRecording> recording = Read(text, error);
-    ASSERT_TRUE(recording) << error;
+    const Result<InputRecording> recording = Read(text);
+    ASSERT_TRUE(recording) << recording.error();
+    EXPECT_EQ(recording.error(), "");
     EXPECT_EQ(recording->seed, std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(recording->width, 99999);
     EXPECT_EQ(recording->height, 960);
@@ -92,6 +92,18 @@ TEST(InputRecordingTest, EveryValueInRangeIsTakenAsWritten) {
     EXPECT_EQ(recording->events[0].frame, 10);
     EXPECT_EQ(recording->events[0].event.id, std::numeric_limits<int>::max());
     EXPECT_FLOAT_EQ(recording->events[0].event.position.y, 480.0f);
+}
+
+TEST(InputRecordingTest, ASaveThatCannotBeWrittenSaysWhy) {
+    InputRecording recording;
+    recording.Add(3, engine::InputEvent{});
+    const Result<void> noFolder = recording.Save("/nonexistent-folder/r.rec");
+    EXPECT_FALSE(noFolder);
+    EXPECT_EQ(noFolder.error(), "the recording /nonexistent-folder/r.rec cannot be written");
+    // A full disk takes the file but not its lines.
+    const Result<void> full = recording.Save("/dev/full");
+    EXPECT_FALSE(full);
+    EXPECT_EQ(full.error(), "the recording /dev/full was not written completely");
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ public:
         user = world.world().CreateNode("User")->AddComponent<User_Ctrl>();
         user->Init();
         game = world.world().CreateNode("Game")->AddComponent<GameManager>();
+        // Its switches are called directly: the game's start-up and frame are not part of the sound.
+        game->SetEnabled(false);
         world.Step();
     }
 

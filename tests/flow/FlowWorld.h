@@ -19,6 +19,7 @@
 #include "foundation/Public_Ctrl.h"
 #include "platform/headless/ScriptedInput.h"
 #include "player/User_Ctrl.h"
+#include "tests/support/SceneParts.h"
 #include "tests/support/TestWorld.h"
 #include "ui/UiManager.h"
 
@@ -38,10 +39,10 @@ namespace flow_test {
 
 // The stage of the rewards, box steps and upgrades: the game manager with the shipped "Prefab" objects (box
 // step, coin, diamond, break effects), the shipped materials of coins and diamonds, a "CoinRotate" curve and a
-// burst effect "Game"/"ChangeFigure_Particle"; the scheduler and pool; seeded draws; physics with the ground at
-// y = 0; the profile on a memory store; the shop with the shipped outfit catalogue; the shipped fighter wearing
-// the outfit of the profile's levels; the game camera with every stand; the interface with the shipped screens
-// and tables.
+// burst effect "Game"/"ChangeFigure_Particle"; the scheduler and pool; the sound manager; the scene's
+// lighting; seeded draws; physics with the ground at y = 0; the profile on a memory store; the shop with the
+// shipped outfit catalogue; the shipped fighter wearing the outfit of the profile's levels; the game camera with
+// every stand; the interface with the shipped screens and tables.
 //
 // The game manager's own start-up and per-frame work are left out (its component is disabled before its first
 // frame), so that only the operations a test calls run. Frames are kFrame long, so the times are exact in
@@ -57,6 +58,8 @@ public:
         world().SetRandom(&random);
         world().SetService<engine::KeyValueStore>(&store);
         tasks = world().CreateNode("Public_Ctrl")->AddComponent<Public_Ctrl>();
+        test::AddAudioManager(world());
+        test::AddRenderSettings(world());
         user = world().CreateNode("User_Ctrl")->AddComponent<User_Ctrl>();
         user->Init();
         BuildShop();

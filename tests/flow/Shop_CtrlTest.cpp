@@ -173,6 +173,8 @@ protected:
         ShopTest::SetUp();
         scene.world().CreateNode("Public")->AddComponent<Public_Ctrl>();
         manager = scene.world().CreateNode("Game")->AddComponent<GameManager>();
+        // The outfit is put on directly: the game's start-up and frame are not part of it.
+        manager->SetEnabled(false);
         data = scene.world().CreateNode("PlayerData")->AddComponent<Player_Data>();
         fighter = scene.world().CreateNode("Fighter");
         fighter->SetPosition(Vector3(0, 0.5f, -1));

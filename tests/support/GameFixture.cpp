@@ -5,9 +5,7 @@
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
 #include "audio/AudioManager.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/resources/Resources.h"
@@ -26,6 +24,7 @@
 #include "levels/LevelDataConfig.h"
 #include "modes/Mode_0.h"
 #include "player/User_Ctrl.h"
+#include "tests/support/SceneParts.h"
 #include "ui/UiManager.h"
 
 #include <gtest/gtest.h>
@@ -90,12 +89,7 @@ void GameFixture::BuildServices() {
     world().SetService<engine::KeyValueStore>(&store);
     tasks = world().CreateNode("Public_Ctrl")->AddComponent<Public_Ctrl>();
 
-    engine::Node* audioCase = world().CreateNode("AudioManager");
-    sound = audioCase->AddComponent<AudioManager>();
-    engine::Node* player = world().CreateNode("AudioPrefab", audioCase);
-    player->AddComponent<engine::AudioSource>();
-    player->SetActive(false);
-    sound->AudioPrefab = player;
+    sound = AddAudioManager(world());
 
     touch = world().CreateNode("Touch_Ctrl")->AddComponent<Touch_Ctrl>();
     statistics = world().CreateNode("Statistics_Ctrl")->AddComponent<Statistics_Ctrl>();
@@ -116,7 +110,7 @@ void GameFixture::BuildProfileAndTables(const Options& options, bool seedProfile
     levels->levelDatas = LevelDataConfig::ReadLevelTable(CSVReader::ReadCSVData(table, 0));
 
     shop = world().CreateNode("Shop_Ctrl")->AddComponent<Shop_Ctrl>();
-    for (const char* catalogue : {"catalogue/plates.json", "catalogue/platforms.json"}) {
+    for (const char* catalogue : {"catalogue/plates.json", "catalogue/platforms.json", "catalogue/outfit.json"}) {
         ReadAsset(catalogue, [this](const nlohmann::json& document, engine::LoadContext& context) {
             engine::JsonFieldReader reader(document, context);
             shop->Fields(reader);
@@ -136,17 +130,7 @@ void GameFixture::BuildGameManager() {
         reader("voiceTeam", game->sundries.voiceTeam);
     });
 
-    // Plain coin and diamond templates: a body that flies and lies, nothing drawn.
-    ObjectGroup* prefabs = nullptr;
-    for (ObjectGroup& group : game->sundries.objectTeam.objectGroups) {
-        if (group.Name == "Prefab") prefabs = &group;
-    }
-    if (!prefabs) prefabs = &game->sundries.objectTeam.objectGroups.emplace_back(ObjectGroup{"Prefab", {}});
-    for (const char* item : {"Coin", "Diamond"}) {
-        engine::Node* source = world().CreateNode(item, world().templates());
-        source->AddComponent<engine::RigidBody>();
-        prefabs->objectPacks.emplace_back(item, source);
-    }
+    AddRewardTemplates(world(), *game);
 
     // The charged strike's two effects, hidden until shown.
     ObjectGroup scene{"Game", {}};
@@ -158,6 +142,7 @@ void GameFixture::BuildGameManager() {
     game->sundries.objectTeam.objectGroups.push_back(std::move(scene));
 
     game->curveGroup.curvePacks.push_back({"CameraMove", engine::AnimationCurve::Linear(0, 0, 1, 1)});
+    AddRenderSettings(world());
     game->mainLight = world().CreateNode("Main_Light")->AddComponent<engine::Light>();
     game->things_Case = world().CreateNode("Things_Case");
     game->touch_Ctrl = touch;

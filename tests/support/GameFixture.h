@@ -46,11 +46,11 @@ namespace test {
 //     input as the world's Input service (touches reach the game through Touch_Ctrl; no interface raycasts);
 //   - the profile (User_Ctrl) on a memory store, initialised, at `Options::gameLevel` and `Options::userForce`;
 //   - the level table (LevelDataConfig) replaced by `Options::levelRows`, with the mode table holding the mode;
-//   - the catalogue (Shop_Ctrl) read from the shipped plate and platform catalogues;
+//   - the catalogue (Shop_Ctrl) read from the shipped plate, platform and outfit catalogues;
 //   - the game manager with the shipped "Prefab" objects (box step, break effects) plus plain coin and diamond
 //     templates made here, the shipped voice table, "Game"/"FocusEnergy" and "Game"/"ReleaseEnergy", a linear
-//     "CameraMove" curve, the main light, the things case, the touch input and one scene record, "outDoor",
-//     with gravity;
+//     "CameraMove" curve, the scene's RenderSettings, the main light, the things case, the touch input and one
+//     scene record, "outDoor", with gravity;
 //   - the scene anchors (Game_Data): TopPoint at y = kTopY, Height_BottomPoint at kHighBottomY,
 //     Low_BottomPoint at kLowBottomY, all at the scene root, and the platform case;
 //   - the shipped fighter (Player_Data, Unit_Ctrl with its animated figure);

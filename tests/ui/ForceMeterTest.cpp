@@ -1,3 +1,4 @@
+#include "engine/core/Debug.h"
 #include "tests/ui/UiManagerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -279,4 +280,33 @@ TEST_F(DragIndicator, HidesAtOnceAndANewDragCancelsAHideUnderWay) {
     EXPECT_TRUE(game.ui->handCircleCase->activeSelf());
     EXPECT_EQ(At(game.ui->handCircleHandle), Vector2(150, 450));
     EXPECT_FLOAT_EQ(game.ui->handLineCase->rectTransform()->sizeDelta().x, 150);
+}
+
+// ---- A scene without the meter ----
+
+// A mode writes the strike's number on the meter at every strike. A scene whose interface lacks the game screen,
+// and with it the meter, says so once, naming the call site, however many strikes follow; the complete interface
+// says nothing.
+TEST(ForceMeterMissing, AnInterfaceWithoutTheMeterReportsItOnceWithItsCallSite) {
+    InterfaceWorld withoutMeter({1080, 1920}, {"Top_Panel"});
+    InterfaceWorld complete;
+    {
+        engine::Debug::Capture capture;
+        for (int frame = 0; frame < 30; ++frame) {
+            withoutMeter.ui->ChargeForceProgressText(static_cast<float>(frame), false);
+            withoutMeter.Step();
+        }
+        ASSERT_EQ(capture.Count("Missing scene piece", engine::Debug::Level::Error), 1);
+        EXPECT_EQ(capture.Count("`score` is false at", engine::Debug::Level::Error), 1);
+        EXPECT_EQ(capture.Count("ui/UiManager_Force.cpp:", engine::Debug::Level::Error), 1);
+    }
+    {
+        engine::Debug::Capture capture;
+        for (int frame = 0; frame < 30; ++frame) {
+            complete.ui->ChargeForceProgressText(static_cast<float>(frame), false);
+            complete.Step();
+        }
+        EXPECT_EQ(capture.Count("Missing scene piece"), 0);
+        EXPECT_EQ(complete.ChildAs<engine::Text>("Game_Panel", "Force_Progress", "Score_Text")->text, "29");
+    }
 }

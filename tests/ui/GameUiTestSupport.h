@@ -6,6 +6,7 @@
 #include "flow/Statistics_Ctrl.h"
 #include "flow/ZelkorAdsInstance.h"
 #include "player/User_Ctrl.h"
+#include "tests/support/SceneParts.h"
 #include "tests/ui/UiManagerTestSupport.h"
 #include "ui/Localization_Ctrl.h"
 
@@ -20,8 +21,8 @@ inline std::vector<std::string> GamePanels() {
 }
 
 // The interface with the game's singletons around it: the profile (over an in-memory store, optionally holding
-// a saved record), the texts in a forced language, the game manager's shared state (not running), the services
-// bridge object and the analytics.
+// a saved record), the texts in a forced language, the game manager's shared state (not running) with plain coin
+// and diamond templates, the services bridge object, the sound manager and the analytics.
 class GameUiWorld : public InterfaceWorld {
 public:
     explicit GameUiWorld(LanguageType language = LanguageType::English, const std::string& savedProfile = {},
@@ -42,10 +43,12 @@ public:
         // Only the game manager's shared state: its start-up and frame work stay off.
         game = host->AddComponent<GameManager>();
         game->SetEnabled(false);
+        test::AddRewardTemplates(world(), *game);
         statistics = host->AddComponent<Statistics_Ctrl>();
         host->SetActive(true);
         // On its own object, so that a test can take the services away alone.
         services = world().CreateNode("Services")->AddComponent<ZelkorAdsInstance>();
+        test::AddAudioManager(world());
         user->Init();
         Step();
     }

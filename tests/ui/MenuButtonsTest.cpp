@@ -10,6 +10,7 @@
 #include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "foundation/MiniDataPack.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
 #include "tests/ui/UiManagerTestSupport.h"
@@ -41,11 +42,12 @@ const std::vector<CityScenesData> kCityScenes = {{10, 2}, {24, 3}, {42, 3}};
 
 int TestCityLevel() { return User_Ctrl::instance ? User_Ctrl::instance->userData.cityLevel : 0; }
 
-// The menu and city screens and both option layouts as the game builds them, with the profile, the shop, the game
-// manager and the localization that the menu reads. A 12-entry shop list backs the menu's list.
+// The menu and city screens, the counters and the experience bar shown over them, and both option layouts as the
+// game builds them, with the profile, the shop, the game manager, the localization that the menu reads and
+// headless sound. A 12-entry shop list backs the menu's list.
 class MenuWorld : private Registered, public ui_test::InterfaceWorld {
 public:
-    MenuWorld() : InterfaceWorld({1080, 1920}, {"Menu_Panel", "City_Panel"}) {
+    MenuWorld() : InterfaceWorld({1080, 1920}, {"Menu_Panel", "City_Panel", "Game_Panel", "Public_Panel"}) {
         // The operations the option buttons call by name.
         engine::ComponentRegistry::Instance()
             .Register<GameManager>("GameManager")
@@ -98,6 +100,8 @@ public:
     Shop_Ctrl* shop = nullptr;
     GameManager* game = nullptr;
     Localization_Ctrl* localization = nullptr;
+    // The sound switch fades the listener of the world's sound.
+    platform::HeadlessAudio audio{world()};
 };
 
 // ---- Upgrade buttons ----

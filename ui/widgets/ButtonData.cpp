@@ -1,5 +1,6 @@
 #include "ui/widgets/ButtonData.h"
 
+#include "engine/core/Require.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -30,7 +31,7 @@ void ButtonData::ChangeSliderOnOff() { SliderOnOff(!OnOff(), false); }
 
 void ButtonData::SliderOnOff(bool OnOff, bool isPerformance) {
     if (!slider) slider = node()->GetComponent<engine::Slider>();
-    if (!slider) return;
+    REQUIRE_OR_RETURN(slider);
     _OnOff = OnOff;
     const engine::SpriteRef& look = OnOff ? onSprite : offSprite;
     if (image && look) image->sprite = look;
@@ -52,7 +53,7 @@ void ButtonData::Click() { ClickEvent.Invoke(OnOff()); }
 void ButtonData::SizeAnime(float size) {
     engine::Button* own = button();
     if (own && !own->interactable) return;
-    if (!Public_Ctrl::Instance) return;
+    REQUIRE_OR_RETURN(Public_Ctrl::Instance);
     engine::Node* object = node();
     const engine::Vector3 from = object->localScale();
     const engine::Vector3 to(size, size, size);

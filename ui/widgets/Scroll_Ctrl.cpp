@@ -1,5 +1,6 @@
 #include "ui/widgets/Scroll_Ctrl.h"
 
+#include "engine/core/Require.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -28,7 +29,7 @@ void Scroll_Ctrl::Awake() {
 }
 
 bool Scroll_Ctrl::ContentPosition(engine::Vector2& position) const {
-    if (!scrollRect || !scrollRect->content || !Item) return false;
+    REQUIRE_OR_RETURN(scrollRect && scrollRect->content && Item, false);
     // Rows of no items, or of no height, cannot be counted.
     if (columnCount < 1 || RowPitch() <= 0) return false;
     position = scrollRect->content->anchoredPosition();

@@ -1,5 +1,6 @@
 #include "ui/widgets/Switch_Image.h"
 
+#include "engine/core/Require.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Image.h"
 
@@ -11,7 +12,7 @@ engine::Image* Switch_Image::Target() {
 void Switch_Image::Switch(bool onOff) {
     const SwitchImageDataPack& pack = onOff ? onSpriteData : offSpriteData;
     engine::Image* image = Target();
-    if (!image) return;
+    REQUIRE_OR_RETURN(image);
     image->sprite = pack.sprite;
     if (!(pack.color == engine::Color::Clear())) image->color = pack.color;
 }

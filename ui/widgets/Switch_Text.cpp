@@ -1,5 +1,6 @@
 #include "ui/widgets/Switch_Text.h"
 
+#include "engine/core/Require.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Text.h"
 
@@ -11,7 +12,7 @@ engine::Text* Switch_Text::Target() {
 void Switch_Text::Switch(bool onOff) {
     const SwitchTextDataPack& pack = onOff ? onTextData : offTextData;
     engine::Text* text = Target();
-    if (!text) return;
+    REQUIRE_OR_RETURN(text);
     if (!pack.text.empty()) text->text = pack.text;
     if (!(pack.color == engine::Color::Clear())) text->color = pack.color;
 }
