@@ -29,8 +29,8 @@ class Node;
 // Awake stores `instance` (also as the world's CityVisit service), sets the level prices (10, 24, 42, 64, ...) and
 // hands `scenes` to the economy, which reads the price and the diamonds per won level from it. Start adds the
 // camera moves and the interface's screen changes (UiManager::CityHidePerformance, CityShowPerformance) to the
-// scene events. Every
-// delay and animation is a task of Public_Ctrl; the waves run in game time, the camera in real time.
+// scene events. Every delay and animation is a task of Public_Ctrl; the waves run in game time, the camera in
+// real time.
 class CityMode_Manager : public engine::Component, public CityVisit {
 public:
     static inline CityMode_Manager* instance = nullptr;

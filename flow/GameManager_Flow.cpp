@@ -66,12 +66,14 @@ void FighterToDefaultLayer() {
 }
 
 void SetElementActive(const GameManager& game, std::string_view group, std::string_view item, bool active) {
-    engine::Node* element = Ui(game) ? Ui(game)->Element(group, item) : nullptr;
+    GameScreens* ui = Ui(game);
+    engine::Node* element = ui ? ui->Element(group, item) : nullptr;
     if (element) element->SetActive(active);
 }
 
 engine::Node* TeachHand(const GameManager& game) {
-    return Ui(game) ? Ui(game)->Element("Public_Panel", "ClickHand_Image") : nullptr;
+    GameScreens* ui = Ui(game);
+    return ui ? ui->Element("Public_Panel", "ClickHand_Image") : nullptr;
 }
 
 // The middle of the last band of that name; `fallback` when there is none.
