@@ -20,10 +20,10 @@ struct LevelData;
 struct RoundData;
 
 // The abstract mode: the component that plays one level. The game manager drives the mode of the level being
-// shown or played through the virtual slots below (in their fixed order); the plates drive it through the break
-// watcher that CreatPlate binds. The base carries what every mode shares: the meter's difficulty factor, the
-// layout of one round (a platform with a stack of plates), the break effects and the break watcher, the step
-// from strike to strike and from round to round, and the two generators of judgement bands.
+// shown or played through the slots of LevelMode, listed again below in their fixed order; the plates drive it
+// through the break watcher that CreatPlate binds. The base carries what every mode shares: the meter's
+// difficulty factor, the layout of one round (a platform with a stack of plates), the break effects and the break
+// watcher, the step from strike to strike and from round to round, and the two generators of judgement bands.
 //
 // A mode is placed once in the scene and reused for every level it plays: `roundLocks`, `haveBoxStep` and the
 // two events keep their values between levels; each mode resets its own counters when a level starts.
