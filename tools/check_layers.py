@@ -7,9 +7,9 @@ Two checks over every header and source of the layered folders:
     in a header of a folder above its own. This catches what an include check cannot see: a forward declaration
     of a type above (`class UiManager;`), a pointer or a member pointer to one.
 
-A third check reads the built objects of the game library, where the folders meet in one library and a call
-could go up unseen by both: an object of a folder may use no symbol that only objects of a folder above define
-(a function declared by hand, a virtual table, a type's run-time type information).
+A third check reads the built objects (the game's folders meet in one library, where a call could go up unseen
+by both): an object of a folder may use no symbol that only objects of a folder above define (a function
+declared by hand, a virtual table, a type's run-time type information).
 
 Usage: check_layers.py [ROOT]                   checks the tree at ROOT (default: the checkout holding this script)
        check_layers.py --objects OBJECT...      checks the objects of one library, as CMake places them
@@ -20,6 +20,7 @@ Usage: check_layers.py [ROOT]                   checks the tree at ROOT (default
 """
 
 import collections
+import concurrent.futures
 import os
 import re
 import shutil
@@ -127,23 +128,40 @@ def symbols(path):
 
 
 def object_source(path):
-    """The source of an object that CMake placed at .../LIBRARY.dir/FOLDER/NAME.cpp.o: FOLDER/NAME.cpp.o."""
+    """The source of an object as CMake places it: .../LIBRARY.dir/FOLDER/NAME.cpp.o for a library of the top
+    folder (FOLDER/NAME.cpp.o), .../FOLDER[/SUB]/CMakeFiles/LIBRARY.dir/REST for one of FOLDER's own
+    (FOLDER[/SUB]/REST)."""
     parts = os.path.normpath(path).replace(os.sep, "/").split("/")
     marks = [i for i, part in enumerate(parts) if part.endswith(".dir")]
-    return "/".join(parts[marks[-1] + 1:] if marks else parts[-2:])
+    if not marks:
+        return "/".join(parts[-2:])
+    mark = marks[-1]
+    rest = parts[mark + 1:]
+    if mark >= 2 and parts[mark - 1] == "CMakeFiles":
+        for owner in (mark - 2, mark - 3):
+            if owner >= 0 and parts[owner] in LAYERS + [PLATFORM]:
+                return "/".join(parts[owner:mark - 1] + rest)
+    return "/".join(rest)
 
 
 def check_objects(objects):
     """Returns the problems of the objects, each in the folder of its source."""
     homes = collections.defaultdict(set)
     uses = []
+    problems = []
+    layered = []
     for path in objects:
         folder = object_source(path).split("/")[0]
-        defined, undefined = symbols(path)
+        if folder in LAYERS + [PLATFORM]:
+            layered.append((folder, path))
+        else:
+            problems.append(f"{path}: not an object of a layered folder")
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        listings = list(pool.map(symbols, [path for _, path in layered]))
+    for (folder, path), (defined, undefined) in zip(layered, listings):
         for symbol in defined:
             homes[symbol].add(folder)
         uses.append((folder, path, undefined))
-    problems = []
     for folder, path, undefined in uses:
         for symbol in sorted(undefined):
             places = homes.get(symbol)
@@ -204,15 +222,20 @@ def self_test_objects():
         print("check_layers self-test: no C++ compiler to build the fixture objects")
         return 1
     with tempfile.TemporaryDirectory() as root:
-        root = os.path.join(root, "game.dir")
-        write(root, "ui/Screen.cpp", "void ShowCard() {}\nvoid Sort();\nvoid Refresh() { Sort(); }\n")
-        write(root, "flow/Game.cpp", "void ShowCard();\nvoid Sort() {}\nvoid Finish() { ShowCard(); }\n")
+        game = os.path.join(root, "CMakeFiles", "game.dir")
+        engine = os.path.join(root, "engine", "CMakeFiles", "engine.dir")
+        write(game, "ui/Screen.cpp", "void ShowCard() {}\nvoid Sort();\nvoid Refresh() { Sort(); }\n")
+        write(game, "flow/Game.cpp", "void ShowCard();\nvoid Sort() {}\nvoid Finish() { ShowCard(); }\n")
+        write(engine, "scene/World.cpp", "void Finish();\nvoid Step() { Finish(); }\n")
         objects = []
-        for source in ("ui/Screen.cpp", "flow/Game.cpp"):
-            objects.append(os.path.join(root, source + ".o"))
-            subprocess.run([compiler, "-c", os.path.join(root, source), "-o", objects[-1]], check=True)
+        for source in (os.path.join(game, "ui/Screen.cpp"), os.path.join(game, "flow/Game.cpp"),
+                       os.path.join(engine, "scene/World.cpp")):
+            objects.append(source + ".o")
+            subprocess.run([compiler, "-c", source, "-o", objects[-1]], check=True)
         found = check_objects(objects)
-    if len(found) != 1 or not found[0].startswith("flow/Game.cpp.o: flow/ uses _Z8ShowCardv, defined only in ui/"):
+    expected = ["flow/Game.cpp.o: flow/ uses _Z8ShowCardv, defined only in ui/",
+                "engine/scene/World.cpp.o: engine/ uses _Z6Finishv, defined only in flow/"]
+    if sorted(found) != sorted(expected):
         print("check_layers self-test failed on objects:", *found, sep="\n  ")
         return 1
     return 0
