@@ -1,5 +1,6 @@
 #include "actors/Plate_Ctrl.h"
 
+#include "actors/PlateStage.h"
 #include "audio/AudioManager.h"
 #include "engine/core/Require.h"
 #include "engine/physics/MeshCollider.h"
@@ -7,7 +8,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
-#include "flow/GameManager.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 
@@ -31,13 +31,13 @@ struct Voice {
     float pitch;
 };
 
-// The voice table's clip `name` of `group` on `channel`, closed for `gap` seconds afterwards. Without a game
-// manager there is no voice table, and a missing clip plays silence.
+// The voice table's clip `name` of `group` on `channel`, closed for `gap` seconds afterwards. Without a stage
+// there is no voice table, and a missing clip plays silence.
 void PlayPlateVoice(std::string_view group, const Voice& voice, std::string_view channel, float gap) {
     AudioManager* audio = AudioManager::instance;
     REQUIRE_OR_RETURN(audio);
-    const GameManager* game = GameManager::instance;
-    const engine::AudioClipRef clip = game ? game->sundries.voiceTeam.Get(group, voice.name) : nullptr;
+    const PlateStage* stage = PlateStage::instance;
+    const engine::AudioClipRef clip = stage ? stage->PlateVoice(group, voice.name) : nullptr;
     audio->PlayVoice(channel, gap, true, clip, voice.volume, voice.pitch);
 }
 
@@ -152,7 +152,7 @@ std::vector<engine::RigidBody*> Plate_Ctrl::PhysicsFragments(int index, float fl
     const std::vector<FragmentPack>& packs = fragmentGroups[static_cast<std::size_t>(index)].Fragments;
     const int vanishing = WholePart((1 - flagmentRate) * static_cast<float>(packs.size()));
 
-    const SceneData* sceneData = GameManager::instance ? GameManager::instance->currentSceneData : nullptr;
+    const std::optional<bool> gravity = PlateStage::instance ? PlateStage::instance->DebrisGravity() : std::nullopt;
     Public_Ctrl* tasks = Public_Ctrl::Instance;
     for (int i = 0; i < static_cast<int>(packs.size()); ++i) {
         engine::Node* piece = packs[static_cast<std::size_t>(i)].fragment;
@@ -173,7 +173,7 @@ std::vector<engine::RigidBody*> Plate_Ctrl::PhysicsFragments(int index, float fl
         }
         if (auto* body = piece->GetComponent<engine::RigidBody>()) {
             // Without a scene record the body keeps the gravity it was authored with.
-            if (sceneData) body->SetUseGravity(sceneData->useGravity);
+            if (gravity) body->SetUseGravity(*gravity);
             body->SetKinematic(false);
             freed.push_back(body);
         }

@@ -3,7 +3,7 @@
 #ifdef BREAKSTACK_HAVE_SDL
 
 #include "engine/scene/ComponentRegistry.h"
-#include "flow/DeveloperActions.h"
+#include "devtools/DeveloperActions.h"
 #include "flow/GameManager.h"
 #include "modes/Mode_Base.h"
 #include "platform/sdl/DevOverlay.h"

@@ -136,7 +136,7 @@ void BM_ChopChargingFrame(benchmark::State& state) {
         state.SkipWithError("the shipped scene does not start a charging level");
         return;
     }
-    Mode_Base& mode = *GameManager::instance->mode;
+    LevelMode& mode = *GameManager::instance->mode;
     std::int64_t allocations = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

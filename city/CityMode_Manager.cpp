@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/World.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/GameManager.h"
 #include "flow/ZelkorAds.h"
@@ -87,6 +88,7 @@ void CollectItems(const engine::Node& parent, std::vector<engine::Node*>& items)
 
 void CityMode_Manager::Awake() {
     instance = this;
+    world()->SetService<CityVisit>(this);
     for (std::size_t k = 0; k < scenes.size(); ++k) {
         const auto level = static_cast<std::int64_t>(k);
         scenes[k].nextCityNeedValue = SaturateToInt((10 + 2 * level) * (level + 1));
@@ -108,9 +110,14 @@ void CityMode_Manager::Start() {
             interface_sounds::Play(interface_sounds::kBuild);
         });
     });
+    if (UiManager* ui = Ui()) {
+        hideScenePerformanceStart.Add([ui](float number) { ui->CityHidePerformance(number); });
+        showScenePerformanceFinish.Add([ui](float number) { ui->CityShowPerformance(number); });
+    }
 }
 
 void CityMode_Manager::OnDestroy() {
+    if (CityVisit::Of(world()) == this) world()->SetService<CityVisit>(nullptr);
     if (instance != this) return;
     instance = nullptr;
     Formula_Data::SetCityTable(nullptr);
@@ -133,6 +140,14 @@ void CityMode_Manager::SetLook(engine::Color colour, float intensity) {
 }
 
 // Opening.
+
+void CityMode_Manager::SetAutoReturn(bool isAuto) { isAutoReturn = isAuto; }
+
+void CityMode_Manager::HideCityCamera() {
+    if (main_Camara) main_Camara->node()->SetActive(false);
+}
+
+int CityMode_Manager::SceneCount() const { return static_cast<int>(scenes.size()); }
 
 void CityMode_Manager::ChangeToCityScene() {
     if (UiManager* ui = Ui()) {

@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
+#include "flow/CityVisit.h"
 #include "foundation/Events.h"
 #include "foundation/NamedTables.h"
 #include "foundation/Touch_Ctrl.h"
@@ -25,10 +26,12 @@ class Node;
 // with a Unit_Base moves by itself and stays out of the shrink wave. The authored rest positions of every level
 // are recorded in `allPos` the first time its scene is built, so buildings always return to their places.
 //
-// Awake stores `instance`, sets the level prices (10, 24, 42, 64, ...) and hands `scenes` to the economy, which
-// reads the price and the diamonds per won level from it. Start adds the camera moves to the scene events. Every
-// delay and animation is a task of Public_Ctrl; the waves run in game time, the camera in real time.
-class CityMode_Manager : public engine::Component {
+// Awake stores `instance` (also as the world's CityVisit service), sets the level prices (10, 24, 42, 64, ...) and
+// hands `scenes` to the economy, which reads the price and the diamonds per won level from it. Start adds the
+// camera moves and the interface's screen changes (UiManager::CityHidePerformance, CityShowPerformance) to the
+// scene events. Every delay and animation is a task of Public_Ctrl; the waves run in game time, the camera in
+// real time.
+class CityMode_Manager : public engine::Component, public CityVisit {
 public:
     static inline CityMode_Manager* instance = nullptr;
 
@@ -78,11 +81,15 @@ public:
 
     // Opens the city: only the city screen, the black fade, the city camera on, the rig at rest, the pointing
     // hand for a first level the player can pay. The game manager's ChangeToCityScene calls it.
-    void ChangeToCityScene();
+    void ChangeToCityScene() override;
     // Binds the drags and sets the rig, the camera colour and the light of the current level.
     void Init();
     // Builds the current level's scene at once (the game's start-up).
-    void RefreshScene();
+    void RefreshScene() override;
+    // The game manager's side of a visit: isAutoReturn, the city camera off, the number of levels.
+    void SetAutoReturn(bool isAuto) override;
+    void HideCityCamera() override;
+    int SceneCount() const override;
     // The city screen's level-up button: pays the next price and builds the next level; with too few diamonds
     // nothing happens.
     void CitySceneLevelUpButton();

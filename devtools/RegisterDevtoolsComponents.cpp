@@ -2,10 +2,12 @@
 
 #include "devtools/BackEnd_Ctrl.h"
 #include "devtools/CJ_build.h"
+#include "devtools/DeveloperActions.h"
 #include "devtools/InputFieldNumb_Ctrl.h"
 #include "devtools/Sprite_shadows.h"
 #include "devtools/ceshi.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "flow/GameManager.h"
 
 void RegisterDevtoolsComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
@@ -24,4 +26,5 @@ void RegisterDevtoolsComponents() {
     registry.Register<CJ_build>("CJ_build");
     registry.Register<Sprite_shadows>("Sprite_shadows");
     registry.Register<ceshi>("ceshi");
+    GameManager::developerKeys = &DeveloperActions::RunPressedKeys;
 }

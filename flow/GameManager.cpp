@@ -2,10 +2,23 @@
 
 #include <algorithm>
 
-void GameManager::Awake() { instance = this; }
+void GameManager::Awake() {
+    instance = this;
+    PlateStage::instance = this;
+}
 
 void GameManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (PlateStage::instance == this) PlateStage::instance = nullptr;
+}
+
+engine::AudioClipRef GameManager::PlateVoice(std::string_view group, std::string_view name) const {
+    return sundries.voiceTeam.Get(group, name);
+}
+
+std::optional<bool> GameManager::DebrisGravity() const {
+    if (!currentSceneData) return std::nullopt;
+    return currentSceneData->useGravity;
 }
 
 std::string GameManager::JudgeSection(float value) const {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "actors/PlateStage.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Component.h"
 #include "flow/GameState.h"
+#include "flow/LevelMode.h"
 #include "foundation/Events.h"
 #include "foundation/NamedTables.h"
 #include "foundation/Touch_Ctrl.h"
@@ -13,6 +15,7 @@
 #include "levels/SceneData.h"
 #include "levels/SkyBoxDatasGroup.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +23,12 @@
 namespace engine {
 class Node;
 }
-class Mode_Base;
 class Plate_Ctrl;
 
 // The hub of the running game. This part holds the state that the modes, actors, rewards and interface share
 // and the band test of the power meter. One per scene; reached through `instance`, which is set when the
 // component wakes and cleared when it is destroyed.
-class GameManager : public engine::Component {
+class GameManager : public engine::Component, public PlateStage {
 public:
     static inline GameManager* instance = nullptr;
 
@@ -68,8 +70,13 @@ public:
     int getMoney = 0;
     int getDiamond = 0;
 
+    // Stores the instance, also as the plates' stage.
     void Awake() override;
     void OnDestroy() override;
+
+    // The plates' stage: the voice table of `sundries`, and the gravity of the current scene record.
+    engine::AudioClipRef PlateVoice(std::string_view group, std::string_view name) const override;
+    std::optional<bool> DebrisGravity() const override;
 
     // The band of a meter value: "perfect" if a perfect band holds it, else "good" if a good band does, else
     // "fail" if a fail band does, else "none". Bands include both ends; NaN lies in none.
@@ -92,7 +99,7 @@ public:
     // the game is paused, then the developer keys. Singletons that are missing leave their part undone.
     // The mode of the level shown on the menu or being played; nullptr until the first return to the menu, and
     // while the level table has no row to play.
-    Mode_Base* mode = nullptr;
+    LevelMode* mode = nullptr;
     // The return to the menu follows a finished level (set by OnContinue, cleared at the end of ReturnToMenu).
     bool isGameToMenu = false;
     // The tutorial of the first level: 0 none, 1 the good tap, 2 the perfect tap, 3 over. While
@@ -100,6 +107,10 @@ public:
     int teachIndex = 0;
     bool isShowTeachPerformance = false;
     float stopForceNumber = 0;
+
+    // The developer's key shortcuts, run at the end of every Update; installed by the developer tools
+    // (DeveloperActions::RunPressedKeys) when they are registered, and none without them.
+    static inline void (*developerKeys)(GameManager& game) = nullptr;
 
     void Start() override;
     void Update() override;
@@ -109,7 +120,7 @@ public:
     void ReturnToMenu();
     // The settlement card's continue control.
     void OnContinue();
-    // Opens the city (CityMode_Manager::ChangeToCityScene), hides the game camera and pauses the game; `isAuto`
+    // Opens the city (CityVisit::ChangeToCityScene), hides the game camera and pauses the game; `isAuto`
     // tells the city that the game opened it by itself after a level. Without a city it logs one line.
     void ChangeToCityScene(bool isAuto);
     // The revive offer's two controls: take the revive and play on in the same round, or settle as lost.

@@ -7,7 +7,6 @@
 #include "actors/Plate_Ctrl.h"
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
-#include "city/CityMode_Manager.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/core/Require.h"
@@ -21,19 +20,17 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "flow/DeveloperActions.h"
+#include "flow/CityVisit.h"
+#include "flow/GameScreens.h"
+#include "flow/LevelMode.h"
 #include "flow/Shop_Ctrl.h"
 #include "flow/ZelkorAds.h"
 #include "foundation/DataPacks.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/Touch_Ctrl.h"
 #include "levels/LevelDataConfig.h"
-#include "modes/Mode_Base.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
-#include "ui/Localization_Ctrl.h"
-#include "ui/UiManager.h"
-#include "ui/widgets/Scroll_Ctrl.h"
 
 #include <algorithm>
 #include <array>
@@ -55,7 +52,7 @@ constexpr float kMenuFadeSeconds = 0.64f;
 const engine::Vector3 kMenuCameraEuler{8, 0, 0};
 
 Unit_Ctrl* Fighter() { return Player_Data::instance ? Player_Data::instance->player_Ctrl : nullptr; }
-UiManager* Ui() { return UiManager::instance; }
+GameScreens* Ui(const GameManager& game) { return GameScreens::Of(game.world()); }
 User_Ctrl* User() { return User_Ctrl::instance; }
 int GameLevel() { return User() ? User()->userData.gameLevel : 0; }
 
@@ -69,12 +66,16 @@ void FighterToDefaultLayer() {
     for (engine::Renderer* renderer : renderers) renderer->node()->SetLayer(layer);
 }
 
-void SetElementActive(std::string_view group, std::string_view item, bool active) {
-    engine::Node* element = Ui() ? Ui()->Element(group, item) : nullptr;
+void SetElementActive(const GameManager& game, std::string_view group, std::string_view item, bool active) {
+    GameScreens* ui = Ui(game);
+    engine::Node* element = ui ? ui->Element(group, item) : nullptr;
     if (element) element->SetActive(active);
 }
 
-engine::Node* TeachHand() { return Ui() ? Ui()->Element("Public_Panel", "ClickHand_Image") : nullptr; }
+engine::Node* TeachHand(const GameManager& game) {
+    GameScreens* ui = Ui(game);
+    return ui ? ui->Element("Public_Panel", "ClickHand_Image") : nullptr;
+}
 
 // The middle of the last band of that name; `fallback` when there is none.
 float BandMiddle(const ProgressGroup& bands, std::string_view name, float fallback) {
@@ -84,7 +85,7 @@ float BandMiddle(const ProgressGroup& bands, std::string_view name, float fallba
     return band.minValue + (band.maxValue - band.minValue) * 0.5f;
 }
 
-Mode_Base* AsMode(engine::Component* component) { return dynamic_cast<Mode_Base*>(component); }
+LevelMode* AsMode(engine::Component* component) { return dynamic_cast<LevelMode*>(component); }
 
 float CameraHeight() {
     const Camera_Ctrl* camera = Camera_Ctrl::instance;
@@ -114,7 +115,7 @@ bool TappedOutsideInterface(const engine::World& world) {
 
 void TeachStep(GameManager& game) {
     Unit_Ctrl* fighter = Fighter();
-    engine::Node* hand = TeachHand();
+    engine::Node* hand = TeachHand(game);
     if (fighter && !fighter->isAttacking && game.isShowTeachPerformance &&
         std::fabs(fighter->chargeForce - game.stopForceNumber) <= kTeachStopDistance) {
         if (hand) {
@@ -136,7 +137,7 @@ void TeachStep(GameManager& game) {
 }
 
 // The bands of the tutorial's strikes: the first held meter lands in the good band, the second in the perfect one.
-void TeachBands(GameManager& game, Mode_Base& mode) {
+void TeachBands(GameManager& game, LevelMode& mode) {
     if (GameLevel() > 0) return;
     mode.RandomRoundData(0.5f, 1, 0.3f, 0.32f, 0.064f, 0.74f, 1, 0.08f, 0.08f, 0.2f);
     if (game.teachIndex == 1) game.stopForceNumber = BandMiddle(game.progressGroup, "good", game.stopForceNumber);
@@ -148,7 +149,7 @@ void TeachBands(GameManager& game, Mode_Base& mode) {
 void UpgradeHint(GameManager& game) {
     User_Ctrl* user = User();
     const Shop_Ctrl* shop = Shop_Ctrl::instance;
-    UiManager* ui = Ui();
+    GameScreens* ui = Ui(game);
     REQUIRE_OR_RETURN(user && shop && ui);
     const UserData& profile = user->userData;
     if (profile.money >= shop->OtherLevelPrice()) ++game.levelUnUpRoundCount;
@@ -170,17 +171,6 @@ void UpgradeHint(GameManager& game) {
     }
 }
 
-// Each developer action one of whose keys went down in this frame, in the table's order, while what it needs is
-// there.
-void DeveloperKeys(GameManager& game) {
-    const engine::Input* input = game.world()->GetService<engine::Input>();
-    REQUIRE_OR_RETURN(input);
-    const DeveloperTarget target = DeveloperActions::TargetOf(game);
-    for (const DeveloperAction& action : DeveloperActions::All()) {
-        if (DeveloperActions::Pressed(action, *input)) DeveloperActions::Run(action, target);
-    }
-}
-
 }  // namespace
 
 // Start-up and the frame.
@@ -191,7 +181,7 @@ void GameManager::Start() {
     // The profile first: the shop's prices and the interface's displays read it.
     if (User()) User()->Init();
     if (Shop_Ctrl::instance) Shop_Ctrl::instance->Init();
-    if (Ui()) Ui()->Init();
+    if (Ui(*this)) Ui(*this)->Init();
 
     ReturnToMenu();
 
@@ -204,10 +194,10 @@ void GameManager::Start() {
     }
     // The hook goes on the next level's mode only: for a first-time player that is the mode of level 1, the one
     // level that teaches.
-    if (Mode_Base* chosen = mode) chosen->nextTimeEvent = [this, chosen] { TeachBands(*this, *chosen); };
+    if (LevelMode* chosen = mode) chosen->nextTimeEvent = [this, chosen] { TeachBands(*this, *chosen); };
     // A first-time player skips the menu.
     if (GameLevel() <= 0) StartGame();
-    if (CityMode_Manager* city = CityMode_Manager::instance) city->RefreshScene();
+    if (CityVisit* city = CityVisit::Of(world())) city->RefreshScene();
 }
 
 void GameManager::Update() {
@@ -215,7 +205,7 @@ void GameManager::Update() {
     if (mode) mode->GameRun();
     if (gameState != GameState::Pause && currentSceneData)
         ApplySky(world(), currentSceneData->skyBoxDatas, CameraHeight());
-    DeveloperKeys(*this);
+    if (developerKeys) developerKeys(*this);
 }
 
 // Into a level.
@@ -229,7 +219,7 @@ void GameManager::StartGame() {
     }
     const bool past = table->isOutOfLevelRange();
     const LevelData* row = past ? table->randomLevel() : table->currenLevel();
-    Mode_Base* chosen = AsMode(past ? table->randomMode() : table->currentMode());
+    LevelMode* chosen = AsMode(past ? table->randomMode() : table->currentMode());
     if (!row || !chosen) {
         engine::Debug::LogError("StartGame: there is no level row or no mode to play it; no level starts");
         return;
@@ -243,9 +233,9 @@ void GameManager::StartGame() {
     if (!currentSceneData || !currentSceneData->isOpenMainScene) mode->GameInit();
 
     mode->GameTopPanelRefresh();
-    if (Ui()) Ui()->HideAllPanelExceptTarget({"Game_Panel", "Top_Panel"});
+    if (Ui(*this)) Ui(*this)->HideAllPanelExceptTarget({"Game_Panel", "Top_Panel"});
     mode->GameStart();
-    if (Ui() && User()) Ui()->ChangeMoneyCase(User()->userData.money);
+    if (Ui(*this) && User()) Ui(*this)->ChangeMoneyCase(User()->userData.money);
 
     if (GameLevel() <= 0) {
         teachIndex = 1;
@@ -262,7 +252,7 @@ void GameManager::StartGame() {
 
 void GameManager::ReturnToMenu() {
     User_Ctrl* user = User();
-    UiManager* ui = Ui();
+    GameScreens* ui = Ui(*this);
     Public_Ctrl* tasks = Public_Ctrl::Instance;
     if (ui && user) ui->RefreshChangeCityModeButton(user->userData.diamond >= Formula_Data::PayDiamondByCityLevel_1());
 
@@ -279,9 +269,9 @@ void GameManager::ReturnToMenu() {
 
     if (ui) {
         ui->HideAllPanelExceptTarget({"Menu_Panel", "Top_Panel"});
-        if (engine::Node* hand = TeachHand()) hand->SetActive(false);
+        if (engine::Node* hand = TeachHand(*this)) hand->SetActive(false);
         ui->BlackAnime(1, 0, 0, 0, kMenuFadeSeconds);
-        if (ui->shopScroll) ui->shopScroll->Sort();
+        ui->SortShopList();
         // The top panel of the level just left.
         if (mode) ui->SetTopPanel(mode->type().name);
         if (user) ui->ChangeMoneyCase(user->userData.money);
@@ -291,16 +281,14 @@ void GameManager::ReturnToMenu() {
         user->AddMoney(0, {}, false, "");
         user->AddDiamond(0, {}, false, "");
     }
-    SetElementActive("Game_Panel", "Force_Progress", false);
+    SetElementActive(*this, "Game_Panel", "Force_Progress", false);
 
     if (Camera_Ctrl* camera = Camera_Ctrl::instance) {
         camera->pos = camera->cameraStands["Menu"];
         camera->node()->SetActive(true);
         camera->node()->SetEulerAngles(kMenuCameraEuler);
     }
-    if (CityMode_Manager* city = CityMode_Manager::instance; city && city->main_Camara) {
-        city->main_Camara->node()->SetActive(false);
-    }
+    if (CityVisit* city = CityVisit::Of(world())) city->HideCityCamera();
     coins.clear();
     meltCoins.clear();
     if (tasks) tasks->HideClass("Things");
@@ -335,11 +323,11 @@ void GameManager::ReturnToMenu() {
 void GameManager::OnContinue() {
     isGameToMenu = true;
     ReturnToMenu();
-    const CityMode_Manager* city = CityMode_Manager::instance;
+    const CityVisit* city = CityVisit::Of(world());
     const User_Ctrl* user = User();
     REQUIRE_OR_RETURN(user);
     if (!city) return;
-    const bool scenesLeft = user->userData.cityLevel <= static_cast<int>(city->scenes.size()) - 1;
+    const bool scenesLeft = user->userData.cityLevel <= city->SceneCount() - 1;
     if (scenesLeft && user->userData.diamond >= Formula_Data::PayDiamondByCityLevel_1() &&
         !user->userData.isDontBackToCity) {
         ChangeToCityScene(true);
@@ -347,7 +335,7 @@ void GameManager::OnContinue() {
 }
 
 void GameManager::ChangeToCityScene(bool isAuto) {
-    CityMode_Manager* city = CityMode_Manager::instance;
+    CityVisit* city = CityVisit::Of(world());
     if (!city) {
         engine::Debug::LogWarning("ChangeToCityScene({}): the scene has no city; the game stays on the menu", isAuto);
         return;
@@ -355,7 +343,7 @@ void GameManager::ChangeToCityScene(bool isAuto) {
     city->ChangeToCityScene();
     if (Camera_Ctrl* camera = Camera_Ctrl::instance) camera->node()->SetActive(false);
     gameState = GameState::Pause;
-    city->isAutoReturn = isAuto;
+    city->SetAutoReturn(isAuto);
 }
 
 // Revive.
@@ -365,14 +353,14 @@ void GameManager::Revive() {
     ShowAds(
         [this] {
             diamondCount = 0;
-            if (Ui()) Ui()->ShowSettlementCase(false, getMoney, getDiamond);
+            if (Ui(*this)) Ui(*this)->ShowSettlementCase(false, getMoney, getDiamond);
             if (mode) mode->Revive();
         },
         {});
 }
 
 void GameManager::SkipRevive() {
-    if (Ui()) Ui()->ShowSettlementCase(false, getMoney, getDiamond);
+    if (Ui(*this)) Ui(*this)->ShowSettlementCase(false, getMoney, getDiamond);
 }
 
 void GameManager::ShowAds(const VoidEvent& reward, const VoidEvent&) { reward(); }

@@ -20,11 +20,11 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/GameScreens.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
-#include "ui/UiManager.h"
 
 #include <glm/geometric.hpp>
 
@@ -148,15 +148,15 @@ struct Kind {
     bool facesUpToFly; // turned back to `euler` before the flight
     const char* counter;
     const char* icon;
-    void (UiManager::*roll)(int value, float time);
-    void (UiManager::*burst)();
+    void (GameScreens::*roll)(int value, float time);
+    void (GameScreens::*burst)();
     int UserData::*amount;
 };
 
 const Kind kCoins{"collectionCoin", 0.32f, {90, 0, 0}, true, false, "Money_Case", "Coin_Image",
-                  &UiManager::ChangeMoneyPerformance, &UiManager::PlayCoinParticle, &UserData::money};
+                  &GameScreens::ChangeMoneyPerformance, &GameScreens::PlayCoinParticle, &UserData::money};
 const Kind kDiamonds{"collectionDiamond", 1.0f, {-90, 0, 0}, false, true, "Diamond_Case", "Diamond_Image",
-                     &UiManager::ChangeDiamondPerformance, &UiManager::PlayDiamondParticle, &UserData::diamond};
+                     &GameScreens::ChangeDiamondPerformance, &GameScreens::PlayDiamondParticle, &UserData::diamond};
 
 // One collection, shared by its steps: the lists it works on, the melt copy of the material, each object's
 // target height and spin speed (by list position), and the flight toward the counter.
@@ -192,8 +192,8 @@ void DrawMotion(Collection& collection) {
 
 // The counter's place in the world: its screen point (through the canvas that draws the interface) turned back
 // into the world by the game camera, at the depth of the stage so that the objects keep their size as they go.
-std::optional<engine::Vector3> CounterTarget(const Kind& kind) {
-    const UiManager* ui = UiManager::instance;
+std::optional<engine::Vector3> CounterTarget(const GameManager& game, const Kind& kind) {
+    const GameScreens* ui = GameScreens::Of(game.world());
     const engine::Node* icon = ui ? ui->Child("Public_Panel", kind.counter, kind.icon) : nullptr;
     engine::Camera* lens = Camera_Ctrl::instance ? Camera_Ctrl::instance->camera() : nullptr;
     const auto* rect = icon ? icon->GetComponent<engine::RectTransform>() : nullptr;
@@ -227,7 +227,7 @@ bool FlightStep(const CollectionRef& collection) {
                 continue;
             }
         }
-        UiManager* ui = UiManager::instance;
+        GameScreens* ui = GameScreens::Of(collection->game->world());
         if (ui && !collection->anyArrived && User_Ctrl::instance)
             (ui->*collection->kind->roll)(User_Ctrl::instance->userData.*collection->kind->amount, 1);
         collection->anyArrived = true;
@@ -254,7 +254,7 @@ void EndRise(const CollectionRef& collection) {
     if (collection->kind->facesUpToFly) {
         for (engine::Node* object : lying) object->SetEulerAngles(collection->kind->euler);
     }
-    collection->target = CounterTarget(*collection->kind);
+    collection->target = CounterTarget(*game, *collection->kind);
     collection->speed = 4;
     Public_Ctrl::Instance->KeepTrueDoing(collection->kind->name, [collection](bool) { return FlightStep(collection); });
 }

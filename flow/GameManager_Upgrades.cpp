@@ -14,18 +14,15 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Node.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
+#include "flow/GameScreens.h"
 #include "flow/Shop_Ctrl.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
-#include "ui/UiManager.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,55 +105,14 @@ void RunFinishHook(const GameManager& game) {
     finished();
 }
 
-// Screen pixels of an interface element, through the root canvas that draws it.
-engine::Vector3 ScreenPointOf(const engine::Node& element) {
-    const auto* rect = element.GetComponent<engine::RectTransform>();
-    const engine::Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
-    if (!canvas) return element.position();
-    const engine::Vector2 screen = canvas->LocalToScreen(canvas->node()->InverseTransformPoint(element.position()));
-    return {screen.x, screen.y, 0};
-}
-
-// While the bar drains in the body show, small experience icons leave its shrinking end, one each time the
-// drained share passes another twentieth, and fly to the middle of the screen in 0.2 s.
-FloatEvent ExperienceIconTrail(UiManager& ui) {
-    auto next = std::make_shared<int>(0);
-    UiManager* manager = &ui;
-    return [manager, next](float p) {
-        if (!(p > static_cast<float>(*next) * 0.05f)) return;
-        ++*next;
-        engine::Node* iconTemplate = manager->Element("Prefab", "ExpLogo_Image");
-        engine::Node* bar = manager->Child("Game_Panel", "Exp_Case", "Exp_Progress");
-        REQUIRE_OR_RETURN(iconTemplate && bar && Public_Ctrl::Instance);
-        const float scale = manager->canvas && manager->canvas->scaleFactor() > 0 ? manager->canvas->scaleFactor() : 1;
-        const auto* barRect = bar->GetComponent<engine::RectTransform>();
-        const float barWidth = barRect ? barRect->rect().width() : 0;
-        const engine::Vector3 barPoint = ScreenPointOf(*bar) / scale;
-        const engine::Vector2 start(barPoint.x + (0.5f - p) * barWidth, barPoint.y);
-        const engine::Vector2 centre =
-            manager->canvas ? manager->canvas->LocalToScreen({0, 0, 0}) / scale : engine::Vector2(0, 0);
-
-        engine::Node* icon = Public_Ctrl::Instance->Create("UiEffect", "ExpLogo_Image", *iconTemplate,
-                                                           iconTemplate->parent(), iconTemplate->position(), 0);
-        auto* iconRect = icon->GetComponent<engine::RectTransform>();
-        Public_Ctrl::Instance->KeepTimeDoing(
-            0.2f, TaskTime::Game, "",
-            [iconRect, start, centre](float remaining) {
-                const float away = std::clamp(remaining / 0.2f, 0.0f, 1.0f);
-                if (iconRect) iconRect->SetAnchoredPosition(centre + (start - centre) * away);
-            },
-            [icon] { icon->SetActive(false); });
-    };
-}
-
 // After a bought upgrade: every screen hides, so no second upgrade can start during the show; a second after the
 // show the button goes home and the game returns to the menu.
-void EndUpgradeAtMenu(GameManager& game, void (UiManager::*homing)()) {
-    if (UiManager::instance) UiManager::instance->HideAllPanelExceptTarget({""});
+void EndUpgradeAtMenu(GameManager& game, void (GameScreens::*homing)()) {
+    if (GameScreens* screens = GameScreens::Of(game.world())) screens->HideAllPanelExceptTarget({""});
     GameManager* owner = &game;
     game.finishreFreshModelEvent = [owner, homing] {
         Public_Ctrl::Instance->WaitTimeToDo(1, TaskTime::Game, "", [owner, homing] {
-            if (UiManager::instance) (UiManager::instance->*homing)();
+            if (GameScreens* screens = GameScreens::Of(owner->world())) (screens->*homing)();
             owner->ReturnToMenu();
             owner->finishreFreshModelEvent.Clear();
             SetFighterId(0);
@@ -198,7 +154,7 @@ void GameManager::PayMoneyUpLevel() {
                                          levelUnUpRoundCount = 0;
                                      }),
                                      false, "");
-    if (paid) EndUpgradeAtMenu(*this, &UiManager::FigureBottonHoming);
+    if (paid) EndUpgradeAtMenu(*this, &GameScreens::FigureBottonHoming);
 }
 
 void GameManager::PayMoneyHelmetUpLevel() {
@@ -211,7 +167,7 @@ void GameManager::PayMoneyHelmetUpLevel() {
                                      false, "");
     if (!paid) return;
     RefreshHelmetPerformance(-1);
-    EndUpgradeAtMenu(*this, &UiManager::HelmetBottonHoming);
+    EndUpgradeAtMenu(*this, &GameScreens::HelmetBottonHoming);
 }
 
 void GameManager::PayMoneyGloveUpLevel() {
@@ -224,7 +180,7 @@ void GameManager::PayMoneyGloveUpLevel() {
                                      false, "");
     if (!paid) return;
     RefreshGlovePerformance(-1);
-    EndUpgradeAtMenu(*this, &UiManager::GloveBottonHoming);
+    EndUpgradeAtMenu(*this, &GameScreens::GloveBottonHoming);
 }
 
 void GameManager::UpLevelAndRefreshFigure() {
@@ -243,11 +199,11 @@ void GameManager::RefreshFigurePerformance() {
         return;
     }
     REQUIRE_OR_RETURN(Public_Ctrl::Instance);
-    UiManager* ui = UiManager::instance;
+    GameScreens* ui = GameScreens::Of(world());
 
     // The old bar drains while the icons leave it; the level goes up at once.
     if (ui) {
-        ui->experienceRunningEvenet = ExperienceIconTrail(*ui);
+        ui->StartExperienceIconTrail();
         ui->ChangeExperience(oldLimit, 0, oldLimit, 2);
     }
     user->JudgeUpLevelAndUp();
@@ -285,9 +241,9 @@ void GameManager::RefreshFigurePerformance() {
         SetPlayerHelmet(profile->userData.helmetLevel);
         SetPlayerGlove(profile->userData.gloveLevel);
         profile->userForce = Formula_Data::GetUnitLevelDamage(profile->allLevel());
-        if (UiManager* screen = UiManager::instance) {
+        if (GameScreens* screen = GameScreens::Of(world())) {
             screen->ChangeExperience(0, profile->userData.experience, profile->currentExperienceLimit(), 1);
-            screen->experienceRunningEvenet.Clear();
+            screen->StopExperienceIconTrail();
         }
         RunFinishHook(*this);
     });
@@ -306,8 +262,8 @@ void GameManager::GetViceExperience(int value) {
     REQUIRE_OR_RETURN(user);
     const int old = user->viceExperience;
     user->viceExperience = SaturatingAdd(old, value);
-    if (UiManager::instance)
-        UiManager::instance->ChangeViceExperience(old, user->viceExperience, user->currentExperienceLimit(), true, 0);
+    if (GameScreens* ui = GameScreens::Of(world()))
+        ui->ChangeViceExperience(old, user->viceExperience, user->currentExperienceLimit(), true, 0);
 }
 
 // Banks the experience shown during a level into the profile. A level's experience is banked when the level is
@@ -330,7 +286,7 @@ void GameManager::GetRealExperience(bool havePerformance) {
     }
     const int experience = user->userData.experience;
     const int limit = user->currentExperienceLimit();
-    UiManager* ui = UiManager::instance;
+    GameScreens* ui = GameScreens::Of(world());
     if (!ui) {
         // Nothing to show it on: the last level rises at once too.
         if (levelsUp) {
@@ -351,11 +307,11 @@ void GameManager::GetRealExperience(bool havePerformance) {
     // The bar's end checks for a level-up; without one it frees the lock, with one the show's own bar run
     // comes back here until the experience no longer suffices. A level-up thus shows as it does after a bar
     // run with its show, once the level's pending experience has arrived on the bar.
-    ui->experienceFinishEvenet = [this] { RefreshFigurePerformance(); };
+    ui->OnExperienceFinish([this] { RefreshFigurePerformance(); });
 }
 
 void GameManager::ShopButtonForcusHoming() {
-    if (UiManager* ui = UiManager::instance) {
+    if (GameScreens* ui = GameScreens::Of(world())) {
         ui->FigureBottonHoming();
         ui->HelmetBottonHoming();
         ui->GloveBottonHoming();

@@ -1,11 +1,11 @@
 #include "flow/Statistics_Ctrl.h"
 
+#include "engine/core/Require.h"
 #include "flow/GameManager.h"
+#include "flow/GameScreens.h"
 #include "flow/ZelkorAds.h"
 #include "foundation/WholePart.h"
 #include "player/User_Ctrl.h"
-#include "ui/UiManager.h"
-#include "engine/core/Require.h"
 
 #include <fmt/format.h>
 
@@ -40,7 +40,7 @@ void Statistics_Ctrl::TripleMoney() {
     // One payout per card: without this, every further press would pay the result three times again.
     if (!tripleMoneyOffered) return;
     tripleMoneyOffered = false;
-    if (UiManager::instance) UiManager::instance->HideMultipleMoneyButton();
+    if (GameScreens* screens = GameScreens::Of(world())) screens->HideMultipleMoneyButton();
 
     ZelkorAds::invokeAds(ZelkorAds::ZA_ADD_UM_EVENT, "av_gold");
     GameManager* game = GameManager::instance;

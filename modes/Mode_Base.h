@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Component.h"
+#include "flow/LevelMode.h"
 #include "foundation/Events.h"
 
 #include <string>
@@ -19,10 +20,10 @@ struct LevelData;
 struct RoundData;
 
 // The abstract mode: the component that plays one level. The game manager drives the mode of the level being
-// shown or played through the virtual slots below (in their fixed order); the plates drive it through the break
-// watcher that CreatPlate binds. The base carries what every mode shares: the meter's difficulty factor, the
-// layout of one round (a platform with a stack of plates), the break effects and the break watcher, the step
-// from strike to strike and from round to round, and the two generators of judgement bands.
+// shown or played through the slots of LevelMode, listed again below in their fixed order; the plates drive it
+// through the break watcher that CreatPlate binds. The base carries what every mode shares: the meter's
+// difficulty factor, the layout of one round (a platform with a stack of plates), the break effects and the break
+// watcher, the step from strike to strike and from round to round, and the two generators of judgement bands.
 //
 // A mode is placed once in the scene and reused for every level it plays: `roundLocks`, `haveBoxStep` and the
 // two events keep their values between levels; each mode resets its own counters when a level starts.
@@ -36,36 +37,32 @@ struct RoundData;
 // UiManager, Camera_Ctrl, Shop_Ctrl, Statistics_Ctrl, AudioManager) through their `instance` fields; a missing
 // one is a fault of the scene and the part of an operation that needs it does nothing. Random draws come from
 // the world's generator.
-class Mode_Base : public engine::Component {
+class Mode_Base : public LevelMode {
 public:
     // Asked of SetRoundData at the start of a level and after each strike: new bands, whatever the step.
     static constexpr int kAnyRoundLevel = 2147483647;
     // Platforms stand this far apart along x, one per round.
     static constexpr float kPlatformSpacing = 5;
 
-    // Holds on the round judgement: while any name is held the break watchers keep waiting.
-    std::vector<std::string> roundLocks;
     // Phase of the power meter in radians.
     float forceTime = 0;
     // A revive lifts the fighter onto box steps up to the current round's top plate.
     bool haveBoxStep = true;
-    // Called at the end of NextTime, after each strike; may be unbound.
-    VoidEvent nextTimeEvent;
     // Called at the end of NextRound, after the round index has advanced; may be unbound.
     VoidEvent nextRoundEvent;
 
     ~Mode_Base() override = default;
 
     // The slots, in order.
-    virtual void GameTopPanelRefresh() = 0;
-    virtual void GameStart() = 0;
+    void GameTopPanelRefresh() override = 0;
+    void GameStart() override = 0;
     // Resets the fighter (UnitInit, animator "id" 0, at the world origin) and clears isGameFinish.
-    virtual void GameInit();
+    void GameInit() override;
     // Sends the level analytics (a win also counts towards continuePlayCount).
     virtual void GameFinish(bool result);
     virtual void GameSettlement(bool result) = 0;
-    virtual void Revive() = 0;
-    virtual void GameRun() = 0;
+    void Revive() override = 0;
+    void GameRun() override = 0;
     virtual void JudgeRound() = 0;
     virtual void CreateLevel(const LevelData& levelData) = 0;
     // Lays out round `Index` of the live level, whose RoundData the caller has already appended: a pooled copy of
@@ -90,9 +87,9 @@ public:
     virtual void SetRoundData(int roundLevel);
     // Replaces the live bands with `goodCount` "good" bands, then `perfectCount` "perfect" bands, each drawn in its
     // own slice of the meter from its `Init` up to 1, and redraws the meter.
-    virtual void RandomRoundData(float goodInit, int goodCount, float goodMinSzie, float goodMaxSzie,
-                                 float goodEndDistance, float perfectInit, int perfectCount, float perfectMinSzie,
-                                 float perfectMaxSize, float perfectEndDistance);
+    void RandomRoundData(float goodInit, int goodCount, float goodMinSzie, float goodMaxSzie, float goodEndDistance,
+                         float perfectInit, int perfectCount, float perfectMinSzie, float perfectMaxSize,
+                         float perfectEndDistance) override;
 
     // The factor of the meter's speed: 1.8 past level 30, else from 1.5 up to 1.8 over the first 20 levels won
     // since the program started.
@@ -109,7 +106,7 @@ public:
 protected:
     Mode_Base() = default;
     // A copy keeps the authored switch; locks, meter phase and event bindings belong to the running original.
-    Mode_Base(const Mode_Base& other) : engine::Component(other), haveBoxStep(other.haveBoxStep) {}
+    Mode_Base(const Mode_Base& other) : LevelMode(other), haveBoxStep(other.haveBoxStep) {}
 
     // The fighter, or nullptr.
     static Unit_Ctrl* Fighter();

@@ -10,6 +10,7 @@
 
 void UiManager::Awake() {
     instance = this;
+    world()->SetService<GameScreens>(this);
     canvasScaler = node()->GetComponent<engine::CanvasScaler>();
     canvas = node()->GetComponent<engine::Canvas>();
     if (canvasScaler) {
@@ -27,6 +28,7 @@ void UiManager::Awake() {
 
 void UiManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    if (GameScreens::Of(world()) == this) world()->SetService<GameScreens>(nullptr);
 }
 
 float UiManager::canvasRate() const {
@@ -44,6 +46,10 @@ engine::Node* UiManager::Child(std::string_view group, std::string_view item, st
                                std::string_view father) const {
     engine::Node* element = Element(group, item);
     return father.empty() ? Public_Ctrl::GetChild(element, child) : Public_Ctrl::GetChild(element, child, father);
+}
+
+void UiManager::SortShopList() {
+    if (shopScroll) shopScroll->Sort();
 }
 
 engine::Color UiManager::Colour(std::string_view name) const { return sundries.colorGroup.Get(name); }

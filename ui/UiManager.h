@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Image.h"
+#include "flow/GameScreens.h"
 #include "foundation/Events.h"
 #include "foundation/NamedTables.h"
 #include "levels/ProgressGroup.h"
@@ -36,7 +37,7 @@ class Text;
 // lists them in `tableFragments`, and Awake merges them into `sundries` and `curves` with LoadInterfaceTable
 // (InterfaceTables.h, which also describes the fragment format). The panels must be loaded by then, which they
 // are when they are children of the manager's node in the same file.
-class UiManager : public engine::Component {
+class UiManager : public engine::Component, public GameScreens {
 public:
     static inline UiManager* instance = nullptr;
 
@@ -70,8 +71,8 @@ public:
     // The fragments of tableFragments that could not be applied (missing or broken files), set by Awake.
     std::vector<std::string> failedTableFragments;
 
-    // Stores the instance, takes the canvas and scaler of its own node, makes the canvas 1080 units wide and
-    // merges the table fragments.
+    // Stores the instance (also as the world's GameScreens service), takes the canvas and scaler of its own
+    // node, makes the canvas 1080 units wide and merges the table fragments.
     void Awake() override;
     void OnDestroy() override;
 
@@ -79,7 +80,7 @@ public:
     float canvasRate() const;
 
     // ---- Element lookup ----
-    engine::Node* Element(std::string_view group, std::string_view item) const;
+    engine::Node* Element(std::string_view group, std::string_view item) const override;
     template <class T>
     T* ElementAs(std::string_view group, std::string_view item) const {
         engine::Node* element = Element(group, item);
@@ -88,7 +89,7 @@ public:
     // The first descendant of the element named `child`, depth first, active or not. With `father` not empty,
     // the first such descendant that is itself named `father` or has an ancestor of that name.
     engine::Node* Child(std::string_view group, std::string_view item, std::string_view child,
-                        std::string_view father = {}) const;
+                        std::string_view father = {}) const override;
     template <class T>
     T* ChildAs(std::string_view group, std::string_view item, std::string_view child,
                std::string_view father = {}) const {
@@ -127,7 +128,7 @@ public:
                               std::string_view state);
     void HpProgressJumpDamage(int index, engine::Vector3 pos, int damage, std::string_view state);
     engine::Text* CreateHint(std::string_view content, int size, engine::Vector2 pos);
-    void SetTopPanel(std::string_view name);
+    void SetTopPanel(std::string_view name) override;
     void RefreshRoundLevelCase(int currentLevel, float fillAmount);
     void ChangeRoundLevelProgressPerformance(float fillAmount);
     void RefreshRoundLevelCase_1(int currentLevel, float fillAmount);
@@ -140,51 +141,59 @@ public:
     // The money and diamond counters hold their values only as text: the rolling forms read the old value back
     // from the text (a text that is not a number counts as 0) and only ever roll upwards; a value at or below
     // the one shown is written at once. Each write fits the counter's width to its text (+ 80).
-    void ChangeMoneyCase(int value);
+    void ChangeMoneyCase(int value) override;
     void ChangeDiamondCase(int value);
     // Rolls over `time` seconds of real time, so the roll keeps its pace while the game is paused.
-    void ChangeMoneyPerformance(int value, float time);
-    void ChangeDiamondPerformance(int value, float time);
+    void ChangeMoneyPerformance(int value, float time) override;
+    void ChangeDiamondPerformance(int value, float time) override;
     // The bursts on the counters.
-    void PlayCoinParticle();
-    void PlayDiamondParticle();
+    void PlayCoinParticle() override;
+    void PlayDiamondParticle() override;
     // The level label for the 0-based `level`: "LV5" for 4, "等级5" in Chinese.
-    void SetLevel(int level);
+    void SetLevel(int level) override;
     // Applies every pending level-up of the profile, then shows its level and experience.
     void RefreshLevelAndExperience();
     // The main experience fill. With `time` 0 it is set at once; otherwise it runs over `time` seconds of game
     // time, flashing white and calling experienceRunningEvenet with the progress each frame, and 2 s of real
     // time after it ends experienceFinishEvenet runs. `maxValue` must be above 0.
-    void ChangeExperience(int initValue, int targetValue, int maxValue, float time);
+    void ChangeExperience(int initValue, int targetValue, int maxValue, float time) override;
     // The pending (lighter) fill and the value/maximum text. Without `havePerformance` it runs over `time`
     // seconds of real time (at once for 0). With `havePerformance` 3 to 20 icons fly from the power meter to the
     // bar 0.1 s apart; the fill starts when the first arrives and the last one releases the current mode's
     // "GetViceExperience" lock (at once when nothing is gained). `maxValue` must be above 0.
-    void ChangeViceExperience(int initValue, int targetValue, int maxValue, bool havePerformance, float time);
+    void ChangeViceExperience(int initValue, int targetValue, int maxValue, bool havePerformance,
+                              float time) override;
     // Set when a flying experience icon has arrived; the pending fill of ChangeViceExperience waits for it.
     bool viceExperienceArrived = false;
+    // Sets experienceRunningEvenet to the icon trail of the body show: a small experience icon leaves the bar's
+    // shrinking end each time the drained share passes another twentieth and flies to the middle of the screen
+    // in 0.2 s. Stop clears the event.
+    void StartExperienceIconTrail() override;
+    void StopExperienceIconTrail() override;
+    // Sets experienceFinishEvenet.
+    void OnExperienceFinish(VoidEvent hook) override;
 
     // Screens, settlement and popups.
     // Shows exactly the items of the group "Panel" named in `names` and hides the others; the object of the last
     // one shown, or nullptr. A list holding only "" hides every screen.
-    engine::Node* HideAllPanelExceptTarget(const std::vector<std::string>& names);
+    engine::Node* HideAllPanelExceptTarget(const std::vector<std::string>& names) override;
     // Fades blackImage to black at alpha `value` over `time` seconds of real time (at once for 0), then runs
     // `endEvent`. It catches touches exactly while `value` > 0. A newer fade replaces a running one from the
     // colour reached.
     void BlackAnime(float value, float time, VoidEvent endEvent = {});
     // Fades to `value_0` over `time_0`, waits `time_0` + `waitTime` from the end of that fade, then fades to
     // `value_1` over `time_1`.
-    void BlackAnime(float value_0, float time_0, float waitTime, float value_1, float time_1);
+    void BlackAnime(float value_0, float time_0, float waitTime, float value_1, float time_1) override;
     // The revive offer with a `time`-second heart-beat countdown in real time; when it runs out the settlement
     // card follows as a loss with the game manager's gains.
     void ShowReviveCase(float time);
     // The settlement card: the localized "Win" or "Fail", the gains rolling up in 0.8 s and, after a win, the
     // triple reward (one press per card, see Statistics_Ctrl) and, once per profile, the rate prompt.
-    void ShowSettlementCase(bool result, int money, int diamond);
+    void ShowSettlementCase(bool result, int money, int diamond) override;
     // Rolls the triple-reward button's numbers up over 0.32 s.
     void SettementMultipleMoneyButtonPerformance(int money, int diamond);
     // Hides the triple-reward button until the next settlement card: its press has been taken.
-    void HideMultipleMoneyButton();
+    void HideMultipleMoneyButton() override;
     // Hides every popup window and the backdrop; the queue is left as it is.
     void HideAllPopupWindows();
     // Queues a popup of the group "Popup_Panel" at the back ("Option_Case" becomes "Option_China_Case" in
@@ -199,10 +208,10 @@ public:
 
     // Menu and shop buttons.
     // Start-up of the interface, once, when the game manager starts: hides the popups, wires the profile's money
-    // and diamond changes, the shop list, the option switches and the city's scene events (CityHidePerformance,
-    // CityShowPerformance) to the displays, fills every display, and
-    // records the upgrade buttons' authored places as their home positions in vectorGroup.
-    void Init();
+    // and diamond changes, the shop list and the option switches to the displays, fills every display, and
+    // records the upgrade buttons' authored places as their home positions in vectorGroup. (The city wires its
+    // scene events to CityHidePerformance and CityShowPerformance itself.)
+    void Init() override;
     // An upgrade button's affordable (on) or unaffordable (off) look, with the price of the next upgrade and the
     // level it buys. A button without a Switch_Ctrl is left alone.
     void RefreshFigureButton(bool isActive);
@@ -211,16 +220,16 @@ public:
     // The city screen's level-up button, affordable (`Switch`) or not, with the next city level and its price.
     void RefreshCityUpLevelButton(bool Switch);
     // The badge on the menu's city button: shown exactly when `Switch`.
-    void RefreshChangeCityModeButton(bool Switch);
+    void RefreshChangeCityModeButton(bool Switch) override;
     // Pull one upgrade button to the centre, doubled, over the darkened backdrop; the hint shows at once and the
     // return text 0.8 s later.
-    void FigureButtonForcus();
-    void HelmetButtonForcus();
-    void GloveButtonForcus();
+    void FigureButtonForcus() override;
+    void HelmetButtonForcus() override;
+    void GloveButtonForcus() override;
     // Send an upgrade button back to its home position in 0.16 s and hide the backdrop.
-    void FigureBottonHoming();
-    void HelmetBottonHoming();
-    void GloveBottonHoming();
+    void FigureBottonHoming() override;
+    void HelmetBottonHoming() override;
+    void GloveBottonHoming() override;
     // The focus and homing moves of any button of the menu (0.32 s and 0.16 s of real time). They share the
     // button's task, so the later call wins.
     void ShopBottonForcus(engine::Node* button);
@@ -239,6 +248,8 @@ public:
     // and the new scene has been shown (only the city screen, fading in). The argument is not used.
     void CityHidePerformance(float number);
     void CityShowPerformance(float number);
+    // Sorts shopScroll, when there is one.
+    void SortShopList() override;
 
 private:
     // The profile's change handlers; both return true.

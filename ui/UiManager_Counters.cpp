@@ -10,7 +10,6 @@
 #include "engine/ui/Text.h"
 #include "flow/GameManager.h"
 #include "foundation/Public_Ctrl.h"
-#include "modes/Mode_Base.h"
 #include "foundation/WholePart.h"
 #include "player/User_Ctrl.h"
 #include "ui/InterfaceSounds.h"
@@ -21,6 +20,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -164,6 +165,38 @@ void FlyViceExperienceIcon(UiManager& ui, int index, int count, engine::Vector3 
         });
 }
 
+// While the bar drains in the body show, small experience icons leave its shrinking end, one each time the
+// drained share passes another twentieth, and fly to the middle of the screen in 0.2 s.
+FloatEvent ExperienceIconTrail(UiManager& ui) {
+    auto next = std::make_shared<int>(0);
+    UiManager* manager = &ui;
+    return [manager, next](float p) {
+        if (!(p > static_cast<float>(*next) * 0.05f)) return;
+        ++*next;
+        engine::Node* iconTemplate = manager->Element("Prefab", "ExpLogo_Image");
+        engine::Node* bar = manager->Child(kGamePanel, kExperienceCase, "Exp_Progress");
+        REQUIRE_OR_RETURN(iconTemplate && bar && Public_Ctrl::Instance);
+        const float scale = manager->canvas && manager->canvas->scaleFactor() > 0 ? manager->canvas->scaleFactor() : 1;
+        const auto* barRect = bar->GetComponent<engine::RectTransform>();
+        const float barWidth = barRect ? barRect->rect().width() : 0;
+        const engine::Vector3 barPoint = ScreenPointOf(bar) / scale;
+        const engine::Vector2 start(barPoint.x + (0.5f - p) * barWidth, barPoint.y);
+        const engine::Vector2 centre =
+            manager->canvas ? manager->canvas->LocalToScreen({0, 0, 0}) / scale : engine::Vector2(0, 0);
+
+        engine::Node* icon = Public_Ctrl::Instance->Create("UiEffect", "ExpLogo_Image", *iconTemplate,
+                                                           iconTemplate->parent(), iconTemplate->position(), 0);
+        auto* iconRect = icon->GetComponent<engine::RectTransform>();
+        Public_Ctrl::Instance->KeepTimeDoing(
+            0.2f, TaskTime::Game, "",
+            [iconRect, start, centre](float remaining) {
+                const float away = std::clamp(remaining / 0.2f, 0.0f, 1.0f);
+                if (iconRect) iconRect->SetAnchoredPosition(centre + (start - centre) * away);
+            },
+            [icon] { icon->SetActive(false); });
+    };
+}
+
 }  // namespace
 
 // ---- Counters ----
@@ -242,6 +275,12 @@ void UiManager::ChangeExperience(int initValue, int targetValue, int maxValue, f
             });
         });
 }
+
+void UiManager::StartExperienceIconTrail() { experienceRunningEvenet = ExperienceIconTrail(*this); }
+
+void UiManager::StopExperienceIconTrail() { experienceRunningEvenet.Clear(); }
+
+void UiManager::OnExperienceFinish(VoidEvent hook) { experienceFinishEvenet = std::move(hook); }
 
 void UiManager::ChangeViceExperience(int initValue, int targetValue, int maxValue, bool havePerformance,
                                      float time) {

@@ -1,6 +1,5 @@
 #include "ui/UiManager.h"
 
-#include "city/CityMode_Manager.h"
 #include "engine/core/Require.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
@@ -85,13 +84,6 @@ void UiManager::Init() {
     if (shopScroll) {
         shopScroll->scrollShowEvent.AddListener(
             [this](engine::Node* item, int flip, int index, int column) { ShopFlipEvent(item, flip, index, column); });
-    }
-
-    // The city adds handlers of its own to the same scene events; added rather than assigned, every handler runs
-    // whichever of the two starts first.
-    if (CityMode_Manager* city = CityMode_Manager::instance) {
-        city->hideScenePerformanceStart.Add([this](float number) { CityHidePerformance(number); });
-        city->showScenePerformanceFinish.Add([this](float number) { CityShowPerformance(number); });
     }
 
     RefreshLevelAndExperience();

@@ -4,7 +4,7 @@
 #ifdef BREAKSTACK_HAVE_SDL
 
 #include "app/DevGamePanel.h"
-#include "flow/DeveloperActions.h"
+#include "devtools/DeveloperActions.h"
 #include "flow/GameManager.h"
 #include "player/User_Ctrl.h"
 #include "tests/app/PanelFrames.h"

@@ -36,8 +36,9 @@ int FramesUntil(GameUiWorld& ui, const std::function<bool()>& done, int limit = 
 
 // The chop mode stands for the mode being played.
 Mode_Base& PlayingMode(GameUiWorld& ui) {
-    ui.game->mode = ui.world().CreateNode("Mode")->AddComponent<Mode_0>();
-    return *ui.game->mode;
+    Mode_0* chop = ui.world().CreateNode("Mode")->AddComponent<Mode_0>();
+    ui.game->mode = chop;
+    return *chop;
 }
 
 int TextNumber(const Text* text) { return text ? std::stoi(text->text) : -1; }

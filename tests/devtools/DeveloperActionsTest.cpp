@@ -1,7 +1,7 @@
 // The developer actions through the real game: each key runs its action in the game manager's frame, and an
 // action whose part of the game is missing is left out without harm.
 
-#include "flow/DeveloperActions.h"
+#include "devtools/DeveloperActions.h"
 
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"

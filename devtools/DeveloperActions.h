@@ -55,4 +55,8 @@ public:
 
     // Runs the action when its needs are present on `target`; false when one is missing and nothing ran.
     static bool Run(const DeveloperAction& action, const DeveloperTarget& target);
+
+    // The game manager's developer keys (GameManager::developerKeys): each action one of whose keys went down in
+    // this frame, in the table's order, while what it needs is there.
+    static void RunPressedKeys(GameManager& game);
 };

@@ -1,7 +1,8 @@
-#include "flow/DeveloperActions.h"
+#include "devtools/DeveloperActions.h"
 
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
+#include "engine/core/Require.h"
 #include "engine/scene/World.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/EventSystem.h"
@@ -91,7 +92,7 @@ bool DeveloperTarget::Has(const DeveloperNeeds& needs) const {
 std::span<const DeveloperAction> DeveloperActions::All() { return kActions; }
 
 DeveloperTarget DeveloperActions::TargetOf(GameManager& game) {
-    return {game, game.mode, UiManager::instance, User_Ctrl::instance,
+    return {game, dynamic_cast<Mode_Base*>(game.mode), UiManager::instance, User_Ctrl::instance,
             Player_Data::instance ? Player_Data::instance->player_Ctrl : nullptr};
 }
 
@@ -106,4 +107,13 @@ bool DeveloperActions::Run(const DeveloperAction& action, const DeveloperTarget&
     if (!target.Has(action.needs)) return false;
     action.run(target);
     return true;
+}
+
+void DeveloperActions::RunPressedKeys(GameManager& game) {
+    const engine::Input* input = game.world()->GetService<engine::Input>();
+    REQUIRE_OR_RETURN(input);
+    const DeveloperTarget target = TargetOf(game);
+    for (const DeveloperAction& action : All()) {
+        if (Pressed(action, *input)) Run(action, target);
+    }
 }
