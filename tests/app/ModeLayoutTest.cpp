@@ -25,10 +25,14 @@ namespace {
 // The phone shapes the view is laid out for: 9:16, 9:19.5 and 3:4.
 const std::vector<std::string> kSizes = {"540x960", "540x1170", "720x960"};
 
-// The modes whose camera rests at a stand while the player plays. The tower drop follows the fighter down
-// instead, at depths set by each plate's break distance.
-const std::vector<std::string> kModes = {"Mode_0", "Mode_0_Plus", "Mode_0_1", "Mode_0_2",
-                                         "Mode_1", "Mode_1_1",    "Mode_2"};
+// Every mode of the level table.
+const std::vector<std::string> kModes = {"Mode_0",   "Mode_0_Plus", "Mode_0_1", "Mode_0_2",
+                                         "Mode_0_2_Plus", "Mode_1", "Mode_1_1", "Mode_2"};
+// The tower drop's camera follows the fighter down, at depths set by each plate's break distance, instead of
+// resting at a stand: each of its settled views counts.
+const std::string kFollowingMode = "Mode_0_2_Plus";
+// The modes whose target is the whole level: once its last plate is broken nothing of it is left to show.
+bool TargetIsTheWholeLevel(const std::string& mode) { return mode.rfind("Mode_1", 0) == 0 || mode == kFollowingMode; }
 
 // The frames looked at: from the bot's first tap on the menu's start to well into the level.
 constexpr int kFirstFrame = 100;
@@ -124,8 +128,9 @@ std::string LayoutArguments(const std::filesystem::path& folder) {
 }  // namespace
 
 // The bot plays a level of every mode in every phone shape; each view of the level in play, the camera at rest
-// at its stand, must show the fighter and the whole current target on the screen and clear of the meter, the bars
-// and the counters. One picture of each is kept under build/screenshots/modes/.
+// at its stand (or following the fighter down the tower), must show the fighter and the whole current target on
+// the screen and clear of the meter, the bars and the counters. One picture of each is kept under
+// build/screenshots/modes/.
 TEST(ModeLayoutTest, TheFighterAndTheTargetAreInViewAndClearOfTheInterfaceInEveryModeAndShape) {
     const std::map<std::string, int> rows = FirstRowOfEachMode();
     const std::filesystem::path keep = ScreenshotDir() / "modes";
@@ -168,11 +173,10 @@ TEST(ModeLayoutTest, TheFighterAndTheTargetAreInViewAndClearOfTheInterfaceInEver
             std::ifstream file(folder / (std::to_string(frame) + ".json"));
             ASSERT_TRUE(file) << label << ": no layout report at frame " << frame;
             const nlohmann::json report = nlohmann::json::parse(file);
-            if (!report["inPlay"].get<bool>() || !report["settled"].get<bool>() ||
-                report["stand"].get<std::string>().empty())
-                continue;
-            // The ring may be all broken just before the level ends.
-            if (report["target"].is_null() && report["mode"].get<std::string>().rfind("Mode_1", 0) == 0) continue;
+            const bool atRest = !report["stand"].get<std::string>().empty() || run.mode == kFollowingMode;
+            if (!report["inPlay"].get<bool>() || !report["settled"].get<bool>() || !atRest) continue;
+            // The ring or the tower may be all broken just before the level ends.
+            if (report["target"].is_null() && TargetIsTheWholeLevel(run.mode)) continue;
             EXPECT_EQ(report["mode"].get<std::string>(), run.mode) << label;
             for (const std::string& problem : Problems(report))
                 ADD_FAILURE() << label << ", frame " << frame << ": " << problem;
