@@ -90,21 +90,23 @@ std::string Describe(const ScreenRect& r) {
     return out.str();
 }
 
-// What is wrong with one frame's view: the fighter or the target off the screen or under the interface.
-std::vector<std::string> Problems(const nlohmann::json& report) {
+// What is wrong with one frame's view: the fighter or the target (or only `parts`) off the screen or under the
+// interface.
+std::vector<std::string> Problems(const nlohmann::json& report,
+                                  const std::vector<std::string>& parts = {"fighter", "target"}) {
     std::vector<std::string> problems;
     const float width = report["screen"][0].get<float>();
     const float height = report["screen"][1].get<float>();
-    for (const char* what : {"fighter", "target"}) {
+    for (const std::string& what : parts) {
         if (report[what].is_null()) {
-            problems.push_back(std::string(what) + " not drawn");
+            problems.push_back(what + " not drawn");
             continue;
         }
         const ScreenRect r = ReadRect(report[what]);
         if (r.left < 0 || r.bottom < 0 || r.right > width || r.top > height)
-            problems.push_back(std::string(what) + " " + Describe(r) + " leaves the screen");
+            problems.push_back(what + " " + Describe(r) + " leaves the screen");
         for (const auto& [name, rect] : report["interface"].items()) {
-            if (Overlap(r, ReadRect(rect))) problems.push_back(std::string(what) + " " + Describe(r) + " under " + name);
+            if (Overlap(r, ReadRect(rect))) problems.push_back(what + " " + Describe(r) + " under " + name);
         }
     }
     return problems;
@@ -188,6 +190,34 @@ TEST(ModeLayoutTest, TheFighterAndTheTargetAreInViewAndClearOfTheInterfaceInEver
             }
         }
         EXPECT_GE(checked, kFewestChecked) << label << ": too few views of the level in play";
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// The menu in every phone shape: the whole fighter (his outfit is what the upgrades change) on the screen and
+// clear of the title, the shop strip, the start button, the upgrade cards and the counters.
+TEST(ModeLayoutTest, TheMenuShowsTheWholeFighterClearOfItsBlocksInEveryShape) {
+    constexpr int kMenuFrame = 60;
+    const std::filesystem::path keep = ScreenshotDir() / "modes";
+    std::filesystem::create_directories(keep);
+    for (const std::string& size : kSizes) {
+        const std::filesystem::path folder = RunFolder("menu", size);
+        std::filesystem::remove_all(folder);
+        WriteProfile(folder, 3);
+        const std::filesystem::path report = folder / "menu.json";
+        const std::filesystem::path picture = keep / ("menu_" + size + ".png");
+        ASSERT_EQ(RunGame("--data-dir " + folder.string() + " play --seed 2 --size " + size + " --frames " +
+                          std::to_string(kMenuFrame + 1) + " --layout-at " + std::to_string(kMenuFrame) + " " +
+                          report.string() + " --screenshot-at " + std::to_string(kMenuFrame) + " " + picture.string()),
+                  0)
+            << size;
+        std::ifstream file(report);
+        ASSERT_TRUE(file) << size << ": no layout report";
+        const nlohmann::json view = nlohmann::json::parse(file);
+        ASSERT_TRUE(view["menu"].get<bool>()) << size << ": the menu is not up";
+        for (const char* block : {"Shop_List", "Start_Button", "Title_Text", "Figure_Button"})
+            EXPECT_TRUE(view["interface"].contains(block)) << size << ": " << block << " is not shown";
+        for (const std::string& problem : Problems(view, {"fighter"})) ADD_FAILURE() << size << ": " << problem;
         std::filesystem::remove_all(folder);
     }
 }
