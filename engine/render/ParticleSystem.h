@@ -114,7 +114,8 @@ struct Particle {
 // Turning and fading: a particle is born turned by `startRotation` degrees and turns at `rotationSpeed` degrees
 // per second; `drag` takes that share of its speed away each second (confetti drifting in the air), and ColorOf
 // fades it out over the last `fadeOut` share of its life. Systems that leave these at 0 draw no more random
-// numbers than they would without them.
+// numbers than they would without them. The interface draws the turn and the fade (engine/ui/UiParticles.h);
+// the scene's renderer draws upright squares of the particles' own colour.
 //
 // Time: LateUpdate advances it by the frame's game time (real time with `useUnscaledTime`) times
 // `simulationSpeed`; Simulate advances it by hand. Particles born in a step are first moved by the next step.
