@@ -1,5 +1,6 @@
 #include "ui/ModeHints.h"
 
+#include "engine/core/Require.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "engine/storage/KeyValueStore.h"
@@ -53,20 +54,23 @@ void ModeHints::OnDestroy() {
 }
 
 void ModeHints::Start() {
-    if (GameManager* game = GameManager::instance)
-        game->levelStartEvent.Add([](const std::string& mode) {
-            if (ModeHints* hints = ModeHints::instance) hints->OnLevelStart(mode);
-        });
+    GameManager* game = GameManager::instance;
+    REQUIRE_OR_RETURN(game);
+    game->levelStartEvent.Add([](const std::string& mode) {
+        if (ModeHints* hints = ModeHints::instance) hints->OnLevelStart(mode);
+    });
 }
 
 void ModeHints::OnLevelStart(const std::string& mode) {
     const std::string_view id = HintOf(mode);
+    if (id.empty()) return;
     engine::KeyValueStore* store = world()->GetService<engine::KeyValueStore>();
-    if (id.empty() || !store || !Localization_Ctrl::instance) return;
+    REQUIRE_OR_RETURN(store);
+    REQUIRE_OR_RETURN(Localization_Ctrl::instance);
     const std::string key = KeyOf(mode);
     if (store->Read(key).status != engine::KeyValueStore::ReadStatus::Absent) return;
     const std::optional<std::string> text = Localization_Ctrl::instance->GetText(id);
-    if (!text) return;
+    REQUIRE_OR_RETURN(text);
     Show(*text);
     store->SetString(key, "1");
 }
@@ -74,9 +78,11 @@ void ModeHints::OnLevelStart(const std::string& mode) {
 void ModeHints::Show(const std::string& text) {
     UiManager* ui = UiManager::instance;
     Public_Ctrl* tasks = Public_Ctrl::Instance;
-    engine::Node* hint = ui ? ui->Element("Game_Panel", kCase) : nullptr;
-    auto* line = hint ? Public_Ctrl::GetChild<engine::Text>(hint, "ModeHint_Text") : nullptr;
-    if (!hint || !line || !tasks) return;
+    REQUIRE_OR_RETURN(ui && tasks);
+    engine::Node* hint = ui->Element("Game_Panel", kCase);
+    REQUIRE_OR_RETURN(hint);
+    auto* line = Public_Ctrl::GetChild<engine::Text>(hint, "ModeHint_Text");
+    REQUIRE_OR_RETURN(line);
     line->text = text;
     if (graphics.empty()) {
         std::vector<engine::Graphic*> found;
