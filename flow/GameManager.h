@@ -66,6 +66,9 @@ public:
     void ReleaseSettlement(std::string_view lock);
     // One-shot hook run at the end of the outfit-change animation; may be unbound.
     VoidEvent finishreFreshModelEvent;
+    // Called at the end of StartGame, once the level plays, with the name of the mode object that plays it: the
+    // first-time hints listen to it. Nothing of the level depends on what it does.
+    Event<void(const std::string& mode)> levelStartEvent;
     // The result of the last level.
     int getMoney = 0;
     int getDiamond = 0;

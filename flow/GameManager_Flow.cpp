@@ -246,6 +246,7 @@ void GameManager::StartGame() {
     diamondCount = 0;
     if (touch_Ctrl) touch_Ctrl->active = true;
     engine::Debug::Log("Level {} starts: {}", static_cast<std::int64_t>(GameLevel()) + 1, mode->node()->name());
+    levelStartEvent(mode->node()->name());
 }
 
 // Back to the menu.

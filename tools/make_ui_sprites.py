@@ -189,6 +189,18 @@ def main():
             points.append((32 + radius * math.cos(angle), 32 + radius * math.sin(angle)))
         return outlined((255, 214, 64), WHITE, polygon(x, y, points) - 1, 3)
     render("exp_star", 64, 64, star)
+
+    # The win burst: a confetti strip (turned as it flies) and a four-pointed sparkle with a soft glow.
+    render("confetti", 32, 32, lambda x, y: solid(WHITE, rounded_box(x, y, 16, 16, 14, 6, 2)))
+
+    def sparkle(x, y):
+        d = math.hypot(x - 32, y - 32)
+        # The points' width shrinks towards their tips: a star of two crossed, tapered bars.
+        bars = min(abs(x - 32) - 4 * max(0.0, 1 - abs(y - 32) / 30), abs(y - 32) - 4 * max(0.0, 1 - abs(x - 32) / 30))
+        core = coverage(max(bars, d - 30))
+        halo = max(0.0, 1 - d / 16) ** 2 * 0.8
+        return WHITE + (max(core, halo),)
+    render("sparkle", 64, 64, sparkle)
     return 0
 
 

@@ -3,6 +3,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "ui/Localization_Ctrl.h"
 #include "ui/Localization_Text.h"
+#include "ui/ModeHints.h"
 #include "ui/UiManager.h"
 #include "ui/widgets/BasePanel.h"
 #include "ui/widgets/ButtonData.h"
@@ -36,4 +37,5 @@ void RegisterUiGameComponents() {
         .Method("InserPopup", &UiManager::InserPopup)
         .Method("ClosePopup", &UiManager::ClosePopup);
     registry.Register<ReverseMaskedImage>("ReverseMaskedImage");
+    registry.Register<ModeHints>("ModeHints").Singleton(ModeHints::instance);
 }

@@ -17,6 +17,8 @@ bool IsColorValue(const nlohmann::json& value) {
     return value.is_array() && (value.size() == 3 || value.size() == 4) && value[0].is_number();
 }
 
+bool IsNone(const FloatRange& range) { return range.min == 0 && range.max == 0; }
+
 }  // namespace
 
 void ReadJson(const nlohmann::json& value, FloatRange& range, LoadContext& context) {
@@ -133,6 +135,16 @@ void ParticleSystem::Spawn(Particle& particle) {
     particle.color = startColor.Pick(run.random);
     particle.lifetime = std::max(startLifetime.Pick(run.random), 0.0f);
     particle.remainingLifetime = particle.lifetime;
+    particle.rotation = IsNone(startRotation) ? 0 : startRotation.Pick(run.random);
+    particle.angularVelocity = IsNone(rotationSpeed) ? 0 : rotationSpeed.Pick(run.random);
+}
+
+Color ParticleSystem::ColorOf(const Particle& particle) const {
+    Color color = particle.color;
+    const float fading = fadeOut * particle.lifetime;
+    if (fading > 0 && particle.remainingLifetime < fading)
+        color.a *= std::max(particle.remainingLifetime, 0.0f) / fading;
+    return color;
 }
 
 void ParticleSystem::Collide(Particle& particle) const {
@@ -169,13 +181,21 @@ void ParticleSystem::Simulate(float deltaTime) {
     if (step <= 0) return;
 
     // Age, move and bounce the living; the dead swap places with the last living one.
-    const Vector3 gravity(0, -kGravity * gravityModifier, 0);
+    float gravityScale = 1;
+    if (scaleGravity) {
+        const Vector3 scale = glm::abs(node()->lossyScale());
+        gravityScale = std::max({scale.x, scale.y, scale.z});
+    }
+    const Vector3 gravity(0, -kGravity * gravityModifier * gravityScale, 0);
+    const float kept = std::max(1 - drag * step, 0.0f);
     for (int i = 0; i < run.alive;) {
         Particle& particle = run.pool[static_cast<std::size_t>(i)];
         particle.remainingLifetime -= step;
         if (particle.remainingLifetime > 0) {
             particle.velocity += gravity * step;
+            if (drag > 0) particle.velocity *= kept;
             particle.position += particle.velocity * step;
+            particle.rotation += particle.angularVelocity * step;
             if (collision.enabled) Collide(particle);
         }
         if (particle.remainingLifetime <= 0) {

@@ -98,6 +98,8 @@ struct Particle {
     float size;
     float lifetime;           // seconds it was given at birth
     float remainingLifetime;  // seconds left; it dies when this reaches 0
+    float rotation;           // degrees about the axis it is seen along
+    float angularVelocity;    // degrees per second
 };
 
 // Render data and a small deterministic simulation of particles (bursts on breaks, sparkles on counters); the
@@ -108,6 +110,12 @@ struct Particle {
 // until its last particle dies. Particles are born at the node's shape (scaled by the node's largest scale,
 // which also scales their speed and size), then fly in world space under `gravityModifier` times the world's
 // gravity, bouncing off the collision planes.
+//
+// Turning and fading: a particle is born turned by `startRotation` degrees and turns at `rotationSpeed` degrees
+// per second; `drag` takes that share of its speed away each second (confetti drifting in the air), and ColorOf
+// fades it out over the last `fadeOut` share of its life. Systems that leave these at 0 draw no more random
+// numbers than they would without them. The interface draws the turn and the fade (engine/ui/UiParticles.h);
+// the scene's renderer draws upright squares of the particles' own colour.
 //
 // Time: LateUpdate advances it by the frame's game time (real time with `useUnscaledTime`) times
 // `simulationSpeed`; Simulate advances it by hand. Particles born in a step are first moved by the next step.
@@ -134,6 +142,13 @@ public:
     FloatRange startSize{1, 1};
     ColorRange startColor;
     float gravityModifier = 0;
+    // Gravity scaled by the node's largest scale, as speeds and sizes are: for systems of the interface, whose
+    // units are their canvas's, so that they fall alike on every screen.
+    bool scaleGravity = false;
+    FloatRange startRotation{0, 0};
+    FloatRange rotationSpeed{0, 0};
+    float drag = 0;
+    float fadeOut = 0;
     int maxParticles = 1000;
     float rateOverTime = 10;
     std::vector<ParticleBurst> bursts;
@@ -163,6 +178,8 @@ public:
     std::span<const Particle> particles() const { return {run.pool.data(), static_cast<std::size_t>(run.alive)}; }
     // Seconds into the current cycle.
     float time() const { return run.cycleTime; }
+    // The particle's colour as drawn: its own, faded out over the last `fadeOut` share of its life.
+    Color ColorOf(const Particle& particle) const;
     // The pool's size, for the check that nothing grows while playing.
     std::size_t poolCapacity() const { return run.pool.capacity(); }
 
@@ -182,6 +199,11 @@ public:
         v("startSize", startSize);
         v("startColor", startColor);
         v("gravityModifier", gravityModifier);
+        v("scaleGravity", scaleGravity);
+        v("startRotation", startRotation);
+        v("rotationSpeed", rotationSpeed);
+        v("drag", drag);
+        v("fadeOut", fadeOut);
         v("maxParticles", maxParticles);
         v("rateOverTime", rateOverTime);
         v("bursts", bursts);

@@ -15,6 +15,7 @@ float CanvasScaler::ScaleFactorFor(Vector2 screenSize) const {
     if (!(referenceResolution.x > 0 && referenceResolution.y > 0)) return 1;
     const float byWidth = screenSize.x / referenceResolution.x;
     const float byHeight = screenSize.y / referenceResolution.y;
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(byWidth, byHeight);
     const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     if (match <= 0) return byWidth;
     if (match >= 1) return byHeight;

@@ -7,12 +7,20 @@ namespace engine {
 
 enum class RenderMode { ScreenSpaceOverlay = 0 };
 
+enum class ScreenMatchMode {
+    MatchWidthOrHeight = 0,  // by `matchWidthOrHeight`
+    Expand = 1,              // the whole reference layout fits on the screen, which may show more of it
+};
+
 // Sizes the canvas on its node for the screen: the canvas keeps `referenceResolution` units across the
 // reference dimension whatever the screen's pixels. With `matchWidthOrHeight` 0 the width decides (a 1080 wide
-// layout fills any screen's width), with 1 the height, and in between a geometric blend of the two.
+// layout fills any screen's width), with 1 the height, and in between a geometric blend of the two. With
+// `screenMatchMode` Expand the smaller of the two scales decides: on a screen wider than the reference the height
+// does, so a layout laid out for tall phones keeps its proportions on a wide one and gains room at the sides.
 class CanvasScaler : public Component {
 public:
     Vector2 referenceResolution{1080, 1920};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0;
 
     // Screen pixels per canvas unit; 1 when the reference resolution is not a size.
@@ -21,6 +29,7 @@ public:
     template <class V>
     void Fields(V& v) {
         v("referenceResolution", referenceResolution);
+        v("screenMatchMode", screenMatchMode);
         v("matchWidthOrHeight", matchWidthOrHeight);
     }
 };

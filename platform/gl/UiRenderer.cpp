@@ -1,5 +1,6 @@
 #include "platform/gl/UiRenderer.h"
 
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
@@ -146,6 +147,8 @@ void UiRenderer::DrawTree(engine::Node& node, const Matrix4& screenFromWorld, fl
     normal.stencil = Stencil::Test;
     normal.reference = level;
     if (graphic && (!mask || mask->showMaskGraphic)) DrawGraphic(*graphic, toScreen, rasterScale, normal, false);
+    if (const auto* system = node.GetComponent<engine::ParticleSystem>(); system && system->isActiveAndEnabled())
+        DrawParticles(*system, screenFromWorld, normal);
 
     int childLevel = level;
     if (mask) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiParticles.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/GlStreamBuffer.h"
 #include "platform/gl/GlTextures.h"
@@ -20,6 +21,7 @@ class Graphic;
 class Image;
 class Mask;
 class Node;
+class ParticleSystem;
 class Text;
 class World;
 }  // namespace engine
@@ -37,6 +39,8 @@ namespace platform {
 // until the text, font, size, style, spacing or alignment change, so a still text costs one quad per frame.
 // Masks clip the elements under them to their graphic's shape with the stencil buffer; a reverse mask lets
 // them draw only outside it. Graphics with `maskable` false ignore the masks above them.
+// Particle systems inside the interface draw their living particles over their element's graphic and under its
+// children: squares turned as they spin, of their material's picture, or soft round dots without one.
 //
 // Needs a current GL context for its whole life. Vertex and command lists keep their storage between frames.
 class UiRenderer {
@@ -59,6 +63,7 @@ public:
         int images = 0;
         int texts = 0;
         int masks = 0;
+        int particles = 0;
         int draws = 0;
     };
     const Stats& stats() const { return frameStats; }
@@ -108,6 +113,8 @@ private:
     void DrawText(engine::Text& text, const engine::Matrix4& toScreen, float rasterScale, DrawState state,
                   bool shapeOnly);
     const TextEntry* PrepareText(engine::Text& text, float rasterScale);
+    // In UiRenderer_Particles.cpp.
+    void DrawParticles(const engine::ParticleSystem& system, const engine::Matrix4& screenFromWorld, DrawState state);
     // Appends the triangles of `points` (element space) placed by `toScreen`, with rounded-rectangle coverage
     // of `radius` (element units) about `shape`.
     void Emit(const std::vector<UiPoint>& points, const engine::Matrix4& toScreen, const engine::Color& color,
@@ -135,6 +142,7 @@ private:
     std::vector<UiPoint> points;
     std::vector<UiVertex> vertices;
     std::vector<Command> commands;
+    std::vector<engine::ScreenParticle> screenParticles;
     std::map<const engine::Text*, TextEntry> texts;
     TextBitmap bitmap;
     Stats frameStats;

@@ -25,10 +25,14 @@ namespace {
 // The phone shapes the view is laid out for: 9:16, 9:19.5 and 3:4.
 const std::vector<std::string> kSizes = {"540x960", "540x1170", "720x960"};
 
-// The modes whose camera rests at a stand while the player plays. The tower drop follows the fighter down
-// instead, at depths set by each plate's break distance.
-const std::vector<std::string> kModes = {"Mode_0", "Mode_0_Plus", "Mode_0_1", "Mode_0_2",
-                                         "Mode_1", "Mode_1_1",    "Mode_2"};
+// Every mode of the level table.
+const std::vector<std::string> kModes = {"Mode_0",   "Mode_0_Plus", "Mode_0_1", "Mode_0_2",
+                                         "Mode_0_2_Plus", "Mode_1", "Mode_1_1", "Mode_2"};
+// The tower drop's camera follows the fighter down, at depths set by each plate's break distance, instead of
+// resting at a stand: each of its settled views counts.
+const std::string kFollowingMode = "Mode_0_2_Plus";
+// The modes whose target is the whole level: once its last plate is broken nothing of it is left to show.
+bool TargetIsTheWholeLevel(const std::string& mode) { return mode.rfind("Mode_1", 0) == 0 || mode == kFollowingMode; }
 
 // The frames looked at: from the bot's first tap on the menu's start to well into the level.
 constexpr int kFirstFrame = 100;
@@ -86,21 +90,23 @@ std::string Describe(const ScreenRect& r) {
     return out.str();
 }
 
-// What is wrong with one frame's view: the fighter or the target off the screen or under the interface.
-std::vector<std::string> Problems(const nlohmann::json& report) {
+// What is wrong with one frame's view: the fighter or the target (or only `parts`) off the screen or under the
+// interface.
+std::vector<std::string> Problems(const nlohmann::json& report,
+                                  const std::vector<std::string>& parts = {"fighter", "target"}) {
     std::vector<std::string> problems;
     const float width = report["screen"][0].get<float>();
     const float height = report["screen"][1].get<float>();
-    for (const char* what : {"fighter", "target"}) {
+    for (const std::string& what : parts) {
         if (report[what].is_null()) {
-            problems.push_back(std::string(what) + " not drawn");
+            problems.push_back(what + " not drawn");
             continue;
         }
         const ScreenRect r = ReadRect(report[what]);
         if (r.left < 0 || r.bottom < 0 || r.right > width || r.top > height)
-            problems.push_back(std::string(what) + " " + Describe(r) + " leaves the screen");
+            problems.push_back(what + " " + Describe(r) + " leaves the screen");
         for (const auto& [name, rect] : report["interface"].items()) {
-            if (Overlap(r, ReadRect(rect))) problems.push_back(std::string(what) + " " + Describe(r) + " under " + name);
+            if (Overlap(r, ReadRect(rect))) problems.push_back(what + " " + Describe(r) + " under " + name);
         }
     }
     return problems;
@@ -124,8 +130,9 @@ std::string LayoutArguments(const std::filesystem::path& folder) {
 }  // namespace
 
 // The bot plays a level of every mode in every phone shape; each view of the level in play, the camera at rest
-// at its stand, must show the fighter and the whole current target on the screen and clear of the meter, the bars
-// and the counters. One picture of each is kept under build/screenshots/modes/.
+// at its stand (or following the fighter down the tower), must show the fighter and the whole current target on
+// the screen and clear of the meter, the bars and the counters. One picture of each is kept under
+// build/screenshots/modes/.
 TEST(ModeLayoutTest, TheFighterAndTheTargetAreInViewAndClearOfTheInterfaceInEveryModeAndShape) {
     const std::map<std::string, int> rows = FirstRowOfEachMode();
     const std::filesystem::path keep = ScreenshotDir() / "modes";
@@ -168,11 +175,10 @@ TEST(ModeLayoutTest, TheFighterAndTheTargetAreInViewAndClearOfTheInterfaceInEver
             std::ifstream file(folder / (std::to_string(frame) + ".json"));
             ASSERT_TRUE(file) << label << ": no layout report at frame " << frame;
             const nlohmann::json report = nlohmann::json::parse(file);
-            if (!report["inPlay"].get<bool>() || !report["settled"].get<bool>() ||
-                report["stand"].get<std::string>().empty())
-                continue;
-            // The ring may be all broken just before the level ends.
-            if (report["target"].is_null() && report["mode"].get<std::string>().rfind("Mode_1", 0) == 0) continue;
+            const bool atRest = !report["stand"].get<std::string>().empty() || run.mode == kFollowingMode;
+            if (!report["inPlay"].get<bool>() || !report["settled"].get<bool>() || !atRest) continue;
+            // The ring or the tower may be all broken just before the level ends.
+            if (report["target"].is_null() && TargetIsTheWholeLevel(run.mode)) continue;
             EXPECT_EQ(report["mode"].get<std::string>(), run.mode) << label;
             for (const std::string& problem : Problems(report))
                 ADD_FAILURE() << label << ", frame " << frame << ": " << problem;
@@ -184,6 +190,34 @@ TEST(ModeLayoutTest, TheFighterAndTheTargetAreInViewAndClearOfTheInterfaceInEver
             }
         }
         EXPECT_GE(checked, kFewestChecked) << label << ": too few views of the level in play";
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// The menu in every phone shape: the whole fighter (his outfit is what the upgrades change) on the screen and
+// clear of the title, the shop strip, the start button, the upgrade cards and the counters.
+TEST(ModeLayoutTest, TheMenuShowsTheWholeFighterClearOfItsBlocksInEveryShape) {
+    constexpr int kMenuFrame = 60;
+    const std::filesystem::path keep = ScreenshotDir() / "modes";
+    std::filesystem::create_directories(keep);
+    for (const std::string& size : kSizes) {
+        const std::filesystem::path folder = RunFolder("menu", size);
+        std::filesystem::remove_all(folder);
+        WriteProfile(folder, 3);
+        const std::filesystem::path report = folder / "menu.json";
+        const std::filesystem::path picture = keep / ("menu_" + size + ".png");
+        ASSERT_EQ(RunGame("--data-dir " + folder.string() + " play --seed 2 --size " + size + " --frames " +
+                          std::to_string(kMenuFrame + 1) + " --layout-at " + std::to_string(kMenuFrame) + " " +
+                          report.string() + " --screenshot-at " + std::to_string(kMenuFrame) + " " + picture.string()),
+                  0)
+            << size;
+        std::ifstream file(report);
+        ASSERT_TRUE(file) << size << ": no layout report";
+        const nlohmann::json view = nlohmann::json::parse(file);
+        ASSERT_TRUE(view["menu"].get<bool>()) << size << ": the menu is not up";
+        for (const char* block : {"Shop_List", "Start_Button", "Title_Text", "Figure_Button"})
+            EXPECT_TRUE(view["interface"].contains(block)) << size << ": " << block << " is not shown";
+        for (const std::string& problem : Problems(view, {"fighter"})) ADD_FAILURE() << size << ": " << problem;
         std::filesystem::remove_all(folder);
     }
 }

@@ -203,6 +203,43 @@ TEST_F(ParticleSystemTest, ParticlesFlyAlongTheNodeUnderGravityScaledByTheNode) 
     EXPECT_FLOAT_EQ(moved.remainingLifetime, 100 - kFrame);
 }
 
+TEST_F(ParticleSystemTest, ParticlesTurnSlowByDragFadeOutAndMayFallByTheNodesScale) {
+    ParticleSystem* system = MakeSystem();
+    system->node()->SetLocalScale({2, 2, 2});
+    system->startLifetime = {2, 2};
+    system->startSpeed = {4, 4};  // along +z, 8 per second at the node's scale
+    system->startRotation = {30, 30};
+    system->rotationSpeed = {80, 80};
+    system->drag = 2;
+    system->fadeOut = 0.5f;
+    system->gravityModifier = 1;
+    system->scaleGravity = true;
+    system->Emit(1);
+    const engine::Particle born = system->particles()[0];
+    EXPECT_FLOAT_EQ(born.rotation, 30);
+    EXPECT_FLOAT_EQ(system->ColorOf(born).a, 1);
+
+    system->Simulate(kFrame);
+    const engine::Particle moved = system->particles()[0];
+    EXPECT_FLOAT_EQ(moved.rotation, 30 + 80 * kFrame);
+    // Gravity at twice its pull for a node of scale 2, then a quarter of the speed lost to drag (2 per second).
+    const float fallen = -ParticleSystem::kGravity * 2 * kFrame * 0.75f;
+    EXPECT_NEAR(moved.velocity.y, fallen, 1e-4f);
+    EXPECT_NEAR(moved.velocity.z, 8 * 0.75f, 1e-5f);
+    EXPECT_NEAR(moved.position.z, 8 * 0.75f * kFrame, 1e-5f);
+
+    // It fades over its last second: full until then, half with half a second left, gone at the end.
+    const struct {
+        float left;
+        float alpha;
+    } fades[] = {{1.25f, 1}, {1, 1}, {0.5f, 0.5f}, {0.25f, 0.25f}};
+    for (const auto& fade : fades) {
+        engine::Particle at = moved;
+        at.remainingLifetime = fade.left;
+        EXPECT_FLOAT_EQ(system->ColorOf(at).a, fade.alpha) << fade.left << " s left";
+    }
+}
+
 TEST_F(ParticleSystemTest, ShapesPlaceAndAimTheirParticles) {
     struct Case {
         ParticleShapeType type;

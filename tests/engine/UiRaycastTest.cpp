@@ -177,6 +177,7 @@ TEST(RectScreen, TheCanvasScaleFactorMapsUnitsToPixels) {
         float factor;
         Vector2 centredMin, centredSize;  // 200 x 100 at (100, -200) from the centre
         Vector2 cornerMin, cornerSize;    // 100 x 100 in the upper-right corner
+        bool expand = false;              // the smaller of the width's and the height's scale
     };
     const std::vector<Case> cases = {
         {{1080, 1920}, 0, 1, {540, 710}, {200, 100}, {980, 1820}, {100, 100}},
@@ -185,11 +186,18 @@ TEST(RectScreen, TheCanvasScaleFactorMapsUnitsToPixels) {
         {{1080, 2400}, 1, 1.25f, {540, 887.5f}, {250, 125}, {955, 2275}, {125, 125}},
         {{1440, 2560}, 0.5f, 4.0f / 3, {720, 946.667f}, {266.667f, 133.333f}, {1306.667f, 2426.667f},
          {133.333f, 133.333f}},
+        // A 3:4 screen is scaled by its height, a tall one by its width.
+        {{720, 960}, 0, 0.5f, {360, 355}, {100, 50}, {670, 910}, {50, 50}, true},
+        {{540, 1170}, 0, 0.5f, {270, 460}, {100, 50}, {490, 1120}, {50, 50}, true},
+        {{1080, 1920}, 1, 1, {540, 710}, {200, 100}, {980, 1820}, {100, 100}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " match " << c.match);
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " match " << c.match << " expand "
+                                        << c.expand);
         UiWorld ui(c.screen);
-        ui.canvas->GetComponent<engine::CanvasScaler>()->matchWidthOrHeight = c.match;
+        auto* scaler = ui.canvas->GetComponent<engine::CanvasScaler>();
+        scaler->matchWidthOrHeight = c.match;
+        if (c.expand) scaler->screenMatchMode = engine::ScreenMatchMode::Expand;
         auto* canvas = ui.canvas->GetComponent<Canvas>();
         canvas->Refresh();
         EXPECT_NEAR(canvas->scaleFactor(), c.factor, 1e-4f);

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -71,6 +72,17 @@ inline SceneSetup Returning(int gameLevel, std::vector<std::string> levelRows = 
     setup.profile = Player(gameLevel);
     if (!levelRows.empty()) setup.levelRows = std::move(levelRows);
     return setup;
+}
+
+// The first row of the shipped level table that plays `mode`.
+inline std::string ShippedRowOf(const std::string& mode) {
+    std::ifstream table(engine::Resources::AssetRoot() / "LevelData/data_0.csv");
+    std::string line;
+    while (std::getline(table, line)) {
+        if (line.rfind(mode + ",", 0) == 0) return line;
+    }
+    ADD_FAILURE() << "the shipped level table has no row of " << mode;
+    return mode + ",1,outDoor|Wood,3";
 }
 
 // The shipped main scene in a test world. The interface comes as the scene's prefab "ui/Interface"; while that

@@ -14,7 +14,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -47,17 +46,6 @@ engine::Vector2 CentreOf(engine::Node& element) {
 bool ReadBar(MainScene& main, int& shown, int& limit) {
     const auto* text = main.ui()->ChildAs<engine::Text>("Game_Panel", "Exp_Case", "Exp_Text");
     return text && std::sscanf(text->text.c_str(), "%d/%d", &shown, &limit) == 2;
-}
-
-// The first row of the shipped level table that plays `mode`.
-std::string ShippedRowOf(const std::string& mode) {
-    std::ifstream table(engine::Resources::AssetRoot() / "LevelData/data_0.csv");
-    std::string line;
-    while (std::getline(table, line)) {
-        if (line.rfind(mode + ",", 0) == 0) return line;
-    }
-    ADD_FAILURE() << "the shipped level table has no row of " << mode;
-    return mode + ",1,outDoor|Wood,3";
 }
 
 }  // namespace

@@ -333,6 +333,52 @@ TEST_F(SdlRender, MasksClipTheirChildrenAndReverseMasksCutAHole) {
     EXPECT_EQ(app.interfaceRenderer()->stats().masks, 2);
 }
 
+TEST_F(SdlRender, InterfaceParticlesDrawOverTheirElementAndUnderItsChildren) {
+    AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    Node* canvas = AddCanvas();
+    const auto burst = [&](Node* at, const Color& color, float size) {
+        auto* system = at->AddComponent<engine::ParticleSystem>();
+        system->playOnAwake = false;
+        system->shape.type = engine::ParticleShapeType::Box;
+        system->shape.boxSize = {0, 0, 0};
+        system->startSpeed = {0, 0};
+        system->startSize = {size, size};
+        system->startColor = {color, color};
+        return system;
+    };
+    // A dot on its own, and one on a magenta card under a cyan badge.
+    Node* alone = world.CreateNode("Alone", canvas);
+    alone->AddComponent<engine::RectTransform>()->SetAnchoredPosition({-250, 300});
+    engine::ParticleSystem* red = burst(alone, kRed, 240);
+    auto* card = AddElement<engine::Image>(canvas, {250, -300}, {400, 400});
+    card->color = kMagenta;
+    engine::ParticleSystem* yellow = burst(card->node(), kYellow, 240);
+    auto* badge = AddElement<engine::Image>(card->node(), {0, 0}, {60, 60});
+    badge->color = kCyan;
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    // Particles are born where their element is laid out on the screen, from the first frame on.
+    app.RunFrame();
+    red->Emit(1);
+    yellow->Emit(1);
+    app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_interface_particles.png");
+
+    // The dots are 240 canvas units across, in pixels at the canvas's scale; the card is 400.
+    const float half = 120 * canvas->GetComponent<engine::Canvas>()->scaleFactor();
+    const Vector2 a = alone->GetComponent<engine::RectTransform>()->ScreenRect().center();
+    EXPECT_TRUE(Near(shot.Around(a.x, a.y), kRed));
+    EXPECT_TRUE(Near(shot.Around(a.x + half * 0.6f, a.y), kRed));
+    // A dot without a picture is round: the square's corner stays clear.
+    EXPECT_TRUE(Near(shot.Around(a.x + half * 0.85f, a.y + half * 0.85f), kBackground));
+    const Vector2 c = CenterOf(*card);
+    EXPECT_TRUE(Near(shot.Around(c.x + half * 0.6f, c.y), kYellow));
+    EXPECT_TRUE(Near(shot.Around(c.x, c.y), kCyan));
+    EXPECT_TRUE(Near(shot.Around(c.x + half * 1.4f, c.y), kMagenta));
+    EXPECT_EQ(app.interfaceRenderer()->stats().particles, 2);
+}
+
 TEST_F(SdlRender, SkyBlendsByItsBlendValueAndDissolvedMeshesDisappear) {
     engine::Camera& camera = *AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::Skybox);
     auto sky = std::make_shared<engine::Material>("Test Sky");
