@@ -3,7 +3,6 @@
 #include "actors/Camera_Ctrl.h"
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
-#include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
 #include "engine/input/Input.h"
@@ -21,6 +20,7 @@
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataConfig.h"
+#include "modes/ModeScene.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
@@ -46,13 +46,7 @@ constexpr int kLowChop = 0;
 constexpr int kHeadButt = 2;
 
 using engine::Lerp;
-
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
-}
-
-float WorldY(const engine::Node* point) { return point ? point->position().y : 0.0f; }
-float LocalY(const engine::Node* point) { return point ? point->localPosition().y : 0.0f; }
+using namespace mode_scene;
 
 // A whole number read from a blow's values; 0 for text that is not one.
 int ValueAt(const std::vector<std::string>& values, std::size_t index) {
@@ -70,18 +64,6 @@ float SwingDepth(const Plate_Ctrl& plate, bool& high) {
     const float bottom = WorldY(high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint);
     const float span = WorldY(anchors->TopPoint) - bottom;
     return span != 0 ? (A - bottom) / span * (high ? 0.08f : 0.2f) : 0.0f;
-}
-
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
-Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
-
-engine::Node* GameObject(std::string_view item) {
-    return Game() ? Game()->sundries.objectTeam.Get("Game", item) : nullptr;
-}
-
-void PlayVoice(std::string_view channel, float lock, const engine::AudioClipRef& clip, float volume, float pitch) {
-    if (AudioManager::instance) AudioManager::instance->PlayVoice(channel, lock, true, clip, volume, pitch);
 }
 
 }  // namespace

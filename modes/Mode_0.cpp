@@ -12,6 +12,7 @@
 #include "foundation/WholePart.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
+#include "modes/ModeScene.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
 
@@ -20,12 +21,11 @@
 
 namespace {
 
+using namespace mode_scene;
+
 // The band names the mode plans for; anything else is a failed tap.
 constexpr std::string_view kGood = "good";
 constexpr std::string_view kPerfect = "perfect";
-
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include "actors/Camera_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
-#include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
 #include "engine/render/Light.h"
@@ -17,6 +16,7 @@
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataConfig.h"
+#include "modes/ModeScene.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
 
@@ -27,6 +27,8 @@
 #include <string>
 
 namespace {
+
+using namespace mode_scene;
 
 constexpr std::string_view kGood = "good";
 constexpr std::string_view kPerfect = "perfect";
@@ -47,20 +49,10 @@ const engine::Vector3 kUpright(0, 0, 0);
 // How far from a limb, toward the camera, the focus effect shows.
 constexpr float kFocusDistance = 1.6f;
 
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
-Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
-
 int RoundIndex() { return Game() ? Game()->levelGameData.currentRoundIndex : 0; }
 bool IsKickRound(int round) { return round >= Mode_0_1::kKickRound; }
 
 using engine::Lerp;
-
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
-}
-float WorldY(const engine::Node* point) { return point ? point->position().y : 0.0f; }
-float LocalY(const engine::Node* point) { return point ? point->localPosition().y : 0.0f; }
 
 // The share of the frame from `bottom` up to `top` that `A` stands above `bottom`, times `factor`; 0 for a frame
 // without height.
@@ -72,14 +64,6 @@ float Depth(float A, float bottom, float top, float factor) {
 int ValueAt(const std::vector<std::string>& values, std::size_t index) {
     if (index >= values.size()) return 0;
     return ParseIntCell(values[index]).value_or(0);
-}
-
-engine::Node* GameObject(std::string_view item) {
-    return Game() ? Game()->sundries.objectTeam.Get("Game", item) : nullptr;
-}
-
-void PlayVoice(std::string_view channel, float lock, const engine::AudioClipRef& clip, float volume, float pitch) {
-    if (AudioManager::instance) AudioManager::instance->PlayVoice(channel, lock, true, clip, volume, pitch);
 }
 
 void Shake(float time, float range, float speed) {

@@ -16,6 +16,7 @@
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataConfig.h"
+#include "modes/ModeScene.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
 
@@ -24,6 +25,8 @@
 #include <cstdlib>
 
 namespace {
+
+using namespace mode_scene;
 
 constexpr std::string_view kGood = "good";
 constexpr std::string_view kPerfect = "perfect";
@@ -34,14 +37,6 @@ constexpr int kSquatPose = 6;
 constexpr int kDropPose = 7;
 
 const engine::Vector3 kOrigin(0, 0, 0);
-
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
-Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
-
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
-}
 
 void SetFigureId(Unit_Ctrl& fighter, int id) {
     if (fighter.figure_An) fighter.figure_An->SetInteger("id", id);

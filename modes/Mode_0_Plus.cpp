@@ -12,6 +12,7 @@
 #include "foundation/WholePart.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
+#include "modes/ModeScene.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
 
@@ -19,6 +20,8 @@
 #include <string>
 
 namespace {
+
+using namespace mode_scene;
 
 // The band names the mode plans for; anything else is a failed tap.
 constexpr std::string_view kGood = "good";
@@ -32,12 +35,6 @@ constexpr int kHeadButt = 2;
 constexpr int kChopPose = 2;
 constexpr int kHeadButtPose = 3;
 
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
-}
-
-float LocalY(const engine::Node* point) { return point ? point->localPosition().y : 0.0f; }
-
 // The depth of a blow: how far down the swing the hand stops, from the height `A` of the plate top above the
 // bottom reference `bottom` (raised by the box steps the fighter stands on, `lift`), over the frame from the
 // bottom reference up to `top`, scaled by `factor`. A frame without height gives 0.
@@ -45,9 +42,6 @@ float Depth(float A, float lift, float bottom, float top, float factor) {
     const float span = top - bottom;
     return span != 0 ? (A - (lift + bottom)) / span * factor : 0.0f;
 }
-
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include "actors/Camera_Ctrl.h"
 #include "actors/Plate_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
-#include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
 #include "engine/physics/BoxCollider.h"
@@ -20,6 +19,7 @@
 #include "foundation/WholePart.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataConfig.h"
+#include "modes/ModeScene.h"
 #include "modes/Mode_1_Attack_Ctrl.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
@@ -31,6 +31,8 @@
 
 namespace {
 
+using namespace mode_scene;
+
 constexpr std::string_view kBroken = "broken";
 // The steps of a money hit and of a diamond hit, by the drawn a: what the multiplier grows by and the size of
 // the extra handful of large coins or diamonds.
@@ -38,18 +40,6 @@ constexpr std::array<float, 4> kMoneySteps = {0.16f, 0.24f, 0.32f, 0.42f};
 constexpr std::array<int, 4> kMoneyHandfuls = {1, 2, 4, 8};
 constexpr std::array<float, 4> kDiamondSteps = {0.3f, 0.42f, 0.56f, 0.64f};
 constexpr std::array<int, 4> kDiamondHandfuls = {1, 2, 4, 6};
-
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
-Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
-
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
-}
-
-void PlayVoice(std::string_view channel, float lock, const engine::AudioClipRef& clip) {
-    if (AudioManager::instance && clip) AudioManager::instance->PlayVoice(channel, lock, true, clip, 1, 1);
-}
 
 }  // namespace
 
@@ -332,7 +322,7 @@ void Mode_1::TakeChop(Unit_Ctrl& fighter, const std::string& state) {
         if (!group || group->voicePacks.empty()) return;
         const int pick = Draws().Range(0, static_cast<int>(group->voicePacks.size()));
         const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
-        if (clip) PlayVoice(clip->name + "attackFull", 0.1f, clip);
+        if (clip) PlayVoice(clip->name + "attackFull", 0.1f, clip, 1, 1);
     };
     fighter.attackBottomEvent = [this, state](const std::string& name, const std::vector<std::string>&) {
         OnChopBottom(state, name);
@@ -514,6 +504,6 @@ void Mode_1::FailSound() {
     const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("failAttack") : nullptr;
     if (group && !group->voicePacks.empty() && group->voicePacks.front().voice) {
         const engine::AudioClipRef& clip = group->voicePacks.front().voice;
-        PlayVoice(clip->name + "failAttack", 0.1f, clip);
+        PlayVoice(clip->name + "failAttack", 0.1f, clip, 1, 1);
     }
 }

@@ -13,6 +13,7 @@
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "levels/LevelData.h"
+#include "modes/ModeScene.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
@@ -23,6 +24,8 @@
 
 namespace {
 
+using namespace mode_scene;
+
 constexpr std::string_view kGood = "good";
 constexpr std::string_view kPerfect = "perfect";
 // The camera stand of this mode: the fight seen from the left.
@@ -31,10 +34,6 @@ constexpr std::string_view kStand = "GamingLeft";
 constexpr int kPlatformEntry = 3;
 
 using engine::Lerp;
-
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
-Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
 
 engine::Color Colour(std::string_view name) { return Ui() ? Ui()->Colour(name) : engine::Color::White(); }
 

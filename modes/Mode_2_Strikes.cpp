@@ -9,6 +9,7 @@
 #include "foundation/WholePart.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
+#include "modes/ModeScene.h"
 #include "ui/UiManager.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 
 namespace {
 
+using namespace mode_scene;
+
 // The empty blow an overshooting strike ends with.
 constexpr std::string_view kOvershoot = "fail";
 // The camera stand of this mode: the fight seen from the left.
@@ -25,10 +28,6 @@ constexpr std::string_view kStand = "GamingLeft";
 
 // The swing variant of a chop at a low plate.
 constexpr int kLowChop = 0;
-
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
-Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
 
 engine::Color Colour(std::string_view name) { return Ui() ? Ui()->Colour(name) : engine::Color::White(); }
 

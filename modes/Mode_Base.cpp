@@ -16,6 +16,7 @@
 #include "foundation/WholePart.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
+#include "modes/ModeScene.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
 
@@ -23,6 +24,8 @@
 #include <string>
 
 namespace {
+
+using namespace mode_scene;
 
 // Part of a stack's layout: the row of vertical plates starts this far to the right of the platform.
 constexpr float kVerticalRowOffset = 0.64f;
@@ -35,11 +38,6 @@ float ClampLowFirst(float value, float low, float high) {
     if (value < low) return low;
     if (value > high) return high;
     return value;
-}
-
-// World position of a reference point, or `fallback` when the asset lacks it.
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
 }
 
 void RefreshMeter(const std::vector<ProgressPack>& bands) {
