@@ -68,6 +68,173 @@ float SwingDepth(const Plate_Ctrl& plate, bool& high) {
 
 }  // namespace
 
+// The slots of the chop sequence.
+
+void ChopMode::GameTopPanelRefresh() {
+    if (UiManager* ui = Ui()) {
+        ui->SetTopPanel(TopPanel());
+        ui->RefreshRoundLevelCase(ShownLevel(), 0);
+    }
+}
+
+void ChopMode::GameInit() { InitChopLevel(); }
+
+void ChopMode::GameStart() {
+    GameManager* game = Game();
+    Unit_Ctrl* fighter = Fighter();
+    if (!game || !fighter || !User_Ctrl::instance) {
+        engine::Debug::LogWarning("{}: a level needs GameManager, User_Ctrl and the fighter", type().name);
+        return;
+    }
+    SetElementActive("Game_Panel", "Force_Progress", true);
+    game->levelGameData.Reset(GameLevel());
+    GlideCameraToStand(kCameraGlide, Stand());
+    game->gameState = GameState::Gaming;
+    GameInit();
+
+    CreateLevelFromTable();
+    SetRoundData(kAnyRoundLevel);
+    successTimes = 0;
+    ShowLevelCases(MakesRoundBars());
+    StartFirstRound();
+    PrepareInput();
+    TakeStartPose(*fighter);
+}
+
+void ChopMode::TakeStartPose(Unit_Ctrl& fighter) {
+    if (fighter.figure_An) fighter.figure_An->node()->SetLocalPosition(engine::Vector3(0, 0, 0));
+    fighter.ChangeAnime("LowChop");
+}
+
+void ChopMode::CreateLevel(const LevelData& levelData) { CreateChopLevel(levelData); }
+
+void ChopMode::GameRun() {
+    GameManager* game = Game();
+    Unit_Ctrl* fighter = Fighter();
+    if (!game || !fighter) return;
+    if (game->gameState == GameState::Gaming) {
+        if (MeterRuns(*fighter)) Charge(*fighter);
+        if (game->isTap) {
+            if (!TapReady(*fighter)) return;
+            TakeTap(*fighter);
+        }
+    }
+    fighter->UnitUpdate();
+}
+
+bool ChopMode::TapReady(const Unit_Ctrl& fighter) const {
+    // A held finger strikes once the strike under way has ended, even where the mode lets the meter run before
+    // that.
+    return forceTime >= kTapLock && fighter.canAttack && !fighter.IsStriking();
+}
+
+bool ChopMode::AttackJudeg(int damage, const std::string& state, const std::string& type, int count) {
+    return JudgeBlow(damage, state, type, count);
+}
+
+void ChopMode::JudgeRound() { JudgeChopRound(true); }
+
+void ChopMode::NextRound() { SlideToNextRound(Stand()); }
+
+void ChopMode::GameFinish(bool result) {
+    Mode_Base::GameFinish(result);
+    if (StopPlay()) PayLevel(result);
+}
+
+void ChopMode::GameSettlement(bool result) { SettleLevel(result); }
+
+void ChopMode::Revive() {
+    if (ReviveInRound(Stand())) TakeStartPose(*Fighter());
+}
+
+// The tap and the three strikes.
+
+std::string ChopMode::JudgeTap(float value) {
+    std::string state = KeypadBand(Game()->JudgeSection(value));
+    if (backEndMode == kGood || backEndMode == kPerfect) state = backEndMode;
+    return state;
+}
+
+int ChopMode::StrikeValue(float meterValue) const { return WholePart(meterValue * static_cast<float>(UserForce())); }
+
+void ChopMode::TakeTap(Unit_Ctrl& fighter) {
+    GameManager* game = Game();
+    const float v = std::clamp(fighter.chargeForce, 0.0f, 1.0f);
+    auto strike = std::make_shared<Strike>();
+    strike->round = game->levelGameData.currentRoundIndex;
+    if (RoundData* round = CurrentRound()) SortRoundPlates(*round);
+    strike->state = JudgeTap(v);
+    if (UiManager* ui = Ui(); ui && ShowsTapBand()) ui->ShowTapBand(strike->state);
+    currentValue = StrikeValue(v);
+    strike->value = currentValue;
+    engine::Debug::Log("Tap at {:.3f}: {}", v, strike->state);
+    game->CountStrike(strike->state);
+    // A round without plates takes no strike, whatever the band.
+    if (StrikePlates(*strike).empty()) return;
+
+    BindStrike(fighter, strike);
+    bool zoom = false;
+    if (strike->state == kGood) zoom = PlanGoodStrike(strike);
+    else if (strike->state == kPerfect) zoom = PlanPerfectStrike(strike);
+    else zoom = PlanFailedStrike(strike);
+    if (UiManager* ui = Ui()) ui->ChargeForceProgressText(static_cast<float>(currentValue), zoom);
+}
+
+void ChopMode::BindStrike(Unit_Ctrl& fighter, const StrikeRef& strike) {
+    fighter.attackFallEvent = [this] { CommonSwingSound(); };
+    fighter.attackBottomEvent = [this, strike](const std::string& name, const std::vector<std::string>& values) {
+        OnAttackBottom(*strike, name, values);
+    };
+    fighter.attackFinishEvent = [this, strike] { OnAttackFinish(*strike); };
+}
+
+std::vector<StringFloatPack> ChopMode::ChopSeries(const std::vector<Plate_Ctrl*>& plates, int n) {
+    // The frame of the blows: the box steps the fighter stands on lift the low and high references.
+    const float S = BoxStepHeight();
+    std::vector<StringFloatPack> targets;
+    for (int i = 0; i < n; ++i)
+        AddChops(targets, *plates[static_cast<std::size_t>(i)], S, n < 3 ? Draws().Range(2, 4) : 1);
+    return targets;
+}
+
+bool ChopMode::PlanGoodStrike(const StrikeRef& strike) {
+    Unit_Ctrl& fighter = *Fighter();
+    RoundData& round = *CurrentRound();
+    const std::vector<Plate_Ctrl*>& plates = StrikePlates(*strike);
+    ++successTimes;
+    fighter.damage = currentValue;
+    const int n = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()));
+    std::vector<StringFloatPack> targets = ChopSeries(plates, n);
+    // A strike that reaches no plate would have no blow to strike with.
+    if (!targets.empty()) fighter.ContinuityAttack(1, 0.064f, 0.08f, std::move(targets));
+    return false;
+}
+
+int ChopMode::PerfectDamage() const {
+    const RoundData* round = CurrentRound();
+    return RoundBreakingDamage(round ? round->roundHp : 0);
+}
+
+bool ChopMode::PlanPerfectStrike(const StrikeRef& strike) { return PlanHeadButt(*strike, PerfectDamage()); }
+
+bool ChopMode::PlanFailedStrike(const StrikeRef& strike) {
+    Fighter()->attackFinishEvent = [this, strike] { OnAttackLost(*strike); };
+    PlanFailedChop(strike);
+    return false;
+}
+
+void ChopMode::OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values) {
+    JudgeStrikeBlow(strike, name, values, Stand());
+}
+
+void ChopMode::OnAttackFinish(const Strike&) { ShowStrikeProgress(); }
+
+void ChopMode::OnAttackLost(const Strike&) {
+    GameFinish(false);
+    if (Unit_Ctrl* fighter = Fighter()) fighter->ChangeAnime("HandFail");
+    PlayFailVoice();
+}
+
 // The strike context.
 
 const std::vector<Plate_Ctrl*>& ChopMode::StrikePlates(const Strike& strike) const {
@@ -282,12 +449,14 @@ bool ChopMode::MeterRuns(const Unit_Ctrl& fighter) const {
     return fighter.canAttack && !fighter.isAttacking;
 }
 
+float ChopMode::MeterValue() const { return Public_Ctrl::SinFunctionGetY(forceTime, 0, 0.5f, 1, 0.51f); }
+
 void ChopMode::Charge(Unit_Ctrl& fighter) {
-    const float y = Public_Ctrl::SinFunctionGetY(forceTime, 0, 0.5f, 1, 0.51f);
+    const float y = MeterValue();
     fighter.ChargeForce(y);
     if (UiManager* ui = Ui()) ui->ChargeForceProgress(y, UserForce(), false);
     if (fighter.figure_An) fighter.figure_An->SetFloat("Blend", 0.8f + 0.2f * std::clamp(y, 0.0f, 1.0f));
-    forceTime += world()->time().deltaTime * MeterSpeed();
+    forceTime += MeterAdvance(world()->time().deltaTime);
 }
 
 float ChopMode::BoxStepHeight() {

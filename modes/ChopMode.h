@@ -12,11 +12,16 @@
 struct GoodsObjectData;
 struct StringFloatPack;
 
-// What the chop mode, the precision chop mode and the drag force mode share: the row of platforms that slides
-// from round to round, the judgement of a blow on the current round's plates, the charged head-butt's effects,
-// the diamonds a broken plate drops, the end of a level with its pay and the revive in the same round. Each mode
-// keeps its own operations (GameFinish, AttackJudeg and the rest) and builds them from the steps below; the
-// hooks let the kick and tower modes, which derive from the chop mode, change a step without copying it.
+// The chop sequence that the chop mode plays as it stands and the precision chop, drag force, kick and tower
+// modes change in parts: the row of platforms that slides from round to round, a tap judged on the meter and
+// planned as a series of chops ("good"), one charged head-butt ("perfect") or one chop that loses the level, the
+// judgement of a blow on the current round's plates, the charged strike's effects, the diamonds a broken plate
+// drops, the end of a level with its pay and the revive in the same round. A mode overrides only the hooks its
+// rules change and builds what it keeps of its own from the shared steps below.
+//
+// Frame: GameRun charges the meter while MeterRuns and takes a held tap once TapReady. A strike runs as the
+// fighter's chain of tasks; its events (bound at each tap) judge the blows, then NextTime prepares the next tap.
+// Round changes and the end of the level come from the break watchers of Mode_Base, through JudgeRound.
 class ChopMode : public Mode_Base {
 public:
     // Distance the current round's platform stands left of x = 0 once its slide has ended.
@@ -48,9 +53,27 @@ public:
     // Developer override: "good" or "perfect" forces that band for every strike; anything else has no effect.
     std::string backEndMode;
 
+    // The slots of the chop sequence.
+    void GameTopPanelRefresh() override;
+    void GameStart() override;
+    void GameInit() override;
+    void GameFinish(bool result) override;
+    void GameSettlement(bool result) override;
+    void Revive() override;
+    void GameRun() override;
+    void JudgeRound() override;
+    void CreateLevel(const LevelData& levelData) override;
+    void NextRound() override;
+    bool AttackJudeg(int damage, const std::string& state, const std::string& type, int count) override;
     // The row's platforms stand square to the world, whatever turn their template has.
     engine::Node* CreatePlatform(engine::Node& plateObject, engine::Node& platfomObject, int Index, int count,
                                  int roundHp, PlateSate plateSate) override;
+
+    template <class V>
+    void Fields(V& v) {
+        Mode_Base::Fields(v);
+        v("backEndMode", backEndMode);
+    }
 
 protected:
     ChopMode() = default;
@@ -61,10 +84,38 @@ protected:
     struct Strike {
         int round = 0;
         std::string state;
+        // The strike value as the tap set it.
+        int value = 0;
     };
     using StrikeRef = std::shared_ptr<const Strike>;
 
     // Hooks.
+    // The level's start: the top panel, the camera stand of play, whether the level makes round bars of its own
+    // (else it sets those an earlier level left), what play listens to (the tap handler) and the fighter's pose.
+    virtual std::string_view TopPanel() const { return "Mode_0"; }
+    virtual std::string_view Stand() const { return "Gaming"; }
+    virtual bool MakesRoundBars() const { return true; }
+    virtual void PrepareInput() { InstallTouchHandler(); }
+    virtual void TakeStartPose(Unit_Ctrl& fighter);
+    // The tap: whether a held tap strikes now (the meter phase past kTapLock, the fighter free to strike and no
+    // strike of his under way), what follows a tap that strikes, its band at meter value `value` (clamped to
+    // 0..1, overrides included), whether the band's word shows, and the strike value the tap plans with (the
+    // meter value times the player's force, truncated).
+    virtual bool TapReady(const Unit_Ctrl& fighter) const;
+    virtual void TakeTap(Unit_Ctrl& fighter);
+    virtual std::string JudgeTap(float value);
+    virtual bool ShowsTapBand() const { return true; }
+    virtual int StrikeValue(float meterValue) const;
+    // Plan and start the strike of each band; each returns whether the strike value should pulse on the meter.
+    // The charged head-butt deals PerfectDamage: more than the current round holds.
+    virtual bool PlanGoodStrike(const StrikeRef& strike);
+    virtual bool PlanPerfectStrike(const StrikeRef& strike);
+    virtual bool PlanFailedStrike(const StrikeRef& strike);
+    virtual int PerfectDamage() const;
+    // The fighter's events of a strike: a blow lands, the strike ends, a failed strike ends (and loses).
+    virtual void OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values);
+    virtual void OnAttackFinish(const Strike& strike);
+    virtual void OnAttackLost(const Strike& strike);
     // The strike's plate list: the round's own list as the last sort left it; empty when the round is gone.
     virtual const std::vector<Plate_Ctrl*>& StrikePlates(const Strike& strike) const;
     // The round's plates in strike order, pruned of inactive ones (the round's own list, reordered).
@@ -83,9 +134,11 @@ protected:
     virtual PlateSate RoundPlateSate(int roundIndex) const;
     // Whether the meter charges this frame: while the fighter may strike and is not attacking.
     virtual bool MeterRuns(const Unit_Ctrl& fighter) const;
-    // The meter phase advances by the frame time times this.
-    virtual float MeterSpeed() const { return GetHardLevel(); }
-    // One charging frame: the meter value from forceTime, shown and stored in the fighter, the charge pose.
+    // The meter's value this frame, from forceTime.
+    virtual float MeterValue() const;
+    // How far the meter phase advances over a frame of `deltaTime` s: the frame time times the difficulty.
+    virtual float MeterAdvance(float deltaTime) const { return deltaTime * GetHardLevel(); }
+    // One charging frame: the meter value, shown and stored in the fighter, the charge pose, the phase advanced.
     virtual void Charge(Unit_Ctrl& fighter);
     // The pay of a lost level: the diamonds of which a fifth is paid (half a plate's share of the level's
     // diamonds, at least 1), and the share of the lying diamonds that melt instead of flying to the counter.
@@ -95,6 +148,11 @@ protected:
     virtual void OnLevelLost() {}
 
     // Shared steps.
+    // The fighter's events of every strike: the swing sound, the blow handler and the after-strike handler.
+    void BindStrike(Unit_Ctrl& fighter, const StrikeRef& strike);
+    // The chops of a "good" strike at the first `n` plates of `plates`: 2 or 3 a plate (drawn) when the strike
+    // reaches fewer than three plates, else one a plate.
+    std::vector<StringFloatPack> ChopSeries(const std::vector<Plate_Ctrl*>& plates, int n);
     // The first plate of the strike's list, or nullptr.
     Plate_Ctrl* StrikeTopPlate(const Strike& strike) const;
     // Keypad 1, 2 or 3 pressed this frame turns the band into "none", "good" or "perfect".
@@ -176,7 +234,7 @@ protected:
     bool StopPlay();
     // The pay of a level that StopPlay ended: money, diamonds and, for a win, the next level and the experience;
     // the settlement follows once the coin, diamond and experience flights are over.
-    void PayLevel(bool result);
+    virtual void PayLevel(bool result);
     // The revive case after a lost level with more than one success, the settlement case otherwise.
     void SettleLevel(bool result);
     // The revive in the same round, the plates as they were: the fighter reset and may strike, the camera at

@@ -15,7 +15,6 @@
 #include "foundation/WholePart.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
-#include "levels/LevelDataConfig.h"
 #include "modes/ModeScene.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
@@ -120,11 +119,7 @@ void Mode_0_1::GameStart() {
     game->gameState = GameState::Gaming;
     GameInit();
 
-    const LevelDataConfig* table = LevelDataConfig::instance;
-    const LevelData* row = nullptr;
-    if (table) row = table->isOutOfLevelRange() ? table->randomLevel() : table->currenLevel();
-    if (!row) engine::Debug::LogWarning("{}: no level row to play; the level is built without rounds", type().name);
-    CreateLevel(row ? *row : LevelData{});
+    CreateLevelFromTable();
 
     CentredBand();
     successTimes = 0;

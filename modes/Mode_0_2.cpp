@@ -21,8 +21,6 @@
 #include "ui/UiManager.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -40,13 +38,6 @@ const engine::Vector3 kOrigin(0, 0, 0);
 
 void SetFigureId(Unit_Ctrl& fighter, int id) {
     if (fighter.figure_An) fighter.figure_An->SetInteger("id", id);
-}
-
-// 10^d - 1 for the number of decimal digits d of `value`, saturated to the int range.
-int AllNines(int value) {
-    std::int64_t nines = 9;
-    for (std::int64_t v = std::abs(static_cast<std::int64_t>(value)); v >= 10; v /= 10) nines = nines * 10 + 9;
-    return SaturateToInt(nines);
 }
 
 // The depth offset of the camera that frames a break of `plate` with the fighter at height `y`: the plate's
@@ -245,7 +236,6 @@ bool Mode_0_2::PlanGoodStrike(const StrikeRef& strike) {
     Unit_Ctrl& fighter = *Fighter();
     const LevelData& level = Game()->currentLevelData;
     const std::vector<Plate_Ctrl*>& plates = StrikePlates(*strike);
-    currentValue = TapStrikeValue(currentValue);
     BindSquatSwing(fighter);
     ++successTimes;
     fighter.damage = currentValue;
@@ -294,14 +284,8 @@ void Mode_0_2::PlanSeries(int n, int& value) {
     }
 }
 
-int Mode_0_2::PerfectDamage() const {
-    const RoundData* round = CurrentRound();
-    return AllNines(round ? round->roundHp : 0);
-}
-
 bool Mode_0_2::PlanPerfectStrike(const StrikeRef&) {
     Unit_Ctrl& fighter = *Fighter();
-    currentValue = TapStrikeValue(currentValue);
     BindPerfectHandlers(fighter);
     ++successTimes;
     const int m = PerfectDamage();
@@ -313,7 +297,6 @@ bool Mode_0_2::PlanPerfectStrike(const StrikeRef&) {
 
 bool Mode_0_2::PlanFailedStrike(const StrikeRef& strike) {
     Unit_Ctrl& fighter = *Fighter();
-    currentValue = TapStrikeValue(currentValue);
     BindSquatSwing(fighter);
     fighter.damage = 0;
     fighter.attackBottomEvent = [this, strike](const std::string&, const std::vector<std::string>&) {

@@ -3,15 +3,6 @@
 #include "flow/GameManager.h"
 #include "foundation/WholePart.h"
 #include "levels/LevelData.h"
-#include "ui/UiManager.h"
-
-void Mode_0_2_Plus::GameTopPanelRefresh() {
-    if (UiManager* ui = UiManager::instance) {
-        // The meter without its start and maximum labels.
-        ui->SetTopPanel("Plus");
-        ui->RefreshRoundLevelCase(ShownLevel(), 0);
-    }
-}
 
 void Mode_0_2_Plus::SetRoundData(int) {
     const int k = Draws().Range(0, 3);
@@ -24,7 +15,7 @@ void Mode_0_2_Plus::SetRoundData(int) {
     }
 }
 
-int Mode_0_2_Plus::TapStrikeValue(int) const {
+int Mode_0_2_Plus::StrikeValue(float) const {
     const GameManager* game = GameManager::instance;
     return game ? game->currentLevelData.plateAliveHpCount() : 0;
 }

@@ -15,14 +15,16 @@ public:
     Mode_0_2_Plus() = default;
     Mode_0_2_Plus(const Mode_0_2_Plus& other) : Mode_0_2(other) {}
 
-    void GameTopPanelRefresh() override;
     void SetRoundData(int roundLevel) override;
 
 protected:
-    float MeterSpeed() const override { return kMeterSpeed; }
+    // The meter without its start and maximum labels.
+    std::string_view TopPanel() const override { return "Plus"; }
+    float MeterAdvance(float deltaTime) const override { return deltaTime * kMeterSpeed; }
     bool HasTowerBar() const override { return false; }
     bool ResetsFigureOffset() const override { return false; }
-    int TapStrikeValue(int meterValue) const override;
+    // The strike carries every hit point still standing in the tower.
+    int StrikeValue(float meterValue) const override;
     // The meter shows the tower's hit points before the strike.
     int ShownAfterPlan(int, int planned) const override { return planned; }
     int PerfectDamage() const override;
