@@ -180,6 +180,21 @@ void ChopMode::TakeTap(Unit_Ctrl& fighter) {
     if (UiManager* ui = Ui()) ui->ChargeForceProgressText(static_cast<float>(currentValue), zoom);
 }
 
+void ChopMode::PrecisionBands() {
+    const int k = Draws().Range(0, 3);
+    if (k == 2) {
+        RandomRoundData(0.4f, 1, 0.06f, 0.1f, 0.048f, 0.65f, 0, 0, 0, 0);
+    } else if (k == 1 || GameLevel() <= 9) {
+        RandomRoundData(0.5f, 1, 0.06f, 0.1f, 0.032f, 0.5f, 0, 0, 0, 0);
+    } else {
+        RandomRoundData(0.4f, 2, 0.04f, 0.08f, 0.016f, 0.65f, 0, 0, 0, 0);
+    }
+}
+
+int ChopMode::StandingHp() { return Game() ? Game()->currentLevelData.plateAliveHpCount() : 0; }
+
+int ChopMode::ForcedPerfectDamage() { return WholePart(static_cast<float>(UserForce()) * kForcedPerfectFactor); }
+
 void ChopMode::BindStrike(Unit_Ctrl& fighter, const StrikeRef& strike) {
     fighter.attackFallEvent = [this] { CommonSwingSound(); };
     fighter.attackBottomEvent = [this, strike](const std::string& name, const std::vector<std::string>& values) {

@@ -39,6 +39,9 @@ public:
     static constexpr float kRoundDelay = 0.64f;
     static constexpr float kWinAnimationDelay = 0.16f;
     static constexpr float kReviveOffer = 10;
+    // The charged strike of the modes without a "perfect" band (reachable through the keypad and the developer
+    // overrides only) deals the player's force times this.
+    static constexpr float kForcedPerfectFactor = 2.3f;
 
     // The money a lost level pays before the floor of every level's pay: 16 % to 31 % of what winning it pays
     // (`winMoney`), the share drawn from `draws`.
@@ -148,6 +151,13 @@ protected:
     virtual void OnLevelLost() {}
 
     // Shared steps.
+    // The modes whose meter decides only whether a strike lands (the precision chop and the sharp tower): their
+    // bands, one narrow "good" band (two narrower ones in a third of the draws past level 9) and never a
+    // "perfect" one; their strike value, every hit point still standing in the level; and their charged strike,
+    // ForcedPerfectDamage.
+    void PrecisionBands();
+    static int StandingHp();
+    static int ForcedPerfectDamage();
     // The fighter's events of every strike: the swing sound, the blow handler and the after-strike handler.
     void BindStrike(Unit_Ctrl& fighter, const StrikeRef& strike);
     // The chops of a "good" strike at the first `n` plates of `plates`: 2 or 3 a plate (drawn) when the strike

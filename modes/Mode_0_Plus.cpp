@@ -5,7 +5,6 @@
 #include "engine/scene/Node.h"
 #include "flow/GameManager.h"
 #include "foundation/DataPacks.h"
-#include "foundation/WholePart.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
 #include "modes/ModeScene.h"
@@ -45,22 +44,7 @@ void Mode_0_Plus::TakeStartPose(Unit_Ctrl& fighter) {
     fighter.figure_An->SetInteger("id", headButt ? kHeadButtPose : kChopPose);
 }
 
-// Bands.
-
-void Mode_0_Plus::SetRoundData(int) {
-    const int k = Draws().Range(0, 3);
-    if (k == 2) {
-        RandomRoundData(0.4f, 1, 0.06f, 0.1f, 0.048f, 0.65f, 0, 0, 0, 0);
-    } else if (k == 1 || GameLevel() <= 9) {
-        RandomRoundData(0.5f, 1, 0.06f, 0.1f, 0.032f, 0.5f, 0, 0, 0, 0);
-    } else {
-        RandomRoundData(0.4f, 2, 0.04f, 0.08f, 0.016f, 0.65f, 0, 0, 0, 0);
-    }
-}
-
 // The strikes.
-
-int Mode_0_Plus::StrikeValue(float) const { return Game() ? Game()->currentLevelData.plateAliveHpCount() : 0; }
 
 bool Mode_0_Plus::PlanGoodStrike(const StrikeRef& strike) {
     Unit_Ctrl& fighter = *Fighter();
@@ -94,11 +78,6 @@ bool Mode_0_Plus::PlanGoodStrike(const StrikeRef& strike) {
     // A strike that reaches no plate would have no blow to strike with.
     if (!targets.empty()) fighter.ContinuityAttack(1, 0.064f, 0.08f, std::move(targets));
     return false;
-}
-
-int Mode_0_Plus::PerfectDamage() const {
-    // Aimed at the first plate the strike value alone would not reach: with this strike value, the lowest one.
-    return WholePart(static_cast<float>(UserForce()) * kPerfectForceFactor);
 }
 
 // The end of a level.

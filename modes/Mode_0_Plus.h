@@ -23,9 +23,6 @@ class Mode_0_Plus : public ChopMode {
 public:
     // The figure's local x in a head-butt level, so that the head meets the stack where the hand would.
     static constexpr float kHeadButtOffset = -0.16f;
-    // The perfect strike's damage is the player's force times this (reachable through the developer overrides
-    // only: the mode's meter has no "perfect" band).
-    static constexpr float kPerfectForceFactor = 2.3f;
 
     // Levels won in this mode since the component was created; even = chop, odd = head-butt. Not saved.
     int playerActionIndex = 0;
@@ -34,8 +31,8 @@ public:
     // A copy keeps the authored fields; its action count starts again at the chop.
     Mode_0_Plus(const Mode_0_Plus& other) : ChopMode(other) {}
 
-    // One narrow "good" band (two narrower ones in a third of the draws past level 9), never a "perfect" one.
-    void SetRoundData(int roundLevel) override;
+    // PrecisionBands.
+    void SetRoundData(int) override { PrecisionBands(); }
 
     // The current level is played with the head-butt.
     bool IsHeadButtLevel() const { return playerActionIndex % 2 != 0; }
@@ -47,10 +44,12 @@ protected:
     // trigger: at the start of a level and after a revive.
     void TakeStartPose(Unit_Ctrl& fighter) override;
     // The meter decides only the band: the strike carries every hit point still standing in the level.
-    int StrikeValue(float meterValue) const override;
+    int StrikeValue(float) const override { return StandingHp(); }
     bool PlanGoodStrike(const StrikeRef& strike) override;
-    // The head-butt spends a multiple of the force from the top plate down, so it may leave plates standing.
-    int PerfectDamage() const override;
+    // ForcedPerfectDamage: the head-butt spends a multiple of the force from the top plate down, so it may leave
+    // plates standing. It is aimed at the first plate the strike value alone would not reach: with this strike
+    // value, the lowest one.
+    int PerfectDamage() const override { return ForcedPerfectDamage(); }
     // A win switches the action of the next level before paying.
     void PayLevel(bool result) override;
 };
