@@ -783,18 +783,6 @@ bool ChopMode::JudgeBlow(int damage, const std::string& state, const std::string
 
 // The end of a level.
 
-bool ChopMode::StopPlay() {
-    GameManager* game = Game();
-    if (!game || !User_Ctrl::instance) return false;
-    game->isGameFinish = true;
-    game->gameState = GameState::None;
-    SetElementActive("Game_Panel", "Force_Progress", false);
-    Unit_Ctrl* fighter = Fighter();
-    if (fighter && Tasks() && fighter->figure_An) Tasks()->StopIE(fighter->FigureTaskName());
-    SetElementActive("Settlement_Panel", "Win_Particle", false);
-    return true;
-}
-
 int ChopMode::LostLevelMoney(int winMoney, engine::Random& draws) {
     // The share in whole percent: Range leaves out its upper end, so 32 is never drawn.
     const float share = static_cast<float>(draws.Range(16, 32)) / 100.0f;
@@ -816,14 +804,8 @@ void ChopMode::PayLevel(bool result) {
     int money = 0;
     int diamonds = 0;
     if (result) {
-        SetElementActive("Settlement_Panel", "Win_Particle", true);
         money = Formula_Data::GetMoneyByGameLevel(static_cast<float>(levelIndex));
         diamonds = Formula_Data::GetDiamondByGameLevel_1();
-        if (Tasks())
-            Tasks()->WaitTimeToDo(kWinAnimationDelay, TaskTime::Game, "FinishGame", [] {
-                if (Unit_Ctrl* unit = Fighter()) unit->ChangeAnime("Win");
-            });
-        user->userData.gameLevel = SaturatingAdd(user->userData.gameLevel, 1);
     } else {
         if (UiManager* ui = Ui())
             ui->ChangeViceExperience(user->viceExperience, user->userData.experience, user->currentExperienceLimit(),
@@ -840,29 +822,7 @@ void ChopMode::PayLevel(bool result) {
         melt(game->diamonds, game->meltDiamonds, LostLevelDiamondMelt());
         OnLevelLost();
     }
-    game->getMoney = std::max(money, 12);
-    user->AddMoney(game->getMoney, {}, true, "");
-    game->CollectionCoins();
-    game->getDiamond = std::max(diamonds, 1);
-    user->AddDiamond(game->getDiamond, {}, true, "");
-    game->CollectionDiamond();
-    if (result) {
-        // A won level earns as much experience as it pays money. It is banked here, before the settlement
-        // waits, without the body show: the level-ups it brings are counted by the interface's level display.
-        game->GetViceExperience(game->getMoney);
-        game->GetRealExperience(false);
-    }
-
-    // The settlement waits for the coin, diamond and experience flights.
-    if (Tasks()) {
-        Tasks()->KeepTrueDoing("GameSettlement", [this, result](bool) {
-            GameManager* manager = Game();
-            if (manager && !manager->settlementLocks.empty()) return true;
-            GameSettlement(result);
-            return false;
-        });
-    }
-    if (UiManager* ui = Ui()) ui->gameLevelChangeEvent();
+    PayAndSettle(result, money, diamonds, 12);
 }
 
 void ChopMode::SettleLevel(bool result) {

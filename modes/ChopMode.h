@@ -37,8 +37,6 @@ public:
     // The meter phase a tap must have passed to count.
     static constexpr float kTapLock = 0.64f;
     static constexpr float kRoundDelay = 0.64f;
-    static constexpr float kWinAnimationDelay = 0.16f;
-    static constexpr float kReviveOffer = 10;
     // The charged strike of the modes without a "perfect" band (reachable through the keypad and the developer
     // overrides only) deals the player's force times this.
     static constexpr float kForcedPerfectFactor = 2.3f;
@@ -239,11 +237,7 @@ protected:
     void ShowStrikeProgress();
     // The sound of a lost strike: the first clip of the group "failAttack".
     static void PlayFailVoice();
-    // The first part of a level's end: play stops and the win particles are cleared. False without GameManager
-    // or a profile, and then the level pays nothing.
-    bool StopPlay();
-    // The pay of a level that StopPlay ended: money, diamonds and, for a win, the next level and the experience;
-    // the settlement follows once the coin, diamond and experience flights are over.
+    // The pay of a level that StopPlay ended: the money and diamonds of a win or of a loss, then PayAndSettle.
     virtual void PayLevel(bool result);
     // The revive case after a lost level with more than one success, the settlement case otherwise.
     void SettleLevel(bool result);

@@ -431,8 +431,6 @@ void Mode_1::NextTime() {
 // The end of a level.
 
 void Mode_1::GameFinish(bool result) {
-    GameManager* game = Game();
-    User_Ctrl* user = User_Ctrl::instance;
     Unit_Ctrl* fighter = Fighter();
     if (fighter) {
         static const int unitLayer = engine::LayerFromName("Unit");
@@ -441,48 +439,15 @@ void Mode_1::GameFinish(bool result) {
         for (engine::Renderer* renderer : renderers) renderer->node()->SetLayer(unitLayer);
     }
     Mode_Base::GameFinish(result);
-    if (!game || !user) return;
-    game->isGameFinish = true;
-    game->gameState = GameState::None;
-    SetElementActive("Game_Panel", "Force_Progress", false);
-    SetElementActive("Settlement_Panel", "Win_Particle", false);
-    if (fighter && fighter->figure_An && Tasks()) Tasks()->StopIE(fighter->FigureTaskName());
-
+    if (!StopPlay()) return;
     int money = 0;
     int diamonds = 0;
     if (result) {
-        SetElementActive("Settlement_Panel", "Win_Particle", true);
-        const float levelIndex = static_cast<float>(game->levelGameData.currentLevelIndex);
+        const float levelIndex = static_cast<float>(Game()->levelGameData.currentLevelIndex);
         money = WholePart(moneyMultiple * static_cast<float>(Formula_Data::GetMoneyByGameLevel(levelIndex)));
         diamonds = WholePart(diamondMultiple * static_cast<float>(Formula_Data::GetDiamondByGameLevel_1()));
-        user->userData.gameLevel = SaturatingAdd(user->userData.gameLevel, 1);
-        if (Tasks())
-            Tasks()->WaitTimeToDo(kWinAnimationDelay, TaskTime::Game, "FinishGame", [] {
-                if (Unit_Ctrl* unit = Fighter()) unit->ChangeAnime("Win");
-            });
     }
-    game->getMoney = std::max(money, kLeastMoney);
-    user->AddMoney(game->getMoney, {}, true, "");
-    game->CollectionCoins();
-    game->getDiamond = std::max(diamonds, 1);
-    user->AddDiamond(game->getDiamond, {}, true, "");
-    game->CollectionDiamond();
-    if (result) {
-        // A won level banks as much experience as it pays money, as every mode does.
-        game->GetViceExperience(game->getMoney);
-        game->GetRealExperience(false);
-    }
-
-    // The settlement waits for the coin, diamond and experience flights.
-    if (Tasks()) {
-        Tasks()->KeepTrueDoing("", [this, result](bool) {
-            GameManager* manager = Game();
-            if (manager && !manager->settlementLocks.empty()) return true;
-            GameSettlement(result);
-            return false;
-        });
-    }
-    if (UiManager* ui = Ui()) ui->gameLevelChangeEvent();
+    PayAndSettle(result, money, diamonds, kLeastMoney);
 }
 
 void Mode_1::GameSettlement(bool result) {

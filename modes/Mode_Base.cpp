@@ -133,6 +133,57 @@ void Mode_Base::NextRound() {
 
 void Mode_Base::SetRoundData(int) {}
 
+// The end of a level.
+
+bool Mode_Base::StopPlay() {
+    GameManager* game = Game();
+    if (!game || !User_Ctrl::instance) return false;
+    game->isGameFinish = true;
+    game->gameState = GameState::None;
+    SetElementActive("Game_Panel", "Force_Progress", false);
+    Unit_Ctrl* fighter = Fighter();
+    if (fighter && Tasks() && fighter->figure_An) Tasks()->StopIE(fighter->FigureTaskName());
+    SetElementActive("Settlement_Panel", "Win_Particle", false);
+    return true;
+}
+
+void Mode_Base::PayAndSettle(bool result, int money, int diamonds, int leastMoney) {
+    GameManager* game = Game();
+    User_Ctrl* user = User_Ctrl::instance;
+    if (!game || !user) return;
+    if (result) {
+        SetElementActive("Settlement_Panel", "Win_Particle", true);
+        if (Tasks())
+            Tasks()->WaitTimeToDo(kWinAnimationDelay, TaskTime::Game, "FinishGame", [] {
+                if (Unit_Ctrl* unit = Fighter()) unit->ChangeAnime("Win");
+            });
+        user->userData.gameLevel = SaturatingAdd(user->userData.gameLevel, 1);
+    }
+    game->getMoney = std::max(money, leastMoney);
+    user->AddMoney(game->getMoney, {}, true, "");
+    game->CollectionCoins();
+    game->getDiamond = std::max(diamonds, 1);
+    user->AddDiamond(game->getDiamond, {}, true, "");
+    game->CollectionDiamond();
+    if (result) {
+        // A won level earns as much experience as it pays money. It is banked here, before the settlement
+        // waits, without the body show: the level-ups it brings are counted by the interface's level display.
+        game->GetViceExperience(game->getMoney);
+        game->GetRealExperience(false);
+    }
+
+    // The settlement waits for the coin, diamond and experience flights.
+    if (Tasks()) {
+        Tasks()->KeepTrueDoing("GameSettlement", [this, result](bool) {
+            GameManager* manager = Game();
+            if (manager && !manager->settlementLocks.empty()) return true;
+            GameSettlement(result);
+            return false;
+        });
+    }
+    if (UiManager* ui = Ui()) ui->gameLevelChangeEvent();
+}
+
 // Round layout.
 
 engine::Node* Mode_Base::CreatePlatform(engine::Node& plateObject, engine::Node& platfomObject, int Index, int count,

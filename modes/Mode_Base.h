@@ -43,6 +43,10 @@ public:
     static constexpr int kAnyRoundLevel = 2147483647;
     // Platforms stand this far apart along x, one per round.
     static constexpr float kPlatformSpacing = 5;
+    // A won level's fighter cheers this long after play stopped.
+    static constexpr float kWinAnimationDelay = 0.16f;
+    // A lost level offers its revive for this many seconds.
+    static constexpr float kReviveOffer = 10;
 
     // Phase of the power meter in radians.
     float forceTime = 0;
@@ -132,6 +136,14 @@ protected:
     static void GlideCameraToStand(float time, std::string_view stand);
 
     engine::Random& Draws();
+
+    // The end of a level, in two parts. First play stops and the win particles are cleared: false without
+    // GameManager or a profile, and then the level pays nothing. Then the pay: `money` (at least `leastMoney`) and
+    // `diamonds` (at least 1) fly to their counters; a win shows the win particles and the fighter's cheer,
+    // moves the profile to the next level and banks as much experience as it pays money; the settlement follows
+    // once the coin, diamond and experience flights are over.
+    bool StopPlay();
+    void PayAndSettle(bool result, int money, int diamonds, int leastMoney);
 
 private:
     // Starts an unnamed condition task that waits while a round lock is held or the fighter is attacking, then
