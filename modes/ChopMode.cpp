@@ -615,21 +615,25 @@ void ChopMode::BuildUp(float t) {
 
 void ChopMode::Focus(float t) {
     Unit_Ctrl* fighter = Fighter();
-    Public_Ctrl* tasks = Tasks();
-    if (!fighter || !tasks || !Game()) return;
+    if (!fighter || !Tasks() || !Game()) return;
     if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(t, 0.032f, 3.2f);
+    ShowFocusEnergy(PointOr(EnergyPoint(*fighter), fighter->node()->position()) + engine::Vector3(0, 0, -1), t, false);
+    fighter->attackTopEvent.Clear();
+}
+
+void ChopMode::ShowFocusEnergy(engine::Vector3 at, float t, bool cutDimming, std::function<void()> atEnd) {
+    Public_Ctrl* tasks = Tasks();
+    if (!tasks || !Game()) return;
     engine::Node* energy = GameObject("FocusEnergy");
     if (energy) {
         energy->SetActive(true);
-        energy->SetPosition(PointOr(EnergyPoint(*fighter), fighter->node()->position()) + engine::Vector3(0, 0, -1));
+        energy->SetPosition(at);
     }
     const VoiceGroup* focus = Game()->sundries.voiceTeam.GetObjectGroup("focus");
     if (focus && !focus->voicePacks.empty()) {
         const int pick = Draws().Range(0, static_cast<int>(focus->voicePacks.size()));
         PlayVoice("FocusEnergy", 0, focus->voicePacks[static_cast<std::size_t>(pick)].voice, 0.8f, 1);
     }
-    // The effect stays invisible until the last fifth of the half hold, then grows to full size; after a further
-    // three tenths of the hold the light brightens back to 1 just as the hand falls.
     const float grow = t * 0.2f;
     const float brighten = t * 0.2f;
     tasks->KeepTimeDoing(
@@ -637,17 +641,18 @@ void ChopMode::Focus(float t) {
         [energy, grow](float r) {
             if (energy) energy->SetLocalScale(engine::Vector3(1, 1, 1) * Lerp(1, 0, grow > 0 ? r / grow : 0));
         },
-        [t, brighten] {
+        [t, brighten, cutDimming] {
+            if (cutDimming) Public_Ctrl::Instance->StopIE("Lignt", ToDoType::KeepTimeToDO);
             Public_Ctrl::Instance->WaitTimeToDo(t * 0.3f, TaskTime::Game, "", [brighten] {
                 Public_Ctrl::Instance->KeepTimeDoing(brighten, TaskTime::Game, "Lignt", [](float r) {
                     if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(1, 0.3f, r / 0.6f);
                 });
             });
         });
-    tasks->WaitTimeToDo(t, TaskTime::Game, "superStar", [energy] {
+    tasks->WaitTimeToDo(t, TaskTime::Game, "superStar", [energy, atEnd = std::move(atEnd)] {
         if (energy) energy->SetActive(false);
+        if (atEnd) atEnd();
     });
-    fighter->attackTopEvent.Clear();
 }
 
 void ChopMode::Burst() {

@@ -229,6 +229,11 @@ protected:
     void CommonSwingSound();
     // The charged strike's build-up, focus, full-swing sound, burst and reset, on top of the strike's own events.
     void BindPerfectHandlers(Unit_Ctrl& fighter);
+    // The charged strike's focus: the effect "FocusEnergy" at `at` with a random "focus" clip, invisible until the
+    // last fifth of t × 0.5 s and then grown to full size; three tenths of t after that the light brightens back
+    // to 1 (with `cutDimming`, a dimming still under way is stopped first); after t s the effect ends and
+    // `atEnd` runs.
+    void ShowFocusEnergy(engine::Vector3 at, float t, bool cutDimming, std::function<void()> atEnd = {});
     // The charged strike's swing sound: the "fullAttack" clip on the channel "attackFull".
     void FullSwingSound();
     // The touch handler of play: a touch that begins sets the game manager's tap flag, one that ends clears it.

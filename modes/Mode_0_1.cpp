@@ -439,43 +439,16 @@ void Mode_0_1::Focus(float t) {
 
 void Mode_0_1::ShowFocus(engine::Node* from, float t) {
     Unit_Ctrl* fighter = Fighter();
-    Public_Ctrl* tasks = Tasks();
-    if (!fighter || !tasks || !Game()) return;
-    engine::Node* energy = GameObject("FocusEnergy");
-    if (energy) {
-        const engine::Vector3 origin = PointOr(from, fighter->node()->position());
-        engine::Vector3 toward(0, 0, -1);
-        if (Camera_Ctrl::instance) {
-            const engine::Vector3 offset = Camera_Ctrl::instance->node()->position() - origin;
-            if (glm::length(offset) > 0) toward = glm::normalize(offset);
-        }
-        energy->SetActive(true);
-        energy->SetPosition(origin + toward * kFocusDistance);
+    if (!fighter) return;
+    const engine::Vector3 origin = PointOr(from, fighter->node()->position());
+    engine::Vector3 toward(0, 0, -1);
+    if (Camera_Ctrl::instance) {
+        const engine::Vector3 offset = Camera_Ctrl::instance->node()->position() - origin;
+        if (glm::length(offset) > 0) toward = glm::normalize(offset);
     }
-    const VoiceGroup* focus = Game()->sundries.voiceTeam.GetObjectGroup("focus");
-    if (focus && !focus->voicePacks.empty()) {
-        const int pick = Draws().Range(0, static_cast<int>(focus->voicePacks.size()));
-        PlayVoice("FocusEnergy", 0, focus->voicePacks[static_cast<std::size_t>(pick)].voice, 0.8f, 1);
-    }
-    // The effect stays invisible until the last fifth of the half wait, then grows to full size; after a further
-    // three tenths of the wait the light brightens back to 1.
-    const float grow = t * 0.2f;
-    const float brighten = t * 0.2f;
-    tasks->KeepTimeDoing(
-        t * 0.5f, TaskTime::Game, "superStarSize",
-        [energy, grow](float r) {
-            if (energy) energy->SetLocalScale(engine::Vector3(1, 1, 1) * Lerp(1, 0, grow > 0 ? r / grow : 0));
-        },
-        [t, brighten] {
-            Public_Ctrl::Instance->StopIE("Lignt", ToDoType::KeepTimeToDO);
-            Public_Ctrl::Instance->WaitTimeToDo(t * 0.3f, TaskTime::Game, "", [brighten] {
-                Public_Ctrl::Instance->KeepTimeDoing(brighten, TaskTime::Game, "Lignt", [](float r) {
-                    if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(1, 0.3f, r / 0.6f);
-                });
-            });
-        });
-    tasks->WaitTimeToDo(t, TaskTime::Game, "superStar", [energy] {
-        if (energy) energy->SetActive(false);
+    // A dimming still under way when the effect has grown stops there; the effect's end lets the fighter's
+    // animation run again.
+    ShowFocusEnergy(origin + toward * kFocusDistance, t, true, [] {
         if (Unit_Ctrl* unit = Fighter()) SetFigureSpeed(*unit, 1);
     });
 }
