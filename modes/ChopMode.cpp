@@ -54,18 +54,6 @@ int ValueAt(const std::vector<std::string>& values, std::size_t index) {
     return ParseIntCell(values[index]).value_or(0);
 }
 
-// How far down a single swing goes for the plate `plate`: its top against the high or the low frame of the
-// anchors (the high one when the top stands above its bottom), scaled by 0.08 or 0.2. A frame without height
-// gives 0.
-float SwingDepth(const Plate_Ctrl& plate, bool& high) {
-    const Game_Data* anchors = Game_Data::instance;
-    const float A = PointOr(plate.top(), plate.node()->position()).y;
-    high = A > WorldY(anchors->Height_BottomPoint);
-    const float bottom = WorldY(high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint);
-    const float span = WorldY(anchors->TopPoint) - bottom;
-    return span != 0 ? (A - bottom) / span * (high ? 0.08f : 0.2f) : 0.0f;
-}
-
 }  // namespace
 
 // The slots of the chop sequence.
@@ -486,12 +474,23 @@ void ChopMode::AddChops(std::vector<StringFloatPack>& targets, const Plate_Ctrl&
     const float base = boxStep * static_cast<float>(Game()->GetStepCountByAltitude(A));
     const bool high = A > base + LocalY(anchors->Height_BottomPoint);
     const float bottom = LocalY(high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint);
-    const float span = LocalY(anchors->TopPoint) - bottom;
-    // A frame without height gives 0.
-    const float depth = span != 0 ? (A - (base + bottom)) / span * (high ? 0.08f : 0.32f) : 0.0f;
+    const float depth = SwingDepth(A, base, bottom, LocalY(anchors->TopPoint), high ? 0.08f : 0.32f);
     const int variant = high ? kHighChop : kLowChop;
     for (int b = 1; b < blows; ++b) targets.emplace_back("", depth, std::vector<int>{variant, hp});
     targets.emplace_back(std::string(kBroken), depth - 0.01f, std::vector<int>{variant, hp});
+}
+
+float ChopMode::SwingDepth(float A, float lift, float bottom, float top, float factor) {
+    const float span = top - bottom;
+    return span != 0 ? (A - (lift + bottom)) / span * factor : 0.0f;
+}
+
+bool ChopMode::InHighFrame(float A) { return A > WorldY(Game_Data::instance->Height_BottomPoint); }
+
+float ChopMode::WorldFrameDepth(float A, bool high) {
+    const Game_Data* anchors = Game_Data::instance;
+    const float bottom = WorldY(high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint);
+    return SwingDepth(A, 0, bottom, WorldY(anchors->TopPoint), high ? 0.08f : 0.2f);
 }
 
 int ChopMode::RoundBreakingDamage(int roundHp) {
@@ -509,8 +508,9 @@ bool ChopMode::PlanHeadButt(const Strike& strike, int damage) {
     fighter.damage = damage;
 
     const int n = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()) - 1);
-    bool high = false;
-    const float depth = SwingDepth(*plates[static_cast<std::size_t>(n)], high) - 0.01f;
+    const Plate_Ctrl& aim = *plates[static_cast<std::size_t>(n)];
+    const float A = PointOr(aim.top(), aim.node()->position()).y;
+    const float depth = WorldFrameDepth(A, InHighFrame(A)) - 0.01f;
     fighter.CommonAttack(1, 3, 0.2f, 0.1f, {StringFloatPack(std::string(kBroken), depth, {kHeadButt})});
     return true;
 }
@@ -521,8 +521,10 @@ void ChopMode::PlanFailedChop(const StrikeRef& strike) {
         Plate_Ctrl* top = StrikeTopPlate(*strike);
         if (top && Game()) Game()->CreateCoins(1, PointOr(top->top(), top->node()->position()), 1);
     });
-    bool high = false;
-    const float depth = SwingDepth(*StrikePlates(*strike).front(), high);
+    const Plate_Ctrl& top = *StrikePlates(*strike).front();
+    const float A = PointOr(top.top(), top.node()->position()).y;
+    const bool high = InHighFrame(A);
+    const float depth = WorldFrameDepth(A, high);
     fighter.ContinuityAttack(1, 0.04f, 0.1f, {StringFloatPack("", depth, {high ? kHighChop : kLowChop})});
 }
 

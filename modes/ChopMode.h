@@ -207,6 +207,16 @@ protected:
     bool JudgeBlow(int damage, const std::string& state, const std::string& type, int count);
     // The height of one box step the fighter stands on; 0 without the box template.
     static float BoxStepHeight();
+    // How far down a swing goes: the height of a plate top `A` over the bottom reference `bottom` raised by
+    // `lift` (the box steps below that top), as a share of the frame from `bottom` up to `top`, times `factor`.
+    // A frame without height gives 0.
+    static float SwingDepth(float A, float lift, float bottom, float top, float factor);
+    // A plate top at world height `A` is aimed at in the high frame of the anchors: it stands above the high
+    // frame's bottom.
+    static bool InHighFrame(float A);
+    // The swing depth for a plate top at world height `A` in the high frame of the anchors (scaled by 0.08) or
+    // in the low one (by 0.2).
+    static float WorldFrameDepth(float A, bool high);
     // The `blows` chops of a "good" strike at `plate`, its last one the "broken" blow: aimed at the plate's top
     // for its hit points against the high or the low frame of the anchors, both lifted by the box steps
     // (`boxStep` each) that stand below that top.

@@ -53,13 +53,6 @@ bool IsKickRound(int round) { return round >= Mode_0_1::kKickRound; }
 
 using engine::Lerp;
 
-// The share of the frame from `bottom` up to `top` that `A` stands above `bottom`, times `factor`; 0 for a frame
-// without height.
-float Depth(float A, float bottom, float top, float factor) {
-    const float span = top - bottom;
-    return span != 0 ? (A - bottom) / span * factor : 0.0f;
-}
-
 int ValueAt(const std::vector<std::string>& values, std::size_t index) {
     if (index >= values.size()) return 0;
     return ParseIntCell(values[index]).value_or(0);
@@ -228,8 +221,7 @@ bool Mode_0_1::PlanGoodStrike(const StrikeRef& strike) {
     }
 
     // The frame of the blows: the box steps the fighter stands on lift the references.
-    const Plate_Ctrl* box = Game()->sundries.objectTeam.Get<Plate_Ctrl>("Prefab", "Box");
-    const float S = box && box->place && box->bottom ? box->place->position().y - box->bottom->position().y : 0.0f;
+    const float S = BoxStepHeight();
     const Game_Data* anchors = Game_Data::instance;
     const Plate_Ctrl& top = *plates.front();
     std::vector<StringFloatPack> targets;
@@ -242,13 +234,13 @@ bool Mode_0_1::PlanGoodStrike(const StrikeRef& strike) {
         if (index == 0 && A > base + LocalY(anchors->Height_BottomPoint)) {
             // Every high plate is aimed at like the top one.
             variant = kHighChop;
-            depth = Depth(WorldY(top.top()), WorldY(anchors->Height_BottomPoint), WorldY(anchors->TopPoint), 0.08f);
+            depth = WorldFrameDepth(WorldY(top.top()), true);
         } else {
             if (index == 1) {
                 variant = kHeadButt;
                 SetFigureOffset(fighter, kHeadButtLean);
             }
-            depth = Depth(A - base, LocalY(anchors->Low_BottomPoint), LocalY(anchors->TopPoint), 0.2f);
+            depth = SwingDepth(A - base, 0, LocalY(anchors->Low_BottomPoint), LocalY(anchors->TopPoint), 0.2f);
         }
         const int blows = Draws().Range(3, 5);
         for (int b = 1; b < blows; ++b) targets.emplace_back("", depth + 0.01f, std::vector<int>{variant});
@@ -296,13 +288,10 @@ bool Mode_0_1::PlanPerfectStrike(const StrikeRef& strike) {
     // The hand is aimed at the last plate the strike reaches, which is the lowest of the round.
     const int J = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()) - 1);
     const Plate_Ctrl& aim = *plates[static_cast<std::size_t>(J)];
-    const Game_Data* anchors = Game_Data::instance;
     const float A = PointOr(aim.top(), aim.node()->position()).y;
-    const bool high = index == 0 && A > WorldY(anchors->Height_BottomPoint);
+    const bool high = index == 0 && InHighFrame(A);
     const int variant = index == 1 ? kHeadButt : (high ? kHighChop : kLowChop);
-    const engine::Node* bottom = high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint;
-    const float depth =
-        J > 0 ? Depth(A, WorldY(bottom), WorldY(anchors->TopPoint), high ? 0.08f : 0.2f) - 0.01f : 0.0f;
+    const float depth = J > 0 ? WorldFrameDepth(A, high) - 0.01f : 0.0f;
     if (IsKickRound(index)) Kick();
     else fighter.CommonAttack(1, 3, 0.2f, 0.1f, {StringFloatPack(std::string(kBroken), depth, {variant})});
     return true;
@@ -320,16 +309,14 @@ bool Mode_0_1::PlanFailedStrike(const StrikeRef& strike) {
     });
 
     const Plate_Ctrl& top = *StrikePlates(*strike).front();
-    const Game_Data* anchors = Game_Data::instance;
     const float A = PointOr(top.top(), top.node()->position()).y;
-    const bool high = index == 0 && A > WorldY(anchors->Height_BottomPoint);
+    const bool high = index == 0 && InHighFrame(A);
     int variant = high ? kHighChop : kLowChop;
     if (index == 1) {
         variant = kHeadButt;
         SetFigureOffset(fighter, kMissedHeadButtLean);
     }
-    const engine::Node* bottom = high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint;
-    const float depth = Depth(A, WorldY(bottom), WorldY(anchors->TopPoint), high ? 0.08f : 0.2f) + 0.01f;
+    const float depth = WorldFrameDepth(A, high) + 0.01f;
     if (IsKickRound(index)) Kick();
     else fighter.ContinuityAttack(1, 0.04f, 0.1f, {StringFloatPack("", depth, {variant})});
     return false;

@@ -25,14 +25,6 @@ constexpr int kHeadButt = 2;
 constexpr int kChopPose = 2;
 constexpr int kHeadButtPose = 3;
 
-// The depth of a blow: how far down the swing the hand stops, from the height `A` of the plate top above the
-// bottom reference `bottom` (raised by the box steps the fighter stands on, `lift`), over the frame from the
-// bottom reference up to `top`, scaled by `factor`. A frame without height gives 0.
-float Depth(float A, float lift, float bottom, float top, float factor) {
-    const float span = top - bottom;
-    return span != 0 ? (A - (lift + bottom)) / span * factor : 0.0f;
-}
-
 }  // namespace
 
 // Showing and starting a level.
@@ -69,7 +61,7 @@ bool Mode_0_Plus::PlanGoodStrike(const StrikeRef& strike) {
             const float A = PointOr(plate.GetTopByHp(hp), plate.node()->position()).y;
             const float base = S * static_cast<float>(Game()->GetStepCountByAltitude(A));
             const float depth =
-                Depth(A, base, LocalY(anchors->Low_BottomPoint), LocalY(anchors->TopPoint), 0.32f) - 0.01f;
+                SwingDepth(A, base, LocalY(anchors->Low_BottomPoint), LocalY(anchors->TopPoint), 0.32f) - 0.01f;
             targets.emplace_back(std::string(kBroken), depth, std::vector<int>{kHeadButt, hp});
         }
     } else {
