@@ -5,6 +5,7 @@
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/input/Input.h"
 #include "engine/render/Light.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -99,7 +100,7 @@ void ChopMode::CreateLevel(const LevelData& levelData) { CreateChopLevel(levelDa
 void ChopMode::GameRun() {
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter) return;
+    REQUIRE_OR_RETURN(game && fighter);
     if (game->gameState == GameState::Gaming) {
         if (MeterRuns(*fighter)) Charge(*fighter);
         if (game->isTap) {
@@ -255,7 +256,7 @@ std::vector<Plate_Ctrl*>& ChopMode::SortRoundPlates(RoundData& round) { return r
 
 std::string ChopMode::KeypadBand(std::string state) const {
     const engine::Input* input = world()->GetService<engine::Input>();
-    if (!input) return state;
+    REQUIRE_OR_RETURN(input, state);
     if (input->GetKeyDown(engine::KeyCode::Keypad1)) return "none";
     if (input->GetKeyDown(engine::KeyCode::Keypad2)) return std::string(kGood);
     if (input->GetKeyDown(engine::KeyCode::Keypad3)) return std::string(kPerfect);
@@ -276,7 +277,7 @@ int ChopMode::RoundLayoutHp(int levelHp, int roundCount) const { return roundCou
 
 const GoodsObjectData* ChopMode::RoundPlatformEntry(int, const GoodsObjectData& plateEntry) const {
     const Shop_Ctrl* shop = Shop_Ctrl::instance;
-    if (!shop) return nullptr;
+    REQUIRE_OR_RETURN(shop, nullptr);
     const int index = plateEntry.intValues.Count() > 0 ? plateEntry.intValues[0] : 0;
     return shop->platformGoodsDatas[index];
 }
@@ -285,7 +286,7 @@ PlateSate ChopMode::RoundPlateSate(int) const { return PlateSate::Horizontal; }
 
 void ChopMode::CreateChopLevel(const LevelData& levelData) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     if (Tasks()) Tasks()->HideClass("Things");
     game->currentLevelData.roundPacks.clear();
     game->currentLevelData = LevelData{};
@@ -322,7 +323,7 @@ void ChopMode::CreateChopLevel(const LevelData& levelData) {
 void ChopMode::ShowLevelCases(bool createBars) {
     GameManager* game = Game();
     UiManager* ui = Ui();
-    if (!game || !ui || !User_Ctrl::instance) return;
+    REQUIRE_OR_RETURN(game && ui && User_Ctrl::instance);
     const LevelData& level = game->currentLevelData;
     if (createBars) ui->CreatRoundHpProgresses(level.roundCount());
     for (int i = 0; i < static_cast<int>(ui->hpProgresses.size()); ++i) {
@@ -340,7 +341,7 @@ void ChopMode::ShowLevelCases(bool createBars) {
 void ChopMode::StartFirstRound() {
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter || !User_Ctrl::instance) return;
+    REQUIRE_OR_RETURN(game && fighter && User_Ctrl::instance);
     fighter->canAttack = false;
     if (RoundData* round = CurrentRound(); round && round->topAlivePlate())
         game->PlayerUpwardToBoxStep(WorldY(round->topAlivePlate()->top()));
@@ -364,10 +365,10 @@ void ChopMode::InitChopLevel() {
 
 void ChopMode::InstallTouchHandler() {
     GameManager* game = Game();
-    if (!game || !game->touch_Ctrl) return;
+    REQUIRE_OR_RETURN(game && game->touch_Ctrl);
     game->touch_Ctrl->onTouched = [](int, TouchBaseType touchType, engine::Vector3, float) {
         GameManager* manager = GameManager::instance;
-        if (!manager) return;
+        REQUIRE_OR_RETURN(manager);
         if (touchType == TouchBaseType::TouchBegan) manager->isTap = true;
         else if (touchType == TouchBaseType::TouchFinished) manager->isTap = false;
     };
@@ -375,13 +376,13 @@ void ChopMode::InstallTouchHandler() {
 
 void ChopMode::SlideToCurrentRound(float time, int State) {
     Public_Ctrl* tasks = Tasks();
-    if (!tasks) return;
+    REQUIRE_OR_RETURN(tasks);
     tasks->KeepTimeDoing(
         time, State, "NextRound",
         [](float r) {
             GameManager* game = Game();
             engine::Node* row = Game_Data::instance ? Game_Data::instance->platform_Case : nullptr;
-            if (!game || !row) return;
+            REQUIRE_OR_RETURN(game && row);
             const int index = game->levelGameData.currentRoundIndex;
             // A round past the end of the level has no platform to slide to.
             if (index >= game->currentLevelData.roundCount() && game->currentLevelData.roundCount() > 0) return;
@@ -399,7 +400,7 @@ void ChopMode::SlideToCurrentRound(float time, int State) {
 
 void ChopMode::JudgeChopRound(bool won) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     if (RoundHasLivePlate(CurrentRound())) return;
     // The last round ends the level once; later calls of the same strike find it finished.
     if (IsLastRound()) {
@@ -431,13 +432,13 @@ void ChopMode::ReturnCamera(float lowestY, float highestY) { ReturnCameraToStand
 void ChopMode::ReturnCameraToStand(std::string_view stand, float lowestY, float highestY) {
     Camera_Ctrl* camera = Camera_Ctrl::instance;
     Unit_Ctrl* fighter = Fighter();
-    if (!camera || !fighter || !Tasks()) return;
+    REQUIRE_OR_RETURN(camera && fighter && Tasks());
     const engine::Vector3 start = camera->pos;
     engine::Vector3 target = fighter->node()->position() + camera->cameraStands[std::string(stand)];
     target.y = std::clamp(target.y, lowestY, highestY);
     Tasks()->KeepTimeDoing(kCameraReturn, TaskTime::Real, "CameraMove", [start, target](float r) {
         Camera_Ctrl* glide = Camera_Ctrl::instance;
-        if (!glide) return;
+        REQUIRE_OR_RETURN(glide);
         const float x = 1 - r / kCameraReturn;
         const engine::AnimationCurve* curve = Game() ? Game()->curveGroup.Get("CameraMove") : nullptr;
         const float eased = curve ? curve->Evaluate(x) : x;
@@ -532,7 +533,7 @@ void ChopMode::JudgeStrikeBlow(const Strike& strike, const std::string& name, co
                                std::string_view stand, const std::function<void(int)>& dealt) {
     Unit_Ctrl* fighter = Fighter();
     GameManager* game = Game();
-    if (!fighter || !game) return;
+    REQUIRE_OR_RETURN(fighter && game);
     // The knock is the one of the plate on top when the blow lands.
     Plate_Ctrl* knocked = StrikeTopPlate(strike);
     if (name == kBroken) {
@@ -578,7 +579,7 @@ void ChopMode::PlayFailVoice() {
 
 void ChopMode::ShowStrikeProgress() {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     const LevelData& level = game->currentLevelData;
     // A level without hit points counts as fully destroyed.
     const float alive =
@@ -604,7 +605,7 @@ engine::Node* ChopMode::EnergyPoint(Unit_Ctrl& fighter) const { return fighter.f
 
 void ChopMode::BuildUp(float t) {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter || !Tasks()) return;
+    REQUIRE_OR_RETURN(fighter && Tasks());
     // The light dims from 1 to 0.3 over the first half of the hold.
     const float time = t * 0.5f;
     Tasks()->KeepTimeDoing(time, TaskTime::Game, "Lignt", [time](float r) {
@@ -617,7 +618,7 @@ void ChopMode::BuildUp(float t) {
 
 void ChopMode::Focus(float t) {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter || !Tasks() || !Game()) return;
+    REQUIRE_OR_RETURN(fighter && Tasks() && Game());
     if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(t, 0.032f, 3.2f);
     ShowFocusEnergy(PointOr(EnergyPoint(*fighter), fighter->node()->position()) + engine::Vector3(0, 0, -1), t, false);
     fighter->attackTopEvent.Clear();
@@ -625,7 +626,7 @@ void ChopMode::Focus(float t) {
 
 void ChopMode::ShowFocusEnergy(engine::Vector3 at, float t, bool cutDimming, std::function<void()> atEnd) {
     Public_Ctrl* tasks = Tasks();
-    if (!tasks || !Game()) return;
+    REQUIRE_OR_RETURN(tasks && Game());
     engine::Node* energy = GameObject("FocusEnergy");
     if (energy) {
         energy->SetActive(true);
@@ -661,7 +662,7 @@ void ChopMode::Burst() {
     Unit_Ctrl* fighter = Fighter();
     if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(0.8f, 0.2f, 8);
     engine::Node* energy = GameObject("ReleaseEnergy");
-    if (!energy || !fighter || !Tasks()) return;
+    REQUIRE_OR_RETURN(energy && fighter && Tasks());
     energy->SetActive(true);
     energy->SetPosition(PointOr(EnergyPoint(*fighter), fighter->node()->position()) + engine::Vector3(0, 0, -1));
     Tasks()->WaitTimeToDo(1, TaskTime::Game, "", [energy] { energy->SetActive(false); });
@@ -694,7 +695,7 @@ bool ChopMode::JudgeBlow(int damage, const std::string& state, const std::string
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
     RoundData* round = CurrentRound();
-    if (!game || !fighter) return false;
+    REQUIRE_OR_RETURN(game && fighter, false);
     bool result = false;
     float lowPoint = round ? JudgeLowPointStart(*round) : 0.0f;
     // A blow that broke something lowers the box steps to the new low point and jolts the camera.
@@ -806,7 +807,7 @@ int ChopMode::LostLevelDiamonds() const {
 void ChopMode::PayLevel(bool result) {
     GameManager* game = Game();
     User_Ctrl* user = User_Ctrl::instance;
-    if (!game || !user) return;
+    REQUIRE_OR_RETURN(game && user);
     const int levelIndex = game->levelGameData.currentLevelIndex;
     int money = 0;
     int diamonds = 0;
@@ -836,7 +837,7 @@ void ChopMode::SettleLevel(bool result) {
     SetElementActive("Game_Panel", "Force_Progress", false);
     UiManager* ui = Ui();
     GameManager* game = Game();
-    if (!ui || !game) return;
+    REQUIRE_OR_RETURN(ui && game);
     if (!result && successTimes > 1) ui->ShowReviveCase(kReviveOffer);
     else ui->ShowSettlementCase(result, game->getMoney, game->getDiamond);
 }
@@ -844,7 +845,7 @@ void ChopMode::SettleLevel(bool result) {
 bool ChopMode::ReviveInRound(std::string_view stand) {
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter) return false;
+    REQUIRE_OR_RETURN(game && fighter, false);
     FighterRenderersToDefaultLayer();
     // The base part only: the fighter is reset, the row of platforms stays where it is.
     Mode_Base::GameInit();

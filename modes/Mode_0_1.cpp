@@ -4,6 +4,7 @@
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/render/Light.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
@@ -188,13 +189,13 @@ void Mode_0_1::BindSwingSound(Unit_Ctrl& fighter) {
 
 void Mode_0_1::Kick() {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter) return;
+    REQUIRE_OR_RETURN(fighter);
     fighter->ChangeAnime("Kick");
     fighter->canAttack = false;
 }
 
 void Mode_0_1::KickTurn() {
-    if (!Tasks()) return;
+    REQUIRE_OR_RETURN(Tasks());
     Tasks()->KeepTimeDoing(kKickTurn, TaskTime::Game, "KickRoatate", [](float r) {
         if (Unit_Ctrl* fighter = Fighter())
             fighter->node()->SetEulerAngles(engine::Vector3(0, 90 * std::clamp(r / kKickTurn, 0.0f, 1.0f) - 90, 0));
@@ -260,7 +261,7 @@ void Mode_0_1::DoubleKick(Unit_Ctrl& fighter, const StrikeRef& strike, int round
     fighter.damage = CeilWholePart(0.5f * static_cast<float>(roundHp));
     game->HoldSettlement(kDoubleKickLock);
     Kick();
-    if (!Tasks()) return;
+    REQUIRE_OR_RETURN(Tasks());
     Tasks()->WaitTimeToDo(kDoubleKickGap, TaskTime::Game, "Kick", [this, roundHp] {
         if (Unit_Ctrl* unit = Fighter()) unit->damage = roundHp;
         Kick();
@@ -327,7 +328,7 @@ bool Mode_0_1::PlanFailedStrike(const StrikeRef& strike) {
 void Mode_0_1::OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values) {
     Unit_Ctrl* fighter = Fighter();
     GameManager* game = Game();
-    if (!fighter || !game) return;
+    REQUIRE_OR_RETURN(fighter && game);
     Plate_Ctrl* knocked = StrikeTopPlate(strike);
     if (name == kBroken) {
         Plate_Ctrl::PlayKnockVoice(knocked);
@@ -349,7 +350,7 @@ void Mode_0_1::OnAttackBottom(const Strike& strike, const std::string& name, con
 void Mode_0_1::OnAttackFinish(const Strike&) {
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter) return;
+    REQUIRE_OR_RETURN(game && fighter);
     const LevelData& level = game->currentLevelData;
     // A level without hit points counts as fully destroyed.
     const float alive =
@@ -391,7 +392,7 @@ void Mode_0_1::OnAttackLost(const Strike& strike) {
 void Mode_0_1::BuildUp(float t) {
     Unit_Ctrl* fighter = Fighter();
     Public_Ctrl* tasks = Tasks();
-    if (!fighter || !tasks) return;
+    REQUIRE_OR_RETURN(fighter && tasks);
     if (IsKickRound(RoundIndex())) {
         // The kick holds its wind-up while the energy gathers at the foot.
         SetFigureSpeed(*fighter, 0);
@@ -412,7 +413,7 @@ void Mode_0_1::BuildUp(float t) {
 
 void Mode_0_1::Focus(float t) {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter) return;
+    REQUIRE_OR_RETURN(fighter);
     const int round = RoundIndex();
     if (IsKickRound(round)) {
         KickTurn();
@@ -426,7 +427,7 @@ void Mode_0_1::Focus(float t) {
 
 void Mode_0_1::ShowFocus(engine::Node* from, float t) {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter) return;
+    REQUIRE_OR_RETURN(fighter);
     const engine::Vector3 origin = PointOr(from, fighter->node()->position());
     engine::Vector3 toward(0, 0, -1);
     if (Camera_Ctrl::instance) {
@@ -443,7 +444,7 @@ void Mode_0_1::ShowFocus(engine::Node* from, float t) {
 void Mode_0_1::Burst(const Strike& strike) {
     Unit_Ctrl* fighter = Fighter();
     GameManager* game = Game();
-    if (!fighter || !game) return;
+    REQUIRE_OR_RETURN(fighter && game);
     if (Plate_Ctrl* top = StrikeTopPlate(strike)) game->CreateCoins(3, PointOr(top->top(), top->node()->position()), 2);
     Shake(0.8f, 0.2f, 8);
     if (engine::Node* energy = GameObject("ReleaseEnergy"); energy && Tasks()) {
@@ -475,7 +476,7 @@ void Mode_0_1::NextTime() {
 
 void Mode_0_1::JudgeRound() {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     if (RoundHasLivePlate(CurrentRound())) return;
     // The last round wins the level once; later calls of the same strike find it finished.
     if (IsLastRound()) {
@@ -495,7 +496,7 @@ void Mode_0_1::JudgeRound() {
 
 void Mode_0_1::PlaceFighterForRound() {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     if (IsKickRound(RoundIndex())) {
         game->BrokenBoxStepByAltitude(0);
         return;

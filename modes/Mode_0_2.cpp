@@ -5,6 +5,7 @@
 #include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/core/Motion.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
@@ -136,7 +137,7 @@ engine::Node* Mode_0_2::CreatePlatform(engine::Node& plateObject, engine::Node& 
 
 void Mode_0_2::StandOnTower(Unit_Ctrl& fighter) const {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     LevelData& level = game->currentLevelData;
     // Once the highest round is gone he stands on what is left of the tower.
     const Plate_Ctrl* top = level.topPlate();
@@ -318,7 +319,7 @@ engine::Node* Mode_0_2::EnergyPoint(Unit_Ctrl& fighter) const { return fighter.h
 
 void Mode_0_2::OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>&) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     Plate_Ctrl* knocked = StrikeTopPlate(strike);
     if (name == kBroken) {
         Plate_Ctrl::PlayKnockVoice(knocked);
@@ -337,7 +338,7 @@ void Mode_0_2::OnAttackBottom(const Strike& strike, const std::string& name, con
 void Mode_0_2::OnAttackFinish(const Strike&) {
     GameManager* game = Game();
     UiManager* ui = Ui();
-    if (!game || !ui) return;
+    REQUIRE_OR_RETURN(game && ui);
     const LevelData& level = game->currentLevelData;
     // A level without hit points counts as fully destroyed.
     const float alive =
@@ -351,7 +352,8 @@ bool Mode_0_2::AttackJudeg(int damage, const std::string& state, const std::stri
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
     RoundData* round = CurrentRound();
-    if (!game || !fighter || !round || round->plate_Ctrls.empty()) return false;
+    REQUIRE_OR_RETURN(game && fighter, false);
+    if (!round || round->plate_Ctrls.empty()) return false;
     LevelData& level = game->currentLevelData;
     const std::vector<Plate_Ctrl*> list = level.Sort(false);
     const float y = fighter->node()->position().y;
@@ -412,7 +414,7 @@ bool Mode_0_2::AttackJudeg(int damage, const std::string& state, const std::stri
 void Mode_0_2::Drop(engine::Vector3 target, float cameraZ) {
     Unit_Ctrl* fighter = Fighter();
     Public_Ctrl* tasks = Tasks();
-    if (!fighter || !tasks) return;
+    REQUIRE_OR_RETURN(fighter && tasks);
     tasks->StopIE("NextRound");
     SetFigureId(*fighter, kDropPose);
     const engine::Vector3 start = fighter->node()->position();
@@ -422,13 +424,13 @@ void Mode_0_2::Drop(engine::Vector3 target, float cameraZ) {
         T, TaskTime::Game, "PlayerFall",
         [this, start, target, T, cameraZ](float r) {
             Unit_Ctrl* unit = Fighter();
-            if (!unit) return;
+            REQUIRE_OR_RETURN(unit);
             const engine::AnimationCurve* fall = Game() ? Game()->curveGroup.Get("Fall") : nullptr;
             const float x = 1 - r / T;
             const float c = std::clamp(fall ? fall->Evaluate(x) : x, 0.0f, 1.0f);
             unit->node()->SetPosition(start + (target - start) * c);
             Camera_Ctrl* camera = Camera_Ctrl::instance;
-            if (!camera) return;
+            REQUIRE_OR_RETURN(camera);
             const engine::Vector3 at = unit->node()->position();
             const engine::Vector3 goal(at.x, std::max(at.y, kLowestFollow), at.z + cameraZ);
             const float dt = world()->time().deltaTime;
@@ -452,7 +454,7 @@ bool Mode_0_2::GlidesBackAfterChain() const {
 
 void Mode_0_2::AfterLanding(engine::Vector3 rememberedCamera) {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter) return;
+    REQUIRE_OR_RETURN(fighter);
     if (!AttackCounts.empty()) {
         // The series goes on with the next plate.
         fighter->canAttack = true;
@@ -465,7 +467,8 @@ void Mode_0_2::AfterLanding(engine::Vector3 rememberedCamera) {
     fighter->canAttack = true;
     NextTime();
     AttackCounts.clear();
-    if (!camera || !GlidesBackAfterChain() || !Tasks()) return;
+    if (!GlidesBackAfterChain()) return;
+    REQUIRE_OR_RETURN(camera && Tasks());
     Tasks()->KeepTimeDoing(
         kFinalGlide, TaskTime::Game, "CameraMove",
         [rememberedCamera, target](float r) {
@@ -487,7 +490,8 @@ void Mode_0_2::NextTime() {
 
 void Mode_0_2::JudgeRound() {
     GameManager* game = Game();
-    if (!game || RoundHasLivePlate(CurrentRound())) return;
+    REQUIRE_OR_RETURN(game);
+    if (RoundHasLivePlate(CurrentRound())) return;
     if (!game->currentLevelData.Sort(false).empty()) {
         if (Tasks()) Tasks()->WaitTimeToDo(kRoundDelay, TaskTime::Game, "NextRound", [this] { NextRound(); });
         return;
@@ -498,7 +502,7 @@ void Mode_0_2::JudgeRound() {
 void Mode_0_2::NextRound() {
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     if (fighter) fighter->canAttack = false;
     ++game->levelGameData.currentRoundIndex;
     forceTime = 0;
@@ -516,7 +520,7 @@ void Mode_0_2::NextRound() {
 
 void Mode_0_2::Revive() {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter || !Game()) return;
+    REQUIRE_OR_RETURN(fighter && Game());
     Mode_0::Revive();
     if (engine::Node* box = Game()->sundries.objectTeam.Get("Game", "Box")) box->SetActive(false);
     StandOnTower(*fighter);

@@ -5,6 +5,7 @@
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -173,7 +174,7 @@ void Mode_1::StartLevel() {
     if (game->touch_Ctrl) {
         game->touch_Ctrl->onTouched = [](int, TouchBaseType touchType, engine::Vector3, float) {
             GameManager* manager = GameManager::instance;
-            if (!manager) return;
+            REQUIRE_OR_RETURN(manager);
             if (touchType == TouchBaseType::TouchBegan) manager->isTap = true;
             else if (touchType == TouchBaseType::TouchFinished) manager->isTap = false;
         };
@@ -191,7 +192,7 @@ void Mode_1::StartLevel() {
 
 void Mode_1::CreateLevel(const LevelData& levelData) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     EnsureSceneParts();
     if (Tasks()) Tasks()->HideClass("Things");
     game->currentLevelData.roundPacks.clear();
@@ -272,7 +273,7 @@ engine::Node* Mode_1::CreatePlatform(engine::Node& plateObject, engine::Node& pl
 
 void Mode_1::RoundData(float section, bool havePerformance) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     std::vector<ProgressPack>& bands = game->progressGroup.progressPacks;
     bands.clear();
     const int n = game->currentLevelData.roundCount();
@@ -290,7 +291,7 @@ void Mode_1::RoundData(float section, bool havePerformance) {
 void Mode_1::GameRun() {
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter) return;
+    REQUIRE_OR_RETURN(game && fighter);
     if (game->gameState == GameState::Gaming) {
         if (fighter->canAttack) Charge(*fighter);
         // No phase lock: a tap chops as soon as the fighter may.
@@ -370,7 +371,7 @@ void Mode_1::Reward(const engine::Vector3& top) {
 
 void Mode_1::MoneyHit(int a, const engine::Vector3& top) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     const auto k = static_cast<std::size_t>(a);
     moneyMultiple += kMoneySteps[k];
     ++moneyMiltipleTimes;
@@ -381,7 +382,7 @@ void Mode_1::MoneyHit(int a, const engine::Vector3& top) {
 
 void Mode_1::DiamondHit(int a, const engine::Vector3& top) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     const auto k = static_cast<std::size_t>(a);
     diamondMultiple += kDiamondSteps[k];
     game->CreateDiamonds(DiamondHitDiamonds(a), top, 1, false);
@@ -417,7 +418,7 @@ void Mode_1::CountChop() {
 
 void Mode_1::NextTime() {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     if (attackCount < fullAttackCount && game->currentLevelData.plateAliveCount() > 0) {
         if (Tasks()) Tasks()->WaitTimeToDo(kNextTimeWait, TaskTime::Game, "NextTime", [this] { NextRound(); });
     } else {
@@ -453,7 +454,7 @@ void Mode_1::GameFinish(bool result) {
 void Mode_1::GameSettlement(bool result) {
     UiManager* ui = Ui();
     GameManager* game = Game();
-    if (!ui || !game) return;
+    REQUIRE_OR_RETURN(ui && game);
     ui->HideAllPanelExceptTarget({"Settlement_Panel", "Top_Panel"});
     // Play never loses this mode; a level finished as lost by other means is offered the revive.
     if (result) ui->ShowSettlementCase(true, game->getMoney, game->getDiamond);

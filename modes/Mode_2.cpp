@@ -4,6 +4,7 @@
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/input/Input.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
@@ -70,7 +71,7 @@ const GoodsObjectData* Mode_2::RoundPlatformEntry(int, const GoodsObjectData&) c
 void Mode_2::OnTouched(TouchBaseType touchType, engine::Vector3 touchPos) {
     GameManager* game = Game();
     UiManager* ui = Ui();
-    if (!game || !game->touch_Ctrl) return;
+    REQUIRE_OR_RETURN(game && game->touch_Ctrl);
     const engine::Vector2 from = game->touch_Ctrl->initPos;
     const engine::Vector2 to(touchPos.x, touchPos.y);
     const float length = glm::length(from - to);
@@ -125,7 +126,7 @@ void Mode_2::RandomRoundData(float, int goodCount, float goodMinSzie, float good
                              float, int perfectCount, float perfectMinSzie, float perfectMaxSize,
                              float perfectEndDistance) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     std::vector<ProgressPack>& bands = game->progressGroup.progressPacks;
     bands.clear();
     const auto place = [&bands](const char* name, int n, float min, float max, float end) {

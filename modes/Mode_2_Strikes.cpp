@@ -2,6 +2,7 @@
 
 #include "actors/Unit_Ctrl.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/scene/Node.h"
 #include "flow/GameManager.h"
 #include "foundation/DataPacks.h"
@@ -56,7 +57,7 @@ bool Mode_2::PlanGoodStrike(const StrikeRef& strike) {
 
 void Mode_2::OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values) {
     if (name == kOvershoot) {
-        if (!Fighter() || !Game()) return;
+        REQUIRE_OR_RETURN(Fighter() && Game());
         FlashBadBox(strike);
         Plate_Ctrl::PlayKnockVoice(StrikeTopPlate(strike));
         return;
@@ -76,7 +77,8 @@ void Mode_2::SetBadBoxColour(const engine::Color& colour) const {
 void Mode_2::FlashBadBox(const Strike& strike) {
     SetBadBoxColour(engine::Color::White());
     const RoundData* round = Game() ? Game()->currentLevelData.GetRound(strike.round) : nullptr;
-    if (!Tasks() || !round || !round->plateform) return;
+    REQUIRE_OR_RETURN(Tasks());
+    if (!round || !round->plateform) return;
     engine::MaterialRef material = badBoxMaterial;
     const engine::Color red = Colour("red");
     Tasks()->KeepTimeDoing(kBadBoxFlash, TaskTime::Game, std::to_string(round->plateform->InstanceId()) + "BadBoxColor",

@@ -5,6 +5,7 @@
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
@@ -65,7 +66,7 @@ RoundData* Mode_Base::CurrentRound() {
 
 bool Mode_Base::IsLastRound() {
     GameManager* game = GameManager::instance;
-    if (!game) return true;
+    REQUIRE_OR_RETURN(game, true);
     return game->levelGameData.currentRoundIndex >= game->currentLevelData.roundCount() - 1;
 }
 
@@ -78,7 +79,7 @@ void Mode_Base::SetElementActive(std::string_view group, std::string_view item, 
 
 void Mode_Base::FighterRenderersToDefaultLayer() {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter) return;
+    REQUIRE_OR_RETURN(fighter);
     std::vector<engine::Renderer*> renderers;
     fighter->node()->GetComponentsInChildren(renderers, true);
     const int layer = engine::LayerFromName("Default");
@@ -88,13 +89,13 @@ void Mode_Base::FighterRenderersToDefaultLayer() {
 void Mode_Base::GlideCameraToStand(float time, std::string_view stand) {
     Camera_Ctrl* camera = Camera_Ctrl::instance;
     Public_Ctrl* tasks = Public_Ctrl::Instance;
-    if (!camera || !tasks) return;
+    REQUIRE_OR_RETURN(camera && tasks);
     const engine::Vector3 start = camera->pos;
     const std::string standName(stand);
     tasks->KeepTimeDoing(time, TaskTime::Real, "CameraMove", [start, standName, time](float r) {
         Camera_Ctrl* glide = Camera_Ctrl::instance;
         Unit_Ctrl* fighter = Fighter();
-        if (!glide || !fighter) return;
+        REQUIRE_OR_RETURN(glide && fighter);
         const engine::Vector3 target = fighter->node()->position() + glide->cameraStands[standName];
         const float p = std::clamp(time > 0 ? r / time : 0.0f, 0.0f, 1.0f);
         glide->pos = target + (start - target) * p;
@@ -137,7 +138,7 @@ void Mode_Base::SetRoundData(int) {}
 
 bool Mode_Base::StopPlay() {
     GameManager* game = Game();
-    if (!game || !User_Ctrl::instance) return false;
+    REQUIRE_OR_RETURN(game && User_Ctrl::instance, false);
     game->isGameFinish = true;
     game->gameState = GameState::None;
     SetElementActive("Game_Panel", "Force_Progress", false);
@@ -150,7 +151,7 @@ bool Mode_Base::StopPlay() {
 void Mode_Base::PayAndSettle(bool result, int money, int diamonds, int leastMoney) {
     GameManager* game = Game();
     User_Ctrl* user = User_Ctrl::instance;
-    if (!game || !user) return;
+    REQUIRE_OR_RETURN(game && user);
     if (result) {
         SetElementActive("Settlement_Panel", "Win_Particle", true);
         if (Tasks())
@@ -243,7 +244,7 @@ engine::Node* Mode_Base::CreatePlatform(engine::Node& plateObject, engine::Node&
 
 engine::Node* Mode_Base::CreatPlate(engine::Node& plateObject, engine::Node* platform, int hp, PlateSate) {
     Public_Ctrl* tasks = Public_Ctrl::Instance;
-    if (!tasks) return nullptr;
+    REQUIRE_OR_RETURN(tasks, nullptr);
     engine::Node* object = tasks->Create("Things", std::to_string(plateObject.InstanceId()) + "plate", plateObject,
                                          platform, engine::Vector3(0, 0, 0), 0);
     object->SetRotation(plateObject.rotation());
@@ -272,7 +273,7 @@ engine::Node* Mode_Base::CreatPlate(engine::Node& plateObject, engine::Node* pla
 
 void Mode_Base::StartBreakWatcher() {
     Public_Ctrl* tasks = Public_Ctrl::Instance;
-    if (!tasks) return;
+    REQUIRE_OR_RETURN(tasks);
     tasks->KeepTrueDoing("", [this](bool) {
         Unit_Ctrl* fighter = Fighter();
         if (!roundLocks.empty() || (fighter && fighter->isAttacking)) return true;
@@ -313,7 +314,7 @@ float Mode_Base::GetHardLevel() const {
 void Mode_Base::MiddleRandomRoundData(float goodMinSzie, float goodMaxSzie, float perfectMinSzie,
                                       float perfectMaxSize) {
     GameManager* game = GameManager::instance;
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     std::vector<ProgressPack>& bands = game->progressGroup.progressPacks;
     bands.clear();
     engine::Random& random = Draws();
@@ -334,7 +335,7 @@ void Mode_Base::RandomRoundData(float goodInit, int goodCount, float goodMinSzie
                                 float goodEndDistance, float perfectInit, int perfectCount, float perfectMinSzie,
                                 float perfectMaxSize, float perfectEndDistance) {
     GameManager* game = GameManager::instance;
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     std::vector<ProgressPack>& bands = game->progressGroup.progressPacks;
     bands.clear();
     engine::Random& random = Draws();
