@@ -33,27 +33,8 @@
 
 namespace {
 
-// The band names a strike is planned for; anything else is a failed strike.
-constexpr std::string_view kGood = "good";
-constexpr std::string_view kPerfect = "perfect";
-// The name of the last blow on a plate, and the two kinds of blow the judgement tells apart.
-constexpr std::string_view kBroken = "broken";
-constexpr std::string_view kCurrentAttack = "currentAttack";
-constexpr std::string_view kLastAttack = "lastAttack";
-
-// Swing variants of a blow: a chop at a high plate, a chop at a low plate, the charged head-butt.
-constexpr int kHighChop = 1;
-constexpr int kLowChop = 0;
-constexpr int kHeadButt = 2;
-
 using engine::Lerp;
 using namespace mode_scene;
-
-// A whole number read from a blow's values; 0 for text that is not one.
-int ValueAt(const std::vector<std::string>& values, std::size_t index) {
-    if (index >= values.size()) return 0;
-    return ParseIntCell(values[index]).value_or(0);
-}
 
 }  // namespace
 
@@ -245,6 +226,11 @@ const std::vector<Plate_Ctrl*>& ChopMode::StrikePlates(const Strike& strike) con
     static const std::vector<Plate_Ctrl*> none;
     RoundData* round = Game() ? Game()->currentLevelData.GetRound(strike.round) : nullptr;
     return round ? round->plate_Ctrls : none;
+}
+
+int ChopMode::BlowValue(const std::vector<std::string>& values, std::size_t index) {
+    if (index >= values.size()) return 0;
+    return ParseIntCell(values[index]).value_or(0);
 }
 
 Plate_Ctrl* ChopMode::StrikeTopPlate(const Strike& strike) const {
@@ -538,7 +524,7 @@ void ChopMode::JudgeStrikeBlow(const Strike& strike, const std::string& name, co
     Plate_Ctrl* knocked = StrikeTopPlate(strike);
     if (name == kBroken) {
         Plate_Ctrl::PlayKnockVoice(knocked);
-        const int damage = values.size() >= 2 ? ValueAt(values, 1) : fighter->damage;
+        const int damage = values.size() >= 2 ? BlowValue(values, 1) : fighter->damage;
         const bool broke = AttackJudeg(damage, strike.state, std::string(kLastAttack), 0);
         if (dealt) dealt(damage);
         game->MachineShake(0, strike.state == kPerfect ? 2 : (broke ? 1 : 0));
@@ -547,9 +533,9 @@ void ChopMode::JudgeStrikeBlow(const Strike& strike, const std::string& name, co
         return;
     }
     if (values.size() >= 2) {
-        const int damage = std::min(ValueAt(values, 1), fighter->damage);
+        const int damage = std::min(BlowValue(values, 1), fighter->damage);
         if (dealt) dealt(damage);
-        if (AttackJudeg(damage, strike.state, std::string(kCurrentAttack), ValueAt(values, 2)))
+        if (AttackJudeg(damage, strike.state, std::string(kCurrentAttack), BlowValue(values, 2)))
             game->MachineShake(0, 1);
     }
     Plate_Ctrl::PlayKnockVoice(knocked);

@@ -77,6 +77,18 @@ public:
     }
 
 protected:
+    // The band names a strike is planned for (anything else is a failed strike); the name of the last blow on a
+    // plate and the two kinds of blow the judgement tells apart; the swing variants of a blow: a chop at a low
+    // plate, a chop at a high plate, the head-butt.
+    static constexpr std::string_view kGood = "good";
+    static constexpr std::string_view kPerfect = "perfect";
+    static constexpr std::string_view kBroken = "broken";
+    static constexpr std::string_view kCurrentAttack = "currentAttack";
+    static constexpr std::string_view kLastAttack = "lastAttack";
+    static constexpr int kLowChop = 0;
+    static constexpr int kHighChop = 1;
+    static constexpr int kHeadButt = 2;
+
     ChopMode() = default;
     ChopMode(const ChopMode& other) : Mode_Base(other), backEndMode(other.backEndMode) {}
 
@@ -161,6 +173,8 @@ protected:
     // The chops of a "good" strike at the first `n` plates of `plates`: 2 or 3 a plate (drawn) when the strike
     // reaches fewer than three plates, else one a plate.
     std::vector<StringFloatPack> ChopSeries(const std::vector<Plate_Ctrl*>& plates, int n);
+    // A whole number read from a blow's values; 0 past their end or for text that is not one.
+    static int BlowValue(const std::vector<std::string>& values, std::size_t index);
     // The first plate of the strike's list, or nullptr.
     Plate_Ctrl* StrikeTopPlate(const Strike& strike) const;
     // Keypad 1, 2 or 3 pressed this frame turns the band into "none", "good" or "perfect".

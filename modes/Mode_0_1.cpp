@@ -30,16 +30,8 @@ namespace {
 
 using namespace mode_scene;
 
-constexpr std::string_view kGood = "good";
-constexpr std::string_view kPerfect = "perfect";
 constexpr std::string_view kNone = "none";
-constexpr std::string_view kBroken = "broken";
 constexpr std::string_view kDoubleKickLock = "DoubleKick";
-
-// Swing variants: a chop at a low plate, a chop at a high plate, the head-butt.
-constexpr int kLowChop = 0;
-constexpr int kHighChop = 1;
-constexpr int kHeadButt = 2;
 
 // The head-butt leans the figure forward so that the head meets the stack; a failed one leans further.
 const engine::Vector3 kHeadButtLean(-0.16f, 0, 0);
@@ -53,11 +45,6 @@ int RoundIndex() { return Game() ? Game()->levelGameData.currentRoundIndex : 0; 
 bool IsKickRound(int round) { return round >= Mode_0_1::kKickRound; }
 
 using engine::Lerp;
-
-int ValueAt(const std::vector<std::string>& values, std::size_t index) {
-    if (index >= values.size()) return 0;
-    return ParseIntCell(values[index]).value_or(0);
-}
 
 void Shake(float time, float range, float speed) {
     if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(time, range, speed);
@@ -176,16 +163,6 @@ std::vector<Plate_Ctrl*>& Mode_0_1::SortRoundPlates(RoundData& round) {
 }
 
 // The three strikes.
-
-void Mode_0_1::BindSwingSound(Unit_Ctrl& fighter) {
-    fighter.attackFallEvent = [this] {
-        const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("commonAttack") : nullptr;
-        if (!group || group->voicePacks.empty()) return;
-        const int pick = Draws().Range(0, static_cast<int>(group->voicePacks.size()));
-        const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
-        if (clip) PlayVoice(clip->name + "attackFull", 0.1f, clip, 1, 1);
-    };
-}
 
 void Mode_0_1::Kick() {
     Unit_Ctrl* fighter = Fighter();
@@ -332,7 +309,7 @@ void Mode_0_1::OnAttackBottom(const Strike& strike, const std::string& name, con
     Plate_Ctrl* knocked = StrikeTopPlate(strike);
     if (name == kBroken) {
         Plate_Ctrl::PlayKnockVoice(knocked);
-        const bool broke = AttackJudeg(fighter->damage, strike.state, "lastAttack", 0);
+        const bool broke = AttackJudeg(fighter->damage, strike.state, std::string(kLastAttack), 0);
         game->MachineShake(0, strike.state == kPerfect ? 2 : (broke ? 1 : 0));
         if (Plate_Ctrl* top = StrikeTopPlate(strike))
             game->CreateCoins(3, PointOr(top->top(), top->node()->position()), 1);
@@ -342,7 +319,7 @@ void Mode_0_1::OnAttackBottom(const Strike& strike, const std::string& name, con
         return;
     }
     // The series passes no blow count, so a blow that would finish its plate takes a single hit point.
-    if (values.size() >= 2 && AttackJudeg(ValueAt(values, 1), strike.state, "currentAttack", 0))
+    if (values.size() >= 2 && AttackJudeg(BlowValue(values, 1), strike.state, std::string(kCurrentAttack), 0))
         game->MachineShake(0, 1);
     Plate_Ctrl::PlayKnockVoice(knocked);
 }

@@ -67,8 +67,6 @@ private:
     void KickTurn();
     // Two kicks kDoubleKickGap s apart, both judged as "perfect": half the round's hit points, then all of them.
     void DoubleKick(Unit_Ctrl& fighter, const StrikeRef& strike, int roundHp);
-    // The swing sound of every strike: a random "commonAttack" clip.
-    void BindSwingSound(Unit_Ctrl& fighter);
     // The charged strike's handlers; t is the wait time the fighter passes.
     void BuildUp(float t);
     void Focus(float t);

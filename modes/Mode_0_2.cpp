@@ -2,7 +2,6 @@
 
 #include "actors/Camera_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
-#include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Require.h"
@@ -26,10 +25,6 @@
 namespace {
 
 using namespace mode_scene;
-
-constexpr std::string_view kGood = "good";
-constexpr std::string_view kPerfect = "perfect";
-constexpr std::string_view kBroken = "broken";
 
 // The figure's "id" while charging and after a landing, and while dropping.
 constexpr int kSquatPose = 6;
@@ -217,16 +212,6 @@ void Mode_0_2::Charge(Unit_Ctrl& fighter) {
     SetFigureId(fighter, kSquatPose);
 }
 
-void Mode_0_2::BindSquatSwing(Unit_Ctrl& fighter) {
-    fighter.attackFallEvent = [this] {
-        const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("commonAttack") : nullptr;
-        if (!group || group->voicePacks.empty() || !AudioManager::instance) return;
-        const int pick = Draws().Range(0, static_cast<int>(group->voicePacks.size()));
-        const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
-        if (clip) AudioManager::instance->PlayVoice(clip->name + "attackFull", 0.1f, true, clip, 1, 1);
-    };
-}
-
 void Mode_0_2::StartHeadSeries(Unit_Ctrl& fighter) const {
     if (!AttackCounts.empty()) fighter.ContinuitySquatAttack(EntryValue(AttackCounts.front(), 1));
 }
@@ -237,7 +222,7 @@ bool Mode_0_2::PlanGoodStrike(const StrikeRef& strike) {
     Unit_Ctrl& fighter = *Fighter();
     const LevelData& level = Game()->currentLevelData;
     const std::vector<Plate_Ctrl*>& plates = StrikePlates(*strike);
-    BindSquatSwing(fighter);
+    BindSwingSound(fighter);
     ++successTimes;
     fighter.damage = currentValue;
     const int n = std::clamp(level.JudgeAttackCount(currentValue), 1, static_cast<int>(plates.size()));
@@ -298,7 +283,7 @@ bool Mode_0_2::PlanPerfectStrike(const StrikeRef&) {
 
 bool Mode_0_2::PlanFailedStrike(const StrikeRef& strike) {
     Unit_Ctrl& fighter = *Fighter();
-    BindSquatSwing(fighter);
+    BindSwingSound(fighter);
     fighter.damage = 0;
     fighter.attackBottomEvent = [this, strike](const std::string&, const std::vector<std::string>&) {
         Plate_Ctrl* top = StrikeTopPlate(*strike);

@@ -84,8 +84,6 @@ protected:
 private:
     // Puts the fighter on top of the tower, or at the origin when nothing stands.
     void StandOnTower(Unit_Ctrl& fighter) const;
-    // The swing sound of a squat chop.
-    void BindSquatSwing(Unit_Ctrl& fighter);
     // Plans the blow queue of a series strike over the first `n` plates, spending `value`.
     void PlanSeries(int n, int& value);
     // Starts the squat series of the head entry of the blow queue.

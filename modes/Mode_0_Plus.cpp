@@ -16,11 +16,6 @@ namespace {
 
 using namespace mode_scene;
 
-// The name of the last blow on a plate.
-constexpr std::string_view kBroken = "broken";
-// The swing variant of a head-butt blow.
-constexpr int kHeadButt = 2;
-
 // Animator "id" of the two actions' ready poses.
 constexpr int kChopPose = 2;
 constexpr int kHeadButtPose = 3;

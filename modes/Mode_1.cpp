@@ -318,13 +318,7 @@ void Mode_1::TakeChop(Unit_Ctrl& fighter, const std::string& state) {
     engine::Debug::Log("Chop at {:.3f}: {}", fighter.chargeForce, state);
     if (GameManager* game = Game()) game->CountStrike(state);
     if (attack_Ctrl) attack_Ctrl->SetZoneEnabled(true);
-    fighter.attackFallEvent = [this] {
-        const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("commonAttack") : nullptr;
-        if (!group || group->voicePacks.empty()) return;
-        const int pick = Draws().Range(0, static_cast<int>(group->voicePacks.size()));
-        const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
-        if (clip) PlayVoice(clip->name + "attackFull", 0.1f, clip, 1, 1);
-    };
+    BindSwingSound(fighter);
     fighter.attackBottomEvent = [this, state](const std::string& name, const std::vector<std::string>&) {
         OnChopBottom(state, name);
     };

@@ -25,9 +25,6 @@ using namespace mode_scene;
 // The empty blow an overshooting strike ends with.
 constexpr std::string_view kOvershoot = "fail";
 
-// The swing variant of a chop at a low plate.
-constexpr int kLowChop = 0;
-
 }  // namespace
 
 // The three strikes.

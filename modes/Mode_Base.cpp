@@ -104,6 +104,16 @@ void Mode_Base::GlideCameraToStand(float time, std::string_view stand) {
 
 engine::Random& Mode_Base::Draws() { return world()->random(); }
 
+void Mode_Base::BindSwingSound(Unit_Ctrl& fighter) {
+    fighter.attackFallEvent = [this] {
+        const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("commonAttack") : nullptr;
+        if (!group || group->voicePacks.empty()) return;
+        const int pick = Draws().Range(0, static_cast<int>(group->voicePacks.size()));
+        const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
+        if (clip) PlayVoice(clip->name + "attackFull", 0.1f, clip, 1, 1);
+    };
+}
+
 // The slots with a body.
 
 void Mode_Base::GameInit() {

@@ -136,6 +136,9 @@ protected:
     static void GlideCameraToStand(float time, std::string_view stand);
 
     engine::Random& Draws();
+    // Every swing of the fighter's strike sounds a random clip of the group "commonAttack", on a channel of its own
+    // locked for 0.1 s.
+    void BindSwingSound(Unit_Ctrl& fighter);
 
     // The end of a level, in two parts. First play stops and the win particles are cleared: false without
     // GameManager or a profile, and then the level pays nothing. Then the pay: `money` (at least `leastMoney`) and
