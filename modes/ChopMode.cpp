@@ -189,10 +189,14 @@ bool ChopMode::PlanGoodStrike(const StrikeRef& strike) {
     ++successTimes;
     fighter.damage = currentValue;
     const int n = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()));
-    std::vector<StringFloatPack> targets = ChopSeries(plates, n);
+    std::vector<StringFloatPack> targets = GoodStrikeBlows(plates, n);
     // A strike that reaches no plate would have no blow to strike with.
     if (!targets.empty()) fighter.ContinuityAttack(1, 0.064f, 0.08f, std::move(targets));
     return false;
+}
+
+std::vector<StringFloatPack> ChopMode::GoodStrikeBlows(const std::vector<Plate_Ctrl*>& plates, int n) {
+    return ChopSeries(plates, n);
 }
 
 int ChopMode::PerfectDamage() const {

@@ -122,6 +122,8 @@ protected:
     // Plan and start the strike of each band; each returns whether the strike value should pulse on the meter.
     // The charged head-butt deals PerfectDamage: more than the current round holds.
     virtual bool PlanGoodStrike(const StrikeRef& strike);
+    // The blows of a "good" strike that reaches the first `n` plates of `plates`: ChopSeries.
+    virtual std::vector<StringFloatPack> GoodStrikeBlows(const std::vector<Plate_Ctrl*>& plates, int n);
     virtual bool PlanPerfectStrike(const StrikeRef& strike);
     virtual bool PlanFailedStrike(const StrikeRef& strike);
     virtual int PerfectDamage() const;

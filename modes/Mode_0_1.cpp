@@ -451,24 +451,9 @@ void Mode_0_1::NextTime() {
     JudgeRound();
 }
 
-void Mode_0_1::JudgeRound() {
-    GameManager* game = Game();
-    REQUIRE_OR_RETURN(game);
-    if (RoundHasLivePlate(CurrentRound())) return;
-    // The last round wins the level once; later calls of the same strike find it finished.
-    if (IsLastRound()) {
-        if (!game->isGameFinish) GameFinish(true);
-        return;
-    }
-    forceTime = 0;
-    if (UiManager* ui = Ui()) ui->ChargeForceProgress(0, UserForce(), true);
-    // A repeated call restarts the same wait, so the round advances once.
-    if (Tasks()) {
-        Tasks()->WaitTimeToDo(kRoundDelay, TaskTime::Game, "NextRound", [this] {
-            NextRound();
-            PlaceFighterForRound();
-        });
-    }
+void Mode_0_1::NextRound() {
+    ChopMode::NextRound();
+    PlaceFighterForRound();
 }
 
 void Mode_0_1::PlaceFighterForRound() {

@@ -33,38 +33,26 @@ void Mode_0_Plus::TakeStartPose(Unit_Ctrl& fighter) {
 
 // The strikes.
 
-bool Mode_0_Plus::PlanGoodStrike(const StrikeRef& strike) {
+std::vector<StringFloatPack> Mode_0_Plus::GoodStrikeBlows(const std::vector<Plate_Ctrl*>& plates, int n) {
+    // The strike value is at least the round's hit points, so the strike reaches every plate of the round. A
+    // wide strike in a head-butt level is one head-butt per plate; anything else is made of chops.
+    if (n < 3 || !IsHeadButtLevel()) return ChopSeries(plates, n);
     Unit_Ctrl& fighter = *Fighter();
-    RoundData& round = *CurrentRound();
-    const std::vector<Plate_Ctrl*>& plates = StrikePlates(*strike);
-    ++successTimes;
-    fighter.damage = currentValue;
-    // The strike value is at least the round's hit points, so the strike reaches every plate of the round.
-    const int n = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()));
-
-    // A wide strike in a head-butt level is one head-butt per plate; anything else is made of chops.
-    const bool headButts = n >= 3 && IsHeadButtLevel();
+    if (fighter.figure_An) fighter.figure_An->node()->SetLocalPosition(engine::Vector3(kHeadButtOffset, 0, 0));
+    // The frame of the blows: the box steps the fighter stands on lift the low reference.
+    const float S = BoxStepHeight();
+    const Game_Data* anchors = Game_Data::instance;
     std::vector<StringFloatPack> targets;
-    if (headButts) {
-        if (fighter.figure_An) fighter.figure_An->node()->SetLocalPosition(engine::Vector3(kHeadButtOffset, 0, 0));
-        // The frame of the blows: the box steps the fighter stands on lift the low reference.
-        const float S = BoxStepHeight();
-        const Game_Data* anchors = Game_Data::instance;
-        for (int i = 0; i < n; ++i) {
-            const Plate_Ctrl& plate = *plates[static_cast<std::size_t>(i)];
-            const int hp = plate.hp;
-            const float A = PointOr(plate.GetTopByHp(hp), plate.node()->position()).y;
-            const float base = S * static_cast<float>(Game()->GetStepCountByAltitude(A));
-            const float depth =
-                SwingDepth(A, base, LocalY(anchors->Low_BottomPoint), LocalY(anchors->TopPoint), 0.32f) - 0.01f;
-            targets.emplace_back(std::string(kBroken), depth, std::vector<int>{kHeadButt, hp});
-        }
-    } else {
-        targets = ChopSeries(plates, n);
+    for (int i = 0; i < n; ++i) {
+        const Plate_Ctrl& plate = *plates[static_cast<std::size_t>(i)];
+        const int hp = plate.hp;
+        const float A = PointOr(plate.GetTopByHp(hp), plate.node()->position()).y;
+        const float base = S * static_cast<float>(Game()->GetStepCountByAltitude(A));
+        const float depth =
+            SwingDepth(A, base, LocalY(anchors->Low_BottomPoint), LocalY(anchors->TopPoint), 0.32f) - 0.01f;
+        targets.emplace_back(std::string(kBroken), depth, std::vector<int>{kHeadButt, hp});
     }
-    // A strike that reaches no plate would have no blow to strike with.
-    if (!targets.empty()) fighter.ContinuityAttack(1, 0.064f, 0.08f, std::move(targets));
-    return false;
+    return targets;
 }
 
 // The end of a level.

@@ -45,7 +45,7 @@ protected:
     void TakeStartPose(Unit_Ctrl& fighter) override;
     // The meter decides only the band: the strike carries every hit point still standing in the level.
     int StrikeValue(float) const override { return StandingHp(); }
-    bool PlanGoodStrike(const StrikeRef& strike) override;
+    std::vector<StringFloatPack> GoodStrikeBlows(const std::vector<Plate_Ctrl*>& plates, int n) override;
     // ForcedPerfectDamage: the head-butt spends a multiple of the force from the top plate down, so it may leave
     // plates standing. It is aimed at the first plate the strike value alone would not reach: with this strike
     // value, the lowest one.
