@@ -277,10 +277,7 @@ PlateSate ChopMode::RoundPlateSate(int) const { return PlateSate::Horizontal; }
 void ChopMode::CreateChopLevel(const LevelData& levelData) {
     GameManager* game = Game();
     REQUIRE_OR_RETURN(game);
-    if (Tasks()) Tasks()->HideClass("Things");
-    game->currentLevelData.roundPacks.clear();
-    game->currentLevelData = LevelData{};
-    game->currentLevelData.levelStage = levelData.levelStage;
+    ClearLiveLevel(levelData);
 
     const int hp = Formula_Data::GetLevelHp(GameLevel());
     const int rounds = levelData.roundCount();
@@ -288,12 +285,7 @@ void ChopMode::CreateChopLevel(const LevelData& levelData) {
     for (int i = 0; i < rounds; ++i) {
         const RoundData& tableRound = levelData.roundPacks[static_cast<std::size_t>(i)];
         game->currentLevelData.roundPacks.emplace_back();
-        const GoodsObjectData* plateEntry = shop ? shop->plateGoodsDatas[tableRound.name] : nullptr;
-        if (!plateEntry && shop) {
-            engine::Debug::LogWarning("{}: plate kind \"{}\" is not in the catalogue; its first entry stands in",
-                                      type().name, tableRound.name);
-            plateEntry = shop->plateGoodsDatas[0];
-        }
+        const GoodsObjectData* plateEntry = PlateEntry(tableRound.name);
         const GoodsObjectData* platformEntry = plateEntry ? RoundPlatformEntry(i, *plateEntry) : nullptr;
         if (!platformEntry && shop) {
             engine::Debug::LogWarning("{}: the platform of round {} is not in the catalogue; its first entry stands in",

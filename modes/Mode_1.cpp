@@ -194,10 +194,7 @@ void Mode_1::CreateLevel(const LevelData& levelData) {
     GameManager* game = Game();
     REQUIRE_OR_RETURN(game);
     EnsureSceneParts();
-    if (Tasks()) Tasks()->HideClass("Things");
-    game->currentLevelData.roundPacks.clear();
-    game->currentLevelData = LevelData{};
-    game->currentLevelData.levelStage = levelData.levelStage;
+    ClearLiveLevel(levelData);
 
     const int userLevel = User_Ctrl::instance ? User_Ctrl::instance->userData.userLevel : 0;
     const int hp = LevelDataConfig::GetLevelHp(WholePart(levelData.levelStage), userLevel);
@@ -212,12 +209,7 @@ void Mode_1::CreateLevel(const LevelData& levelData) {
     for (int i = 0; i < n; ++i) {
         const ::RoundData& tableRound = levelData.roundPacks[static_cast<std::size_t>(i)];
         game->currentLevelData.roundPacks.emplace_back();
-        const GoodsObjectData* plateEntry = shop ? shop->plateGoodsDatas[tableRound.name] : nullptr;
-        if (!plateEntry && shop) {
-            engine::Debug::LogWarning("{}: plate kind \"{}\" is not in the catalogue; its first entry stands in",
-                                      type().name, tableRound.name);
-            plateEntry = shop->plateGoodsDatas[0];
-        }
+        const GoodsObjectData* plateEntry = PlateEntry(tableRound.name);
         if (!plateEntry || !plateEntry->goodsObject || !platformEntry || !platformEntry->goodsObject) {
             engine::Debug::LogWarning("{}: round {} has no plate or platform template and stays empty", type().name, i);
             continue;

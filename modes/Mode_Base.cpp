@@ -8,10 +8,12 @@
 #include "engine/core/Require.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
+#include "flow/Shop_Ctrl.h"
 #include "flow/Statistics_Ctrl.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
@@ -196,6 +198,24 @@ void Mode_Base::PayAndSettle(bool result, int money, int diamonds, int leastMone
 }
 
 // Round layout.
+
+LevelData& Mode_Base::ClearLiveLevel(const LevelData& levelData) {
+    LevelData& live = Game()->currentLevelData;
+    if (Tasks()) Tasks()->HideClass("Things");
+    live.roundPacks.clear();
+    live = LevelData{};
+    live.levelStage = levelData.levelStage;
+    return live;
+}
+
+const GoodsObjectData* Mode_Base::PlateEntry(const std::string& kind) const {
+    const Shop_Ctrl* shop = Shop_Ctrl::instance;
+    REQUIRE_OR_RETURN(shop, nullptr);
+    if (const GoodsObjectData* entry = shop->plateGoodsDatas[kind]) return entry;
+    engine::Debug::LogWarning("{}: plate kind \"{}\" is not in the catalogue; its first entry stands in", type().name,
+                              kind);
+    return shop->plateGoodsDatas[0];
+}
 
 engine::Node* Mode_Base::CreatePlatform(engine::Node& plateObject, engine::Node& platfomObject, int Index, int count,
                                         int roundHp, PlateSate plateSate) {

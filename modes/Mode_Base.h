@@ -16,6 +16,7 @@ class Node;
 }
 class GameManager;
 class Unit_Ctrl;
+struct GoodsObjectData;
 struct LevelData;
 struct RoundData;
 
@@ -136,6 +137,13 @@ protected:
     static void GlideCameraToStand(float time, std::string_view stand);
 
     engine::Random& Draws();
+
+    // The live level emptied for `levelData`: what the last level left is hidden for reuse, the rounds are
+    // cleared and the level's stage is taken over. Needs the game manager.
+    LevelData& ClearLiveLevel(const LevelData& levelData);
+    // The catalogue's plates of kind `kind`, or its first plate entry (one log line) when it has no such kind;
+    // nullptr without the catalogue.
+    const GoodsObjectData* PlateEntry(const std::string& kind) const;
     // Every swing of the fighter's strike sounds a random clip of the group "commonAttack", on a channel of its own
     // locked for 0.1 s.
     void BindSwingSound(Unit_Ctrl& fighter);
