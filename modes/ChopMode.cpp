@@ -49,13 +49,16 @@ void ChopMode::GameTopPanelRefresh() {
 
 void ChopMode::GameInit() { InitChopLevel(); }
 
+bool ChopMode::HasLevelPieces() const {
+    if (Game() && Fighter() && User_Ctrl::instance) return true;
+    engine::Debug::LogWarning("{}: a level needs GameManager, User_Ctrl and the fighter", type().name);
+    return false;
+}
+
 void ChopMode::GameStart() {
+    if (!HasLevelPieces()) return;
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter || !User_Ctrl::instance) {
-        engine::Debug::LogWarning("{}: a level needs GameManager, User_Ctrl and the fighter", type().name);
-        return;
-    }
     SetElementActive("Game_Panel", "Force_Progress", true);
     game->levelGameData.Reset(GameLevel());
     GlideCameraToStand(kCameraGlide, Stand());
@@ -498,12 +501,16 @@ bool ChopMode::PlanHeadButt(const Strike& strike, int damage) {
     return true;
 }
 
-void ChopMode::PlanFailedChop(const StrikeRef& strike) {
-    Unit_Ctrl& fighter = *Fighter();
+void ChopMode::DropCoinAtFailedBlow(Unit_Ctrl& fighter, const StrikeRef& strike) {
     fighter.attackBottomEvent.Add([this, strike](const std::string&, const std::vector<std::string>&) {
         Plate_Ctrl* top = StrikeTopPlate(*strike);
         if (top && Game()) Game()->CreateCoins(1, PointOr(top->top(), top->node()->position()), 1);
     });
+}
+
+void ChopMode::PlanFailedChop(const StrikeRef& strike) {
+    Unit_Ctrl& fighter = *Fighter();
+    DropCoinAtFailedBlow(fighter, strike);
     const Plate_Ctrl& top = *StrikePlates(*strike).front();
     const float A = PointOr(top.top(), top.node()->position()).y;
     const bool high = InHighFrame(A);

@@ -243,6 +243,10 @@ protected:
     // The charged head-butt dealing `damage`, aimed at the first plate the strike value alone would not reach
     // (at most the lowest one). Returns true: the strike value pulses on the meter.
     bool PlanHeadButt(const Strike& strike, int damage);
+    // A level needs the game manager, the profile and the fighter; false (one log line) without them.
+    bool HasLevelPieces() const;
+    // The blow of a failed strike drops a coin on the strike's top plate.
+    void DropCoinAtFailedBlow(Unit_Ctrl& fighter, const StrikeRef& strike);
     // The chop of a failed strike: one blow that stops on the top plate and drops a coin there. The caller binds
     // what follows the strike.
     void PlanFailedChop(const StrikeRef& strike);

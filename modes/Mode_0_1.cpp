@@ -86,13 +86,10 @@ void Mode_0_1::GameInit() {
 void Mode_0_1::CentredBand() { MiddleRandomRoundData(0, 0, kBandMin, kBandMax); }
 
 void Mode_0_1::GameStart() {
+    if (!HasLevelPieces()) return;
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
     User_Ctrl* user = User_Ctrl::instance;
-    if (!game || !fighter || !user) {
-        engine::Debug::LogWarning("{}: a level needs GameManager, User_Ctrl and the fighter", type().name);
-        return;
-    }
     // The meter is already up: the top panel of this mode shows it, without its start and maximum labels.
     game->levelGameData.currentLevelIndex = GameLevel();
     game->levelGameData.currentRoundIndex = 0;
@@ -281,10 +278,7 @@ bool Mode_0_1::PlanFailedStrike(const StrikeRef& strike) {
     BindSwingSound(fighter);
     if (IsKickRound(index)) fighter.attackReadyEvent = [this](float) { KickTurn(); };
     fighter.attackFinishEvent = [this, strike] { OnAttackLost(*strike); };
-    fighter.attackBottomEvent.Add([this, strike](const std::string&, const std::vector<std::string>&) {
-        Plate_Ctrl* top = StrikeTopPlate(*strike);
-        if (top && Game()) Game()->CreateCoins(1, PointOr(top->top(), top->node()->position()), 1);
-    });
+    DropCoinAtFailedBlow(fighter, strike);
 
     const Plate_Ctrl& top = *StrikePlates(*strike).front();
     const float A = PointOr(top.top(), top.node()->position()).y;

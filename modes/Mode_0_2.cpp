@@ -161,12 +161,9 @@ void Mode_0_2::GameInit() {
 }
 
 void Mode_0_2::GameStart() {
+    if (!HasLevelPieces()) return;
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter || !User_Ctrl::instance) {
-        engine::Debug::LogWarning("{}: a level needs GameManager, User_Ctrl and the fighter", type().name);
-        return;
-    }
     SetElementActive("Game_Panel", "Force_Progress", true);
     game->levelGameData.Reset(GameLevel());
     GlideCameraToStand(kCameraGlide, "GamingFar");
