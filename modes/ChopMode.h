@@ -93,11 +93,10 @@ protected:
     ChopMode(const ChopMode& other) : Mode_Base(other), backEndMode(other.backEndMode) {}
 
     // What one judged strike shares with its handlers: the round it was planned on (whose own plate list, sorted
-    // top first, is the strike's plate list) and its band.
+    // top first, is the strike's plate list), its band and the strike value the tap set.
     struct Strike {
         int round = 0;
         std::string state;
-        // The strike value as the tap set it.
         int value = 0;
     };
     using StrikeRef = std::shared_ptr<const Strike>;
