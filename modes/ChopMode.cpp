@@ -3,9 +3,9 @@
 #include "actors/Camera_Ctrl.h"
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
-#include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/input/Input.h"
 #include "engine/render/Light.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -21,6 +21,7 @@
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataConfig.h"
+#include "modes/ModeScene.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
@@ -32,59 +33,199 @@
 
 namespace {
 
-// The band names a strike is planned for; anything else is a failed strike.
-constexpr std::string_view kGood = "good";
-constexpr std::string_view kPerfect = "perfect";
-// The name of the last blow on a plate, and the two kinds of blow the judgement tells apart.
-constexpr std::string_view kBroken = "broken";
-constexpr std::string_view kCurrentAttack = "currentAttack";
-constexpr std::string_view kLastAttack = "lastAttack";
-
-// Swing variants of a blow: a chop at a high plate, a chop at a low plate, the charged head-butt.
-constexpr int kHighChop = 1;
-constexpr int kLowChop = 0;
-constexpr int kHeadButt = 2;
-
 using engine::Lerp;
-
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
-}
-
-float WorldY(const engine::Node* point) { return point ? point->position().y : 0.0f; }
-float LocalY(const engine::Node* point) { return point ? point->localPosition().y : 0.0f; }
-
-// A whole number read from a blow's values; 0 for text that is not one.
-int ValueAt(const std::vector<std::string>& values, std::size_t index) {
-    if (index >= values.size()) return 0;
-    return ParseIntCell(values[index]).value_or(0);
-}
-
-// How far down a single swing goes for the plate `plate`: its top against the high or the low frame of the
-// anchors (the high one when the top stands above its bottom), scaled by 0.08 or 0.2. A frame without height
-// gives 0.
-float SwingDepth(const Plate_Ctrl& plate, bool& high) {
-    const Game_Data* anchors = Game_Data::instance;
-    const float A = PointOr(plate.top(), plate.node()->position()).y;
-    high = A > WorldY(anchors->Height_BottomPoint);
-    const float bottom = WorldY(high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint);
-    const float span = WorldY(anchors->TopPoint) - bottom;
-    return span != 0 ? (A - bottom) / span * (high ? 0.08f : 0.2f) : 0.0f;
-}
-
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
-Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
-
-engine::Node* GameObject(std::string_view item) {
-    return Game() ? Game()->sundries.objectTeam.Get("Game", item) : nullptr;
-}
-
-void PlayVoice(std::string_view channel, float lock, const engine::AudioClipRef& clip, float volume, float pitch) {
-    if (AudioManager::instance) AudioManager::instance->PlayVoice(channel, lock, true, clip, volume, pitch);
-}
+using namespace mode_scene;
 
 }  // namespace
+
+// The slots of the chop sequence.
+
+void ChopMode::GameTopPanelRefresh() {
+    if (UiManager* ui = Ui()) {
+        ui->SetTopPanel(TopPanel());
+        ui->RefreshRoundLevelCase(ShownLevel(), 0);
+    }
+}
+
+void ChopMode::GameInit() { InitChopLevel(); }
+
+bool ChopMode::HasLevelPieces() const {
+    if (Game() && Fighter() && User_Ctrl::instance) return true;
+    engine::Debug::LogWarning("{}: a level needs GameManager, User_Ctrl and the fighter", type().name);
+    return false;
+}
+
+void ChopMode::GameStart() {
+    if (!HasLevelPieces()) return;
+    GameManager* game = Game();
+    Unit_Ctrl* fighter = Fighter();
+    SetElementActive("Game_Panel", "Force_Progress", true);
+    game->levelGameData.Reset(GameLevel());
+    GlideCameraToStand(kCameraGlide, Stand());
+    game->gameState = GameState::Gaming;
+    GameInit();
+
+    CreateLevelFromTable();
+    SetRoundData(kAnyRoundLevel);
+    successTimes = 0;
+    ShowLevelCases(MakesRoundBars());
+    StartFirstRound();
+    PrepareInput();
+    TakeStartPose(*fighter);
+}
+
+void ChopMode::TakeStartPose(Unit_Ctrl& fighter) {
+    if (fighter.figure_An) fighter.figure_An->node()->SetLocalPosition(engine::Vector3(0, 0, 0));
+    fighter.ChangeAnime("LowChop");
+}
+
+void ChopMode::CreateLevel(const LevelData& levelData) { CreateChopLevel(levelData); }
+
+void ChopMode::GameRun() {
+    GameManager* game = Game();
+    Unit_Ctrl* fighter = Fighter();
+    REQUIRE_OR_RETURN(game && fighter);
+    if (game->gameState == GameState::Gaming) {
+        if (MeterRuns(*fighter)) Charge(*fighter);
+        if (game->isTap) {
+            if (!TapReady(*fighter)) return;
+            TakeTap(*fighter);
+        }
+    }
+    fighter->UnitUpdate();
+}
+
+bool ChopMode::TapReady(const Unit_Ctrl& fighter) const {
+    // A held finger strikes once the strike under way has ended, even where the mode lets the meter run before
+    // that.
+    return forceTime >= kTapLock && fighter.canAttack && !fighter.IsStriking();
+}
+
+bool ChopMode::AttackJudeg(int damage, const std::string& state, const std::string& type, int count) {
+    return JudgeBlow(damage, state, type, count);
+}
+
+void ChopMode::JudgeRound() { JudgeChopRound(true); }
+
+void ChopMode::NextRound() { SlideToNextRound(Stand()); }
+
+void ChopMode::GameFinish(bool result) {
+    Mode_Base::GameFinish(result);
+    if (StopPlay()) PayLevel(result);
+}
+
+void ChopMode::GameSettlement(bool result) { SettleLevel(result); }
+
+void ChopMode::Revive() {
+    if (ReviveInRound(Stand())) TakeStartPose(*Fighter());
+}
+
+// The tap and the three strikes.
+
+std::string ChopMode::JudgeTap(float value) {
+    std::string state = KeypadBand(Game()->JudgeSection(value));
+    if (backEndMode == kGood || backEndMode == kPerfect) state = backEndMode;
+    return state;
+}
+
+int ChopMode::StrikeValue(float meterValue) const { return WholePart(meterValue * static_cast<float>(UserForce())); }
+
+void ChopMode::TakeTap(Unit_Ctrl& fighter) {
+    GameManager* game = Game();
+    const float v = std::clamp(fighter.chargeForce, 0.0f, 1.0f);
+    auto strike = std::make_shared<Strike>();
+    strike->round = game->levelGameData.currentRoundIndex;
+    if (RoundData* round = CurrentRound()) SortRoundPlates(*round);
+    strike->state = JudgeTap(v);
+    if (UiManager* ui = Ui(); ui && ShowsTapBand()) ui->ShowTapBand(strike->state);
+    currentValue = StrikeValue(v);
+    strike->value = currentValue;
+    engine::Debug::Log("Tap at {:.3f}: {}", v, strike->state);
+    game->CountStrike(strike->state);
+    // A round without plates takes no strike, whatever the band.
+    if (StrikePlates(*strike).empty()) return;
+
+    BindStrike(fighter, strike);
+    bool zoom = false;
+    if (strike->state == kGood) zoom = PlanGoodStrike(strike);
+    else if (strike->state == kPerfect) zoom = PlanPerfectStrike(strike);
+    else zoom = PlanFailedStrike(strike);
+    if (UiManager* ui = Ui()) ui->ChargeForceProgressText(static_cast<float>(currentValue), zoom);
+}
+
+void ChopMode::PrecisionBands() {
+    const int k = Draws().Range(0, 3);
+    if (k == 2) {
+        RandomRoundData(0.4f, 1, 0.06f, 0.1f, 0.048f, 0.65f, 0, 0, 0, 0);
+    } else if (k == 1 || GameLevel() <= 9) {
+        RandomRoundData(0.5f, 1, 0.06f, 0.1f, 0.032f, 0.5f, 0, 0, 0, 0);
+    } else {
+        RandomRoundData(0.4f, 2, 0.04f, 0.08f, 0.016f, 0.65f, 0, 0, 0, 0);
+    }
+}
+
+int ChopMode::StandingHp() { return Game() ? Game()->currentLevelData.plateAliveHpCount() : 0; }
+
+int ChopMode::ForcedPerfectDamage() { return WholePart(static_cast<float>(UserForce()) * kForcedPerfectFactor); }
+
+void ChopMode::BindStrike(Unit_Ctrl& fighter, const StrikeRef& strike) {
+    fighter.attackFallEvent = [this] { CommonSwingSound(); };
+    fighter.attackBottomEvent = [this, strike](const std::string& name, const std::vector<std::string>& values) {
+        OnAttackBottom(*strike, name, values);
+    };
+    fighter.attackFinishEvent = [this, strike] { OnAttackFinish(*strike); };
+}
+
+std::vector<StringFloatPack> ChopMode::ChopSeries(const std::vector<Plate_Ctrl*>& plates, int n) {
+    // The frame of the blows: the box steps the fighter stands on lift the low and high references.
+    const float S = BoxStepHeight();
+    std::vector<StringFloatPack> targets;
+    for (int i = 0; i < n; ++i)
+        AddChops(targets, *plates[static_cast<std::size_t>(i)], S, n < 3 ? Draws().Range(2, 4) : 1);
+    return targets;
+}
+
+bool ChopMode::PlanGoodStrike(const StrikeRef& strike) {
+    Unit_Ctrl& fighter = *Fighter();
+    RoundData& round = *CurrentRound();
+    const std::vector<Plate_Ctrl*>& plates = StrikePlates(*strike);
+    ++successTimes;
+    fighter.damage = currentValue;
+    const int n = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()));
+    std::vector<StringFloatPack> targets = GoodStrikeBlows(plates, n);
+    // A strike that reaches no plate would have no blow to strike with.
+    if (!targets.empty()) fighter.ContinuityAttack(1, 0.064f, 0.08f, std::move(targets));
+    return false;
+}
+
+std::vector<StringFloatPack> ChopMode::GoodStrikeBlows(const std::vector<Plate_Ctrl*>& plates, int n) {
+    return ChopSeries(plates, n);
+}
+
+int ChopMode::PerfectDamage() const {
+    const RoundData* round = CurrentRound();
+    return RoundBreakingDamage(round ? round->roundHp : 0);
+}
+
+bool ChopMode::PlanPerfectStrike(const StrikeRef& strike) { return PlanHeadButt(*strike, PerfectDamage()); }
+
+bool ChopMode::PlanFailedStrike(const StrikeRef& strike) {
+    Fighter()->attackFinishEvent = [this, strike] { OnAttackLost(*strike); };
+    PlanFailedChop(strike);
+    return false;
+}
+
+void ChopMode::OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values) {
+    JudgeStrikeBlow(strike, name, values, Stand());
+}
+
+void ChopMode::OnAttackFinish(const Strike&) { ShowStrikeProgress(); }
+
+void ChopMode::OnAttackLost(const Strike&) {
+    GameFinish(false);
+    if (Unit_Ctrl* fighter = Fighter()) fighter->ChangeAnime("HandFail");
+    PlayFailVoice();
+}
 
 // The strike context.
 
@@ -92,6 +233,11 @@ const std::vector<Plate_Ctrl*>& ChopMode::StrikePlates(const Strike& strike) con
     static const std::vector<Plate_Ctrl*> none;
     RoundData* round = Game() ? Game()->currentLevelData.GetRound(strike.round) : nullptr;
     return round ? round->plate_Ctrls : none;
+}
+
+int ChopMode::BlowValue(const std::vector<std::string>& values, std::size_t index) {
+    if (index >= values.size()) return 0;
+    return ParseIntCell(values[index]).value_or(0);
 }
 
 Plate_Ctrl* ChopMode::StrikeTopPlate(const Strike& strike) const {
@@ -103,7 +249,7 @@ std::vector<Plate_Ctrl*>& ChopMode::SortRoundPlates(RoundData& round) { return r
 
 std::string ChopMode::KeypadBand(std::string state) const {
     const engine::Input* input = world()->GetService<engine::Input>();
-    if (!input) return state;
+    REQUIRE_OR_RETURN(input, state);
     if (input->GetKeyDown(engine::KeyCode::Keypad1)) return "none";
     if (input->GetKeyDown(engine::KeyCode::Keypad2)) return std::string(kGood);
     if (input->GetKeyDown(engine::KeyCode::Keypad3)) return std::string(kPerfect);
@@ -124,7 +270,7 @@ int ChopMode::RoundLayoutHp(int levelHp, int roundCount) const { return roundCou
 
 const GoodsObjectData* ChopMode::RoundPlatformEntry(int, const GoodsObjectData& plateEntry) const {
     const Shop_Ctrl* shop = Shop_Ctrl::instance;
-    if (!shop) return nullptr;
+    REQUIRE_OR_RETURN(shop, nullptr);
     const int index = plateEntry.intValues.Count() > 0 ? plateEntry.intValues[0] : 0;
     return shop->platformGoodsDatas[index];
 }
@@ -133,11 +279,8 @@ PlateSate ChopMode::RoundPlateSate(int) const { return PlateSate::Horizontal; }
 
 void ChopMode::CreateChopLevel(const LevelData& levelData) {
     GameManager* game = Game();
-    if (!game) return;
-    if (Tasks()) Tasks()->HideClass("Things");
-    game->currentLevelData.roundPacks.clear();
-    game->currentLevelData = LevelData{};
-    game->currentLevelData.levelStage = levelData.levelStage;
+    REQUIRE_OR_RETURN(game);
+    ClearLiveLevel(levelData);
 
     const int hp = Formula_Data::GetLevelHp(GameLevel());
     const int rounds = levelData.roundCount();
@@ -145,12 +288,7 @@ void ChopMode::CreateChopLevel(const LevelData& levelData) {
     for (int i = 0; i < rounds; ++i) {
         const RoundData& tableRound = levelData.roundPacks[static_cast<std::size_t>(i)];
         game->currentLevelData.roundPacks.emplace_back();
-        const GoodsObjectData* plateEntry = shop ? shop->plateGoodsDatas[tableRound.name] : nullptr;
-        if (!plateEntry && shop) {
-            engine::Debug::LogWarning("{}: plate kind \"{}\" is not in the catalogue; its first entry stands in",
-                                      type().name, tableRound.name);
-            plateEntry = shop->plateGoodsDatas[0];
-        }
+        const GoodsObjectData* plateEntry = PlateEntry(tableRound.name);
         const GoodsObjectData* platformEntry = plateEntry ? RoundPlatformEntry(i, *plateEntry) : nullptr;
         if (!platformEntry && shop) {
             engine::Debug::LogWarning("{}: the platform of round {} is not in the catalogue; its first entry stands in",
@@ -170,7 +308,7 @@ void ChopMode::CreateChopLevel(const LevelData& levelData) {
 void ChopMode::ShowLevelCases(bool createBars) {
     GameManager* game = Game();
     UiManager* ui = Ui();
-    if (!game || !ui || !User_Ctrl::instance) return;
+    REQUIRE_OR_RETURN(game && ui && User_Ctrl::instance);
     const LevelData& level = game->currentLevelData;
     if (createBars) ui->CreatRoundHpProgresses(level.roundCount());
     for (int i = 0; i < static_cast<int>(ui->hpProgresses.size()); ++i) {
@@ -188,7 +326,7 @@ void ChopMode::ShowLevelCases(bool createBars) {
 void ChopMode::StartFirstRound() {
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter || !User_Ctrl::instance) return;
+    REQUIRE_OR_RETURN(game && fighter && User_Ctrl::instance);
     fighter->canAttack = false;
     if (RoundData* round = CurrentRound(); round && round->topAlivePlate())
         game->PlayerUpwardToBoxStep(WorldY(round->topAlivePlate()->top()));
@@ -212,10 +350,10 @@ void ChopMode::InitChopLevel() {
 
 void ChopMode::InstallTouchHandler() {
     GameManager* game = Game();
-    if (!game || !game->touch_Ctrl) return;
+    REQUIRE_OR_RETURN(game && game->touch_Ctrl);
     game->touch_Ctrl->onTouched = [](int, TouchBaseType touchType, engine::Vector3, float) {
         GameManager* manager = GameManager::instance;
-        if (!manager) return;
+        REQUIRE_OR_RETURN(manager);
         if (touchType == TouchBaseType::TouchBegan) manager->isTap = true;
         else if (touchType == TouchBaseType::TouchFinished) manager->isTap = false;
     };
@@ -223,13 +361,13 @@ void ChopMode::InstallTouchHandler() {
 
 void ChopMode::SlideToCurrentRound(float time, int State) {
     Public_Ctrl* tasks = Tasks();
-    if (!tasks) return;
+    REQUIRE_OR_RETURN(tasks);
     tasks->KeepTimeDoing(
         time, State, "NextRound",
         [](float r) {
             GameManager* game = Game();
             engine::Node* row = Game_Data::instance ? Game_Data::instance->platform_Case : nullptr;
-            if (!game || !row) return;
+            REQUIRE_OR_RETURN(game && row);
             const int index = game->levelGameData.currentRoundIndex;
             // A round past the end of the level has no platform to slide to.
             if (index >= game->currentLevelData.roundCount() && game->currentLevelData.roundCount() > 0) return;
@@ -247,7 +385,7 @@ void ChopMode::SlideToCurrentRound(float time, int State) {
 
 void ChopMode::JudgeChopRound(bool won) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     if (RoundHasLivePlate(CurrentRound())) return;
     // The last round ends the level once; later calls of the same strike find it finished.
     if (IsLastRound()) {
@@ -279,13 +417,13 @@ void ChopMode::ReturnCamera(float lowestY, float highestY) { ReturnCameraToStand
 void ChopMode::ReturnCameraToStand(std::string_view stand, float lowestY, float highestY) {
     Camera_Ctrl* camera = Camera_Ctrl::instance;
     Unit_Ctrl* fighter = Fighter();
-    if (!camera || !fighter || !Tasks()) return;
+    REQUIRE_OR_RETURN(camera && fighter && Tasks());
     const engine::Vector3 start = camera->pos;
     engine::Vector3 target = fighter->node()->position() + camera->cameraStands[std::string(stand)];
     target.y = std::clamp(target.y, lowestY, highestY);
     Tasks()->KeepTimeDoing(kCameraReturn, TaskTime::Real, "CameraMove", [start, target](float r) {
         Camera_Ctrl* glide = Camera_Ctrl::instance;
-        if (!glide) return;
+        REQUIRE_OR_RETURN(glide);
         const float x = 1 - r / kCameraReturn;
         const engine::AnimationCurve* curve = Game() ? Game()->curveGroup.Get("CameraMove") : nullptr;
         const float eased = curve ? curve->Evaluate(x) : x;
@@ -300,12 +438,14 @@ bool ChopMode::MeterRuns(const Unit_Ctrl& fighter) const {
     return fighter.canAttack && !fighter.isAttacking;
 }
 
+float ChopMode::MeterValue() const { return Public_Ctrl::SinFunctionGetY(forceTime, 0, 0.5f, 1, 0.51f); }
+
 void ChopMode::Charge(Unit_Ctrl& fighter) {
-    const float y = Public_Ctrl::SinFunctionGetY(forceTime, 0, 0.5f, 1, 0.51f);
+    const float y = MeterValue();
     fighter.ChargeForce(y);
     if (UiManager* ui = Ui()) ui->ChargeForceProgress(y, UserForce(), false);
     if (fighter.figure_An) fighter.figure_An->SetFloat("Blend", 0.8f + 0.2f * std::clamp(y, 0.0f, 1.0f));
-    forceTime += world()->time().deltaTime * MeterSpeed();
+    forceTime += MeterAdvance(world()->time().deltaTime);
 }
 
 float ChopMode::BoxStepHeight() {
@@ -320,12 +460,23 @@ void ChopMode::AddChops(std::vector<StringFloatPack>& targets, const Plate_Ctrl&
     const float base = boxStep * static_cast<float>(Game()->GetStepCountByAltitude(A));
     const bool high = A > base + LocalY(anchors->Height_BottomPoint);
     const float bottom = LocalY(high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint);
-    const float span = LocalY(anchors->TopPoint) - bottom;
-    // A frame without height gives 0.
-    const float depth = span != 0 ? (A - (base + bottom)) / span * (high ? 0.08f : 0.32f) : 0.0f;
+    const float depth = SwingDepth(A, base, bottom, LocalY(anchors->TopPoint), high ? 0.08f : 0.32f);
     const int variant = high ? kHighChop : kLowChop;
     for (int b = 1; b < blows; ++b) targets.emplace_back("", depth, std::vector<int>{variant, hp});
     targets.emplace_back(std::string(kBroken), depth - 0.01f, std::vector<int>{variant, hp});
+}
+
+float ChopMode::SwingDepth(float A, float lift, float bottom, float top, float factor) {
+    const float span = top - bottom;
+    return span != 0 ? (A - (lift + bottom)) / span * factor : 0.0f;
+}
+
+bool ChopMode::InHighFrame(float A) { return A > WorldY(Game_Data::instance->Height_BottomPoint); }
+
+float ChopMode::WorldFrameDepth(float A, bool high) {
+    const Game_Data* anchors = Game_Data::instance;
+    const float bottom = WorldY(high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint);
+    return SwingDepth(A, 0, bottom, WorldY(anchors->TopPoint), high ? 0.08f : 0.2f);
 }
 
 int ChopMode::RoundBreakingDamage(int roundHp) {
@@ -343,20 +494,27 @@ bool ChopMode::PlanHeadButt(const Strike& strike, int damage) {
     fighter.damage = damage;
 
     const int n = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()) - 1);
-    bool high = false;
-    const float depth = SwingDepth(*plates[static_cast<std::size_t>(n)], high) - 0.01f;
+    const Plate_Ctrl& aim = *plates[static_cast<std::size_t>(n)];
+    const float A = PointOr(aim.top(), aim.node()->position()).y;
+    const float depth = WorldFrameDepth(A, InHighFrame(A)) - 0.01f;
     fighter.CommonAttack(1, 3, 0.2f, 0.1f, {StringFloatPack(std::string(kBroken), depth, {kHeadButt})});
     return true;
 }
 
-void ChopMode::PlanFailedChop(const StrikeRef& strike) {
-    Unit_Ctrl& fighter = *Fighter();
+void ChopMode::DropCoinAtFailedBlow(Unit_Ctrl& fighter, const StrikeRef& strike) {
     fighter.attackBottomEvent.Add([this, strike](const std::string&, const std::vector<std::string>&) {
         Plate_Ctrl* top = StrikeTopPlate(*strike);
         if (top && Game()) Game()->CreateCoins(1, PointOr(top->top(), top->node()->position()), 1);
     });
-    bool high = false;
-    const float depth = SwingDepth(*StrikePlates(*strike).front(), high);
+}
+
+void ChopMode::PlanFailedChop(const StrikeRef& strike) {
+    Unit_Ctrl& fighter = *Fighter();
+    DropCoinAtFailedBlow(fighter, strike);
+    const Plate_Ctrl& top = *StrikePlates(*strike).front();
+    const float A = PointOr(top.top(), top.node()->position()).y;
+    const bool high = InHighFrame(A);
+    const float depth = WorldFrameDepth(A, high);
     fighter.ContinuityAttack(1, 0.04f, 0.1f, {StringFloatPack("", depth, {high ? kHighChop : kLowChop})});
 }
 
@@ -364,12 +522,12 @@ void ChopMode::JudgeStrikeBlow(const Strike& strike, const std::string& name, co
                                std::string_view stand, const std::function<void(int)>& dealt) {
     Unit_Ctrl* fighter = Fighter();
     GameManager* game = Game();
-    if (!fighter || !game) return;
+    REQUIRE_OR_RETURN(fighter && game);
     // The knock is the one of the plate on top when the blow lands.
     Plate_Ctrl* knocked = StrikeTopPlate(strike);
     if (name == kBroken) {
         Plate_Ctrl::PlayKnockVoice(knocked);
-        const int damage = values.size() >= 2 ? ValueAt(values, 1) : fighter->damage;
+        const int damage = values.size() >= 2 ? BlowValue(values, 1) : fighter->damage;
         const bool broke = AttackJudeg(damage, strike.state, std::string(kLastAttack), 0);
         if (dealt) dealt(damage);
         game->MachineShake(0, strike.state == kPerfect ? 2 : (broke ? 1 : 0));
@@ -378,9 +536,9 @@ void ChopMode::JudgeStrikeBlow(const Strike& strike, const std::string& name, co
         return;
     }
     if (values.size() >= 2) {
-        const int damage = std::min(ValueAt(values, 1), fighter->damage);
+        const int damage = std::min(BlowValue(values, 1), fighter->damage);
         if (dealt) dealt(damage);
-        if (AttackJudeg(damage, strike.state, std::string(kCurrentAttack), ValueAt(values, 2)))
+        if (AttackJudeg(damage, strike.state, std::string(kCurrentAttack), BlowValue(values, 2)))
             game->MachineShake(0, 1);
     }
     Plate_Ctrl::PlayKnockVoice(knocked);
@@ -410,7 +568,7 @@ void ChopMode::PlayFailVoice() {
 
 void ChopMode::ShowStrikeProgress() {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     const LevelData& level = game->currentLevelData;
     // A level without hit points counts as fully destroyed.
     const float alive =
@@ -436,7 +594,7 @@ engine::Node* ChopMode::EnergyPoint(Unit_Ctrl& fighter) const { return fighter.f
 
 void ChopMode::BuildUp(float t) {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter || !Tasks()) return;
+    REQUIRE_OR_RETURN(fighter && Tasks());
     // The light dims from 1 to 0.3 over the first half of the hold.
     const float time = t * 0.5f;
     Tasks()->KeepTimeDoing(time, TaskTime::Game, "Lignt", [time](float r) {
@@ -449,21 +607,25 @@ void ChopMode::BuildUp(float t) {
 
 void ChopMode::Focus(float t) {
     Unit_Ctrl* fighter = Fighter();
-    Public_Ctrl* tasks = Tasks();
-    if (!fighter || !tasks || !Game()) return;
+    REQUIRE_OR_RETURN(fighter && Tasks() && Game());
     if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(t, 0.032f, 3.2f);
+    ShowFocusEnergy(PointOr(EnergyPoint(*fighter), fighter->node()->position()) + engine::Vector3(0, 0, -1), t, false);
+    fighter->attackTopEvent.Clear();
+}
+
+void ChopMode::ShowFocusEnergy(engine::Vector3 at, float t, bool cutDimming, std::function<void()> atEnd) {
+    Public_Ctrl* tasks = Tasks();
+    REQUIRE_OR_RETURN(tasks && Game());
     engine::Node* energy = GameObject("FocusEnergy");
     if (energy) {
         energy->SetActive(true);
-        energy->SetPosition(PointOr(EnergyPoint(*fighter), fighter->node()->position()) + engine::Vector3(0, 0, -1));
+        energy->SetPosition(at);
     }
     const VoiceGroup* focus = Game()->sundries.voiceTeam.GetObjectGroup("focus");
     if (focus && !focus->voicePacks.empty()) {
         const int pick = Draws().Range(0, static_cast<int>(focus->voicePacks.size()));
         PlayVoice("FocusEnergy", 0, focus->voicePacks[static_cast<std::size_t>(pick)].voice, 0.8f, 1);
     }
-    // The effect stays invisible until the last fifth of the half hold, then grows to full size; after a further
-    // three tenths of the hold the light brightens back to 1 just as the hand falls.
     const float grow = t * 0.2f;
     const float brighten = t * 0.2f;
     tasks->KeepTimeDoing(
@@ -471,24 +633,25 @@ void ChopMode::Focus(float t) {
         [energy, grow](float r) {
             if (energy) energy->SetLocalScale(engine::Vector3(1, 1, 1) * Lerp(1, 0, grow > 0 ? r / grow : 0));
         },
-        [t, brighten] {
+        [t, brighten, cutDimming] {
+            if (cutDimming) Public_Ctrl::Instance->StopIE("Lignt", ToDoType::KeepTimeToDO);
             Public_Ctrl::Instance->WaitTimeToDo(t * 0.3f, TaskTime::Game, "", [brighten] {
                 Public_Ctrl::Instance->KeepTimeDoing(brighten, TaskTime::Game, "Lignt", [](float r) {
                     if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(1, 0.3f, r / 0.6f);
                 });
             });
         });
-    tasks->WaitTimeToDo(t, TaskTime::Game, "superStar", [energy] {
+    tasks->WaitTimeToDo(t, TaskTime::Game, "superStar", [energy, atEnd = std::move(atEnd)] {
         if (energy) energy->SetActive(false);
+        if (atEnd) atEnd();
     });
-    fighter->attackTopEvent.Clear();
 }
 
 void ChopMode::Burst() {
     Unit_Ctrl* fighter = Fighter();
     if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(0.8f, 0.2f, 8);
     engine::Node* energy = GameObject("ReleaseEnergy");
-    if (!energy || !fighter || !Tasks()) return;
+    REQUIRE_OR_RETURN(energy && fighter && Tasks());
     energy->SetActive(true);
     energy->SetPosition(PointOr(EnergyPoint(*fighter), fighter->node()->position()) + engine::Vector3(0, 0, -1));
     Tasks()->WaitTimeToDo(1, TaskTime::Game, "", [energy] { energy->SetActive(false); });
@@ -521,7 +684,7 @@ bool ChopMode::JudgeBlow(int damage, const std::string& state, const std::string
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
     RoundData* round = CurrentRound();
-    if (!game || !fighter) return false;
+    REQUIRE_OR_RETURN(game && fighter, false);
     bool result = false;
     float lowPoint = round ? JudgeLowPointStart(*round) : 0.0f;
     // A blow that broke something lowers the box steps to the new low point and jolts the camera.
@@ -617,18 +780,6 @@ bool ChopMode::JudgeBlow(int damage, const std::string& state, const std::string
 
 // The end of a level.
 
-bool ChopMode::StopPlay() {
-    GameManager* game = Game();
-    if (!game || !User_Ctrl::instance) return false;
-    game->isGameFinish = true;
-    game->gameState = GameState::None;
-    SetElementActive("Game_Panel", "Force_Progress", false);
-    Unit_Ctrl* fighter = Fighter();
-    if (fighter && Tasks() && fighter->figure_An) Tasks()->StopIE(fighter->FigureTaskName());
-    SetElementActive("Settlement_Panel", "Win_Particle", false);
-    return true;
-}
-
 int ChopMode::LostLevelMoney(int winMoney, engine::Random& draws) {
     // The share in whole percent: Range leaves out its upper end, so 32 is never drawn.
     const float share = static_cast<float>(draws.Range(16, 32)) / 100.0f;
@@ -645,19 +796,13 @@ int ChopMode::LostLevelDiamonds() const {
 void ChopMode::PayLevel(bool result) {
     GameManager* game = Game();
     User_Ctrl* user = User_Ctrl::instance;
-    if (!game || !user) return;
+    REQUIRE_OR_RETURN(game && user);
     const int levelIndex = game->levelGameData.currentLevelIndex;
     int money = 0;
     int diamonds = 0;
     if (result) {
-        SetElementActive("Settlement_Panel", "Win_Particle", true);
         money = Formula_Data::GetMoneyByGameLevel(static_cast<float>(levelIndex));
         diamonds = Formula_Data::GetDiamondByGameLevel_1();
-        if (Tasks())
-            Tasks()->WaitTimeToDo(kWinAnimationDelay, TaskTime::Game, "FinishGame", [] {
-                if (Unit_Ctrl* unit = Fighter()) unit->ChangeAnime("Win");
-            });
-        user->userData.gameLevel = SaturatingAdd(user->userData.gameLevel, 1);
     } else {
         if (UiManager* ui = Ui())
             ui->ChangeViceExperience(user->viceExperience, user->userData.experience, user->currentExperienceLimit(),
@@ -674,36 +819,14 @@ void ChopMode::PayLevel(bool result) {
         melt(game->diamonds, game->meltDiamonds, LostLevelDiamondMelt());
         OnLevelLost();
     }
-    game->getMoney = std::max(money, 12);
-    user->AddMoney(game->getMoney, {}, true, "");
-    game->CollectionCoins();
-    game->getDiamond = std::max(diamonds, 1);
-    user->AddDiamond(game->getDiamond, {}, true, "");
-    game->CollectionDiamond();
-    if (result) {
-        // A won level earns as much experience as it pays money. It is banked here, before the settlement
-        // waits, without the body show: the level-ups it brings are counted by the interface's level display.
-        game->GetViceExperience(game->getMoney);
-        game->GetRealExperience(false);
-    }
-
-    // The settlement waits for the coin, diamond and experience flights.
-    if (Tasks()) {
-        Tasks()->KeepTrueDoing("GameSettlement", [this, result](bool) {
-            GameManager* manager = Game();
-            if (manager && !manager->settlementLocks.empty()) return true;
-            GameSettlement(result);
-            return false;
-        });
-    }
-    if (UiManager* ui = Ui()) ui->gameLevelChangeEvent();
+    PayAndSettle(result, money, diamonds, 12);
 }
 
 void ChopMode::SettleLevel(bool result) {
     SetElementActive("Game_Panel", "Force_Progress", false);
     UiManager* ui = Ui();
     GameManager* game = Game();
-    if (!ui || !game) return;
+    REQUIRE_OR_RETURN(ui && game);
     if (!result && successTimes > 1) ui->ShowReviveCase(kReviveOffer);
     else ui->ShowSettlementCase(result, game->getMoney, game->getDiamond);
 }
@@ -711,7 +834,7 @@ void ChopMode::SettleLevel(bool result) {
 bool ChopMode::ReviveInRound(std::string_view stand) {
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter) return false;
+    REQUIRE_OR_RETURN(game && fighter, false);
     FighterRenderersToDefaultLayer();
     // The base part only: the fighter is reset, the row of platforms stays where it is.
     Mode_Base::GameInit();

@@ -12,11 +12,16 @@
 struct GoodsObjectData;
 struct StringFloatPack;
 
-// What the chop mode, the precision chop mode and the drag force mode share: the row of platforms that slides
-// from round to round, the judgement of a blow on the current round's plates, the charged head-butt's effects,
-// the diamonds a broken plate drops, the end of a level with its pay and the revive in the same round. Each mode
-// keeps its own operations (GameFinish, AttackJudeg and the rest) and builds them from the steps below; the
-// hooks let the kick and tower modes, which derive from the chop mode, change a step without copying it.
+// The chop sequence that the chop mode plays as it stands and the precision chop, drag force, kick and tower
+// modes change in parts: the row of platforms that slides from round to round, a tap judged on the meter and
+// planned as a series of chops ("good"), one charged head-butt ("perfect") or one chop that loses the level, the
+// judgement of a blow on the current round's plates, the charged strike's effects, the diamonds a broken plate
+// drops, the end of a level with its pay and the revive in the same round. A mode overrides only the hooks its
+// rules change and builds what it keeps of its own from the shared steps below.
+//
+// Frame: GameRun charges the meter while MeterRuns and takes a held tap once TapReady. A strike runs as the
+// fighter's chain of tasks; its events (bound at each tap) judge the blows, then NextTime prepares the next tap.
+// Round changes and the end of the level come from the break watchers of Mode_Base, through JudgeRound.
 class ChopMode : public Mode_Base {
 public:
     // Distance the current round's platform stands left of x = 0 once its slide has ended.
@@ -32,8 +37,9 @@ public:
     // The meter phase a tap must have passed to count.
     static constexpr float kTapLock = 0.64f;
     static constexpr float kRoundDelay = 0.64f;
-    static constexpr float kWinAnimationDelay = 0.16f;
-    static constexpr float kReviveOffer = 10;
+    // The charged strike of the modes without a "perfect" band (reachable through the keypad and the developer
+    // overrides only) deals the player's force times this.
+    static constexpr float kForcedPerfectFactor = 2.3f;
 
     // The money a lost level pays before the floor of every level's pay: 16 % to 31 % of what winning it pays
     // (`winMoney`), the share drawn from `draws`.
@@ -48,23 +54,82 @@ public:
     // Developer override: "good" or "perfect" forces that band for every strike; anything else has no effect.
     std::string backEndMode;
 
+    // The slots of the chop sequence.
+    void GameTopPanelRefresh() override;
+    void GameStart() override;
+    void GameInit() override;
+    void GameFinish(bool result) override;
+    void GameSettlement(bool result) override;
+    void Revive() override;
+    void GameRun() override;
+    void JudgeRound() override;
+    void CreateLevel(const LevelData& levelData) override;
+    void NextRound() override;
+    bool AttackJudeg(int damage, const std::string& state, const std::string& type, int count) override;
     // The row's platforms stand square to the world, whatever turn their template has.
     engine::Node* CreatePlatform(engine::Node& plateObject, engine::Node& platfomObject, int Index, int count,
                                  int roundHp, PlateSate plateSate) override;
 
+    template <class V>
+    void Fields(V& v) {
+        Mode_Base::Fields(v);
+        v("backEndMode", backEndMode);
+    }
+
 protected:
+    // The band names a strike is planned for (anything else is a failed strike); the name of the last blow on a
+    // plate and the two kinds of blow the judgement tells apart; the swing variants of a blow: a chop at a low
+    // plate, a chop at a high plate, the head-butt.
+    static constexpr std::string_view kGood = "good";
+    static constexpr std::string_view kPerfect = "perfect";
+    static constexpr std::string_view kBroken = "broken";
+    static constexpr std::string_view kCurrentAttack = "currentAttack";
+    static constexpr std::string_view kLastAttack = "lastAttack";
+    static constexpr int kLowChop = 0;
+    static constexpr int kHighChop = 1;
+    static constexpr int kHeadButt = 2;
+
     ChopMode() = default;
     ChopMode(const ChopMode& other) : Mode_Base(other), backEndMode(other.backEndMode) {}
 
     // What one judged strike shares with its handlers: the round it was planned on (whose own plate list, sorted
-    // top first, is the strike's plate list) and its band.
+    // top first, is the strike's plate list), its band and the strike value the tap set.
     struct Strike {
         int round = 0;
         std::string state;
+        int value = 0;
     };
     using StrikeRef = std::shared_ptr<const Strike>;
 
     // Hooks.
+    // The level's start: the top panel, the camera stand of play, whether the level makes round bars of its own
+    // (else it sets those an earlier level left), what play listens to (the tap handler) and the fighter's pose.
+    virtual std::string_view TopPanel() const { return "Mode_0"; }
+    virtual std::string_view Stand() const { return "Gaming"; }
+    virtual bool MakesRoundBars() const { return true; }
+    virtual void PrepareInput() { InstallTouchHandler(); }
+    virtual void TakeStartPose(Unit_Ctrl& fighter);
+    // The tap: whether a held tap strikes now (the meter phase past kTapLock, the fighter free to strike and no
+    // strike of his under way), what follows a tap that strikes, its band at meter value `value` (clamped to
+    // 0..1, overrides included), whether the band's word shows, and the strike value the tap plans with (the
+    // meter value times the player's force, truncated).
+    virtual bool TapReady(const Unit_Ctrl& fighter) const;
+    virtual void TakeTap(Unit_Ctrl& fighter);
+    virtual std::string JudgeTap(float value);
+    virtual bool ShowsTapBand() const { return true; }
+    virtual int StrikeValue(float meterValue) const;
+    // Plan and start the strike of each band; each returns whether the strike value should pulse on the meter.
+    // The charged head-butt deals PerfectDamage: more than the current round holds.
+    virtual bool PlanGoodStrike(const StrikeRef& strike);
+    // The blows of a "good" strike that reaches the first `n` plates of `plates`: ChopSeries.
+    virtual std::vector<StringFloatPack> GoodStrikeBlows(const std::vector<Plate_Ctrl*>& plates, int n);
+    virtual bool PlanPerfectStrike(const StrikeRef& strike);
+    virtual bool PlanFailedStrike(const StrikeRef& strike);
+    virtual int PerfectDamage() const;
+    // The fighter's events of a strike: a blow lands, the strike ends, a failed strike ends (and loses).
+    virtual void OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values);
+    virtual void OnAttackFinish(const Strike& strike);
+    virtual void OnAttackLost(const Strike& strike);
     // The strike's plate list: the round's own list as the last sort left it; empty when the round is gone.
     virtual const std::vector<Plate_Ctrl*>& StrikePlates(const Strike& strike) const;
     // The round's plates in strike order, pruned of inactive ones (the round's own list, reordered).
@@ -83,9 +148,11 @@ protected:
     virtual PlateSate RoundPlateSate(int roundIndex) const;
     // Whether the meter charges this frame: while the fighter may strike and is not attacking.
     virtual bool MeterRuns(const Unit_Ctrl& fighter) const;
-    // The meter phase advances by the frame time times this.
-    virtual float MeterSpeed() const { return GetHardLevel(); }
-    // One charging frame: the meter value from forceTime, shown and stored in the fighter, the charge pose.
+    // The meter's value this frame, from forceTime.
+    virtual float MeterValue() const;
+    // How far the meter phase advances over a frame of `deltaTime` s: the frame time times the difficulty.
+    virtual float MeterAdvance(float deltaTime) const { return deltaTime * GetHardLevel(); }
+    // One charging frame: the meter value, shown and stored in the fighter, the charge pose, the phase advanced.
     virtual void Charge(Unit_Ctrl& fighter);
     // The pay of a lost level: the diamonds of which a fifth is paid (half a plate's share of the level's
     // diamonds, at least 1), and the share of the lying diamonds that melt instead of flying to the counter.
@@ -95,6 +162,20 @@ protected:
     virtual void OnLevelLost() {}
 
     // Shared steps.
+    // The modes whose meter decides only whether a strike lands (the precision chop and the sharp tower): their
+    // bands, one narrow "good" band (two narrower ones in a third of the draws past level 9) and never a
+    // "perfect" one; their strike value, every hit point still standing in the level; and their charged strike,
+    // ForcedPerfectDamage.
+    void PrecisionBands();
+    static int StandingHp();
+    static int ForcedPerfectDamage();
+    // The fighter's events of every strike: the swing sound, the blow handler and the after-strike handler.
+    void BindStrike(Unit_Ctrl& fighter, const StrikeRef& strike);
+    // The chops of a "good" strike at the first `n` plates of `plates`: 2 or 3 a plate (drawn) when the strike
+    // reaches fewer than three plates, else one a plate.
+    std::vector<StringFloatPack> ChopSeries(const std::vector<Plate_Ctrl*>& plates, int n);
+    // A whole number read from a blow's values; 0 past their end or for text that is not one.
+    static int BlowValue(const std::vector<std::string>& values, std::size_t index);
     // The first plate of the strike's list, or nullptr.
     Plate_Ctrl* StrikeTopPlate(const Strike& strike) const;
     // Keypad 1, 2 or 3 pressed this frame turns the band into "none", "good" or "perfect".
@@ -141,6 +222,16 @@ protected:
     bool JudgeBlow(int damage, const std::string& state, const std::string& type, int count);
     // The height of one box step the fighter stands on; 0 without the box template.
     static float BoxStepHeight();
+    // How far down a swing goes: the height of a plate top `A` over the bottom reference `bottom` raised by
+    // `lift` (the box steps below that top), as a share of the frame from `bottom` up to `top`, times `factor`.
+    // A frame without height gives 0.
+    static float SwingDepth(float A, float lift, float bottom, float top, float factor);
+    // A plate top at world height `A` is aimed at in the high frame of the anchors: it stands above the high
+    // frame's bottom.
+    static bool InHighFrame(float A);
+    // The swing depth for a plate top at world height `A` in the high frame of the anchors (scaled by 0.08) or
+    // in the low one (by 0.2).
+    static float WorldFrameDepth(float A, bool high);
     // The `blows` chops of a "good" strike at `plate`, its last one the "broken" blow: aimed at the plate's top
     // for its hit points against the high or the low frame of the anchors, both lifted by the box steps
     // (`boxStep` each) that stand below that top.
@@ -151,6 +242,10 @@ protected:
     // The charged head-butt dealing `damage`, aimed at the first plate the strike value alone would not reach
     // (at most the lowest one). Returns true: the strike value pulses on the meter.
     bool PlanHeadButt(const Strike& strike, int damage);
+    // A level needs the game manager, the profile and the fighter; false (one log line) without them.
+    bool HasLevelPieces() const;
+    // The blow of a failed strike drops a coin on the strike's top plate.
+    void DropCoinAtFailedBlow(Unit_Ctrl& fighter, const StrikeRef& strike);
     // The chop of a failed strike: one blow that stops on the top plate and drops a coin there. The caller binds
     // what follows the strike.
     void PlanFailedChop(const StrikeRef& strike);
@@ -163,6 +258,11 @@ protected:
     void CommonSwingSound();
     // The charged strike's build-up, focus, full-swing sound, burst and reset, on top of the strike's own events.
     void BindPerfectHandlers(Unit_Ctrl& fighter);
+    // The charged strike's focus: the effect "FocusEnergy" at `at` with a random "focus" clip, invisible until the
+    // last fifth of t × 0.5 s and then grown to full size; three tenths of t after that the light brightens back
+    // to 1 (with `cutDimming`, a dimming still under way is stopped first); after t s the effect ends and
+    // `atEnd` runs.
+    void ShowFocusEnergy(engine::Vector3 at, float t, bool cutDimming, std::function<void()> atEnd = {});
     // The charged strike's swing sound: the "fullAttack" clip on the channel "attackFull".
     void FullSwingSound();
     // The touch handler of play: a touch that begins sets the game manager's tap flag, one that ends clears it.
@@ -171,12 +271,8 @@ protected:
     void ShowStrikeProgress();
     // The sound of a lost strike: the first clip of the group "failAttack".
     static void PlayFailVoice();
-    // The first part of a level's end: play stops and the win particles are cleared. False without GameManager
-    // or a profile, and then the level pays nothing.
-    bool StopPlay();
-    // The pay of a level that StopPlay ended: money, diamonds and, for a win, the next level and the experience;
-    // the settlement follows once the coin, diamond and experience flights are over.
-    void PayLevel(bool result);
+    // The pay of a level that StopPlay ended: the money and diamonds of a win or of a loss, then PayAndSettle.
+    virtual void PayLevel(bool result);
     // The revive case after a lost level with more than one success, the settlement case otherwise.
     void SettleLevel(bool result);
     // The revive in the same round, the plates as they were: the fighter reset and may strike, the camera at

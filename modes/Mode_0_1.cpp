@@ -2,9 +2,9 @@
 
 #include "actors/Camera_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
-#include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/render/Light.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
@@ -16,7 +16,7 @@
 #include "foundation/WholePart.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
-#include "levels/LevelDataConfig.h"
+#include "modes/ModeScene.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
 
@@ -28,16 +28,10 @@
 
 namespace {
 
-constexpr std::string_view kGood = "good";
-constexpr std::string_view kPerfect = "perfect";
-constexpr std::string_view kNone = "none";
-constexpr std::string_view kBroken = "broken";
-constexpr std::string_view kDoubleKickLock = "DoubleKick";
+using namespace mode_scene;
 
-// Swing variants: a chop at a low plate, a chop at a high plate, the head-butt.
-constexpr int kLowChop = 0;
-constexpr int kHighChop = 1;
-constexpr int kHeadButt = 2;
+constexpr std::string_view kNone = "none";
+constexpr std::string_view kDoubleKickLock = "DoubleKick";
 
 // The head-butt leans the figure forward so that the head meets the stack; a failed one leans further.
 const engine::Vector3 kHeadButtLean(-0.16f, 0, 0);
@@ -47,40 +41,10 @@ const engine::Vector3 kUpright(0, 0, 0);
 // How far from a limb, toward the camera, the focus effect shows.
 constexpr float kFocusDistance = 1.6f;
 
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
-Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
-
 int RoundIndex() { return Game() ? Game()->levelGameData.currentRoundIndex : 0; }
 bool IsKickRound(int round) { return round >= Mode_0_1::kKickRound; }
 
 using engine::Lerp;
-
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
-}
-float WorldY(const engine::Node* point) { return point ? point->position().y : 0.0f; }
-float LocalY(const engine::Node* point) { return point ? point->localPosition().y : 0.0f; }
-
-// The share of the frame from `bottom` up to `top` that `A` stands above `bottom`, times `factor`; 0 for a frame
-// without height.
-float Depth(float A, float bottom, float top, float factor) {
-    const float span = top - bottom;
-    return span != 0 ? (A - bottom) / span * factor : 0.0f;
-}
-
-int ValueAt(const std::vector<std::string>& values, std::size_t index) {
-    if (index >= values.size()) return 0;
-    return ParseIntCell(values[index]).value_or(0);
-}
-
-engine::Node* GameObject(std::string_view item) {
-    return Game() ? Game()->sundries.objectTeam.Get("Game", item) : nullptr;
-}
-
-void PlayVoice(std::string_view channel, float lock, const engine::AudioClipRef& clip, float volume, float pitch) {
-    if (AudioManager::instance) AudioManager::instance->PlayVoice(channel, lock, true, clip, volume, pitch);
-}
 
 void Shake(float time, float range, float speed) {
     if (Camera_Ctrl::instance) Camera_Ctrl::instance->Shake(time, range, speed);
@@ -122,13 +86,10 @@ void Mode_0_1::GameInit() {
 void Mode_0_1::CentredBand() { MiddleRandomRoundData(0, 0, kBandMin, kBandMax); }
 
 void Mode_0_1::GameStart() {
+    if (!HasLevelPieces()) return;
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
     User_Ctrl* user = User_Ctrl::instance;
-    if (!game || !fighter || !user) {
-        engine::Debug::LogWarning("{}: a level needs GameManager, User_Ctrl and the fighter", type().name);
-        return;
-    }
     // The meter is already up: the top panel of this mode shows it, without its start and maximum labels.
     game->levelGameData.currentLevelIndex = GameLevel();
     game->levelGameData.currentRoundIndex = 0;
@@ -136,11 +97,7 @@ void Mode_0_1::GameStart() {
     game->gameState = GameState::Gaming;
     GameInit();
 
-    const LevelDataConfig* table = LevelDataConfig::instance;
-    const LevelData* row = nullptr;
-    if (table) row = table->isOutOfLevelRange() ? table->randomLevel() : table->currenLevel();
-    if (!row) engine::Debug::LogWarning("{}: no level row to play; the level is built without rounds", type().name);
-    CreateLevel(row ? *row : LevelData{});
+    CreateLevelFromTable();
 
     CentredBand();
     successTimes = 0;
@@ -204,25 +161,15 @@ std::vector<Plate_Ctrl*>& Mode_0_1::SortRoundPlates(RoundData& round) {
 
 // The three strikes.
 
-void Mode_0_1::BindSwingSound(Unit_Ctrl& fighter) {
-    fighter.attackFallEvent = [this] {
-        const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("commonAttack") : nullptr;
-        if (!group || group->voicePacks.empty()) return;
-        const int pick = Draws().Range(0, static_cast<int>(group->voicePacks.size()));
-        const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
-        if (clip) PlayVoice(clip->name + "attackFull", 0.1f, clip, 1, 1);
-    };
-}
-
 void Mode_0_1::Kick() {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter) return;
+    REQUIRE_OR_RETURN(fighter);
     fighter->ChangeAnime("Kick");
     fighter->canAttack = false;
 }
 
 void Mode_0_1::KickTurn() {
-    if (!Tasks()) return;
+    REQUIRE_OR_RETURN(Tasks());
     Tasks()->KeepTimeDoing(kKickTurn, TaskTime::Game, "KickRoatate", [](float r) {
         if (Unit_Ctrl* fighter = Fighter())
             fighter->node()->SetEulerAngles(engine::Vector3(0, 90 * std::clamp(r / kKickTurn, 0.0f, 1.0f) - 90, 0));
@@ -249,8 +196,7 @@ bool Mode_0_1::PlanGoodStrike(const StrikeRef& strike) {
     }
 
     // The frame of the blows: the box steps the fighter stands on lift the references.
-    const Plate_Ctrl* box = Game()->sundries.objectTeam.Get<Plate_Ctrl>("Prefab", "Box");
-    const float S = box && box->place && box->bottom ? box->place->position().y - box->bottom->position().y : 0.0f;
+    const float S = BoxStepHeight();
     const Game_Data* anchors = Game_Data::instance;
     const Plate_Ctrl& top = *plates.front();
     std::vector<StringFloatPack> targets;
@@ -263,13 +209,13 @@ bool Mode_0_1::PlanGoodStrike(const StrikeRef& strike) {
         if (index == 0 && A > base + LocalY(anchors->Height_BottomPoint)) {
             // Every high plate is aimed at like the top one.
             variant = kHighChop;
-            depth = Depth(WorldY(top.top()), WorldY(anchors->Height_BottomPoint), WorldY(anchors->TopPoint), 0.08f);
+            depth = WorldFrameDepth(WorldY(top.top()), true);
         } else {
             if (index == 1) {
                 variant = kHeadButt;
                 SetFigureOffset(fighter, kHeadButtLean);
             }
-            depth = Depth(A - base, LocalY(anchors->Low_BottomPoint), LocalY(anchors->TopPoint), 0.2f);
+            depth = SwingDepth(A - base, 0, LocalY(anchors->Low_BottomPoint), LocalY(anchors->TopPoint), 0.2f);
         }
         const int blows = Draws().Range(3, 5);
         for (int b = 1; b < blows; ++b) targets.emplace_back("", depth + 0.01f, std::vector<int>{variant});
@@ -289,7 +235,7 @@ void Mode_0_1::DoubleKick(Unit_Ctrl& fighter, const StrikeRef& strike, int round
     fighter.damage = CeilWholePart(0.5f * static_cast<float>(roundHp));
     game->HoldSettlement(kDoubleKickLock);
     Kick();
-    if (!Tasks()) return;
+    REQUIRE_OR_RETURN(Tasks());
     Tasks()->WaitTimeToDo(kDoubleKickGap, TaskTime::Game, "Kick", [this, roundHp] {
         if (Unit_Ctrl* unit = Fighter()) unit->damage = roundHp;
         Kick();
@@ -317,13 +263,10 @@ bool Mode_0_1::PlanPerfectStrike(const StrikeRef& strike) {
     // The hand is aimed at the last plate the strike reaches, which is the lowest of the round.
     const int J = std::clamp(round.JudgeAttackCount(currentValue), 0, static_cast<int>(plates.size()) - 1);
     const Plate_Ctrl& aim = *plates[static_cast<std::size_t>(J)];
-    const Game_Data* anchors = Game_Data::instance;
     const float A = PointOr(aim.top(), aim.node()->position()).y;
-    const bool high = index == 0 && A > WorldY(anchors->Height_BottomPoint);
+    const bool high = index == 0 && InHighFrame(A);
     const int variant = index == 1 ? kHeadButt : (high ? kHighChop : kLowChop);
-    const engine::Node* bottom = high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint;
-    const float depth =
-        J > 0 ? Depth(A, WorldY(bottom), WorldY(anchors->TopPoint), high ? 0.08f : 0.2f) - 0.01f : 0.0f;
+    const float depth = J > 0 ? WorldFrameDepth(A, high) - 0.01f : 0.0f;
     if (IsKickRound(index)) Kick();
     else fighter.CommonAttack(1, 3, 0.2f, 0.1f, {StringFloatPack(std::string(kBroken), depth, {variant})});
     return true;
@@ -335,22 +278,17 @@ bool Mode_0_1::PlanFailedStrike(const StrikeRef& strike) {
     BindSwingSound(fighter);
     if (IsKickRound(index)) fighter.attackReadyEvent = [this](float) { KickTurn(); };
     fighter.attackFinishEvent = [this, strike] { OnAttackLost(*strike); };
-    fighter.attackBottomEvent.Add([this, strike](const std::string&, const std::vector<std::string>&) {
-        Plate_Ctrl* top = StrikeTopPlate(*strike);
-        if (top && Game()) Game()->CreateCoins(1, PointOr(top->top(), top->node()->position()), 1);
-    });
+    DropCoinAtFailedBlow(fighter, strike);
 
     const Plate_Ctrl& top = *StrikePlates(*strike).front();
-    const Game_Data* anchors = Game_Data::instance;
     const float A = PointOr(top.top(), top.node()->position()).y;
-    const bool high = index == 0 && A > WorldY(anchors->Height_BottomPoint);
+    const bool high = index == 0 && InHighFrame(A);
     int variant = high ? kHighChop : kLowChop;
     if (index == 1) {
         variant = kHeadButt;
         SetFigureOffset(fighter, kMissedHeadButtLean);
     }
-    const engine::Node* bottom = high ? anchors->Height_BottomPoint : anchors->Low_BottomPoint;
-    const float depth = Depth(A, WorldY(bottom), WorldY(anchors->TopPoint), high ? 0.08f : 0.2f) + 0.01f;
+    const float depth = WorldFrameDepth(A, high) + 0.01f;
     if (IsKickRound(index)) Kick();
     else fighter.ContinuityAttack(1, 0.04f, 0.1f, {StringFloatPack("", depth, {variant})});
     return false;
@@ -361,11 +299,11 @@ bool Mode_0_1::PlanFailedStrike(const StrikeRef& strike) {
 void Mode_0_1::OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values) {
     Unit_Ctrl* fighter = Fighter();
     GameManager* game = Game();
-    if (!fighter || !game) return;
+    REQUIRE_OR_RETURN(fighter && game);
     Plate_Ctrl* knocked = StrikeTopPlate(strike);
     if (name == kBroken) {
         Plate_Ctrl::PlayKnockVoice(knocked);
-        const bool broke = AttackJudeg(fighter->damage, strike.state, "lastAttack", 0);
+        const bool broke = AttackJudeg(fighter->damage, strike.state, std::string(kLastAttack), 0);
         game->MachineShake(0, strike.state == kPerfect ? 2 : (broke ? 1 : 0));
         if (Plate_Ctrl* top = StrikeTopPlate(strike))
             game->CreateCoins(3, PointOr(top->top(), top->node()->position()), 1);
@@ -375,7 +313,7 @@ void Mode_0_1::OnAttackBottom(const Strike& strike, const std::string& name, con
         return;
     }
     // The series passes no blow count, so a blow that would finish its plate takes a single hit point.
-    if (values.size() >= 2 && AttackJudeg(ValueAt(values, 1), strike.state, "currentAttack", 0))
+    if (values.size() >= 2 && AttackJudeg(BlowValue(values, 1), strike.state, std::string(kCurrentAttack), 0))
         game->MachineShake(0, 1);
     Plate_Ctrl::PlayKnockVoice(knocked);
 }
@@ -383,7 +321,7 @@ void Mode_0_1::OnAttackBottom(const Strike& strike, const std::string& name, con
 void Mode_0_1::OnAttackFinish(const Strike&) {
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter) return;
+    REQUIRE_OR_RETURN(game && fighter);
     const LevelData& level = game->currentLevelData;
     // A level without hit points counts as fully destroyed.
     const float alive =
@@ -425,7 +363,7 @@ void Mode_0_1::OnAttackLost(const Strike& strike) {
 void Mode_0_1::BuildUp(float t) {
     Unit_Ctrl* fighter = Fighter();
     Public_Ctrl* tasks = Tasks();
-    if (!fighter || !tasks) return;
+    REQUIRE_OR_RETURN(fighter && tasks);
     if (IsKickRound(RoundIndex())) {
         // The kick holds its wind-up while the energy gathers at the foot.
         SetFigureSpeed(*fighter, 0);
@@ -446,7 +384,7 @@ void Mode_0_1::BuildUp(float t) {
 
 void Mode_0_1::Focus(float t) {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter) return;
+    REQUIRE_OR_RETURN(fighter);
     const int round = RoundIndex();
     if (IsKickRound(round)) {
         KickTurn();
@@ -460,43 +398,16 @@ void Mode_0_1::Focus(float t) {
 
 void Mode_0_1::ShowFocus(engine::Node* from, float t) {
     Unit_Ctrl* fighter = Fighter();
-    Public_Ctrl* tasks = Tasks();
-    if (!fighter || !tasks || !Game()) return;
-    engine::Node* energy = GameObject("FocusEnergy");
-    if (energy) {
-        const engine::Vector3 origin = PointOr(from, fighter->node()->position());
-        engine::Vector3 toward(0, 0, -1);
-        if (Camera_Ctrl::instance) {
-            const engine::Vector3 offset = Camera_Ctrl::instance->node()->position() - origin;
-            if (glm::length(offset) > 0) toward = glm::normalize(offset);
-        }
-        energy->SetActive(true);
-        energy->SetPosition(origin + toward * kFocusDistance);
+    REQUIRE_OR_RETURN(fighter);
+    const engine::Vector3 origin = PointOr(from, fighter->node()->position());
+    engine::Vector3 toward(0, 0, -1);
+    if (Camera_Ctrl::instance) {
+        const engine::Vector3 offset = Camera_Ctrl::instance->node()->position() - origin;
+        if (glm::length(offset) > 0) toward = glm::normalize(offset);
     }
-    const VoiceGroup* focus = Game()->sundries.voiceTeam.GetObjectGroup("focus");
-    if (focus && !focus->voicePacks.empty()) {
-        const int pick = Draws().Range(0, static_cast<int>(focus->voicePacks.size()));
-        PlayVoice("FocusEnergy", 0, focus->voicePacks[static_cast<std::size_t>(pick)].voice, 0.8f, 1);
-    }
-    // The effect stays invisible until the last fifth of the half wait, then grows to full size; after a further
-    // three tenths of the wait the light brightens back to 1.
-    const float grow = t * 0.2f;
-    const float brighten = t * 0.2f;
-    tasks->KeepTimeDoing(
-        t * 0.5f, TaskTime::Game, "superStarSize",
-        [energy, grow](float r) {
-            if (energy) energy->SetLocalScale(engine::Vector3(1, 1, 1) * Lerp(1, 0, grow > 0 ? r / grow : 0));
-        },
-        [t, brighten] {
-            Public_Ctrl::Instance->StopIE("Lignt", ToDoType::KeepTimeToDO);
-            Public_Ctrl::Instance->WaitTimeToDo(t * 0.3f, TaskTime::Game, "", [brighten] {
-                Public_Ctrl::Instance->KeepTimeDoing(brighten, TaskTime::Game, "Lignt", [](float r) {
-                    if (Game() && Game()->mainLight) Game()->mainLight->intensity = Lerp(1, 0.3f, r / 0.6f);
-                });
-            });
-        });
-    tasks->WaitTimeToDo(t, TaskTime::Game, "superStar", [energy] {
-        if (energy) energy->SetActive(false);
+    // A dimming still under way when the effect has grown stops there; the effect's end lets the fighter's
+    // animation run again.
+    ShowFocusEnergy(origin + toward * kFocusDistance, t, true, [] {
         if (Unit_Ctrl* unit = Fighter()) SetFigureSpeed(*unit, 1);
     });
 }
@@ -504,7 +415,7 @@ void Mode_0_1::ShowFocus(engine::Node* from, float t) {
 void Mode_0_1::Burst(const Strike& strike) {
     Unit_Ctrl* fighter = Fighter();
     GameManager* game = Game();
-    if (!fighter || !game) return;
+    REQUIRE_OR_RETURN(fighter && game);
     if (Plate_Ctrl* top = StrikeTopPlate(strike)) game->CreateCoins(3, PointOr(top->top(), top->node()->position()), 2);
     Shake(0.8f, 0.2f, 8);
     if (engine::Node* energy = GameObject("ReleaseEnergy"); energy && Tasks()) {
@@ -534,29 +445,14 @@ void Mode_0_1::NextTime() {
     JudgeRound();
 }
 
-void Mode_0_1::JudgeRound() {
-    GameManager* game = Game();
-    if (!game) return;
-    if (RoundHasLivePlate(CurrentRound())) return;
-    // The last round wins the level once; later calls of the same strike find it finished.
-    if (IsLastRound()) {
-        if (!game->isGameFinish) GameFinish(true);
-        return;
-    }
-    forceTime = 0;
-    if (UiManager* ui = Ui()) ui->ChargeForceProgress(0, UserForce(), true);
-    // A repeated call restarts the same wait, so the round advances once.
-    if (Tasks()) {
-        Tasks()->WaitTimeToDo(kRoundDelay, TaskTime::Game, "NextRound", [this] {
-            NextRound();
-            PlaceFighterForRound();
-        });
-    }
+void Mode_0_1::NextRound() {
+    ChopMode::NextRound();
+    PlaceFighterForRound();
 }
 
 void Mode_0_1::PlaceFighterForRound() {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     if (IsKickRound(RoundIndex())) {
         game->BrokenBoxStepByAltitude(0);
         return;

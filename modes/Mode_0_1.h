@@ -37,7 +37,8 @@ public:
     void GameStart() override;
     void GameInit() override;
     void Revive() override;
-    void JudgeRound() override;
+    // The round slides on as in the chop mode, and the fighter takes his place for the new round.
+    void NextRound() override;
     void NextTime() override;
 
 protected:
@@ -67,8 +68,6 @@ private:
     void KickTurn();
     // Two kicks kDoubleKickGap s apart, both judged as "perfect": half the round's hit points, then all of them.
     void DoubleKick(Unit_Ctrl& fighter, const StrikeRef& strike, int roundHp);
-    // The swing sound of every strike: a random "commonAttack" clip.
-    void BindSwingSound(Unit_Ctrl& fighter);
     // The charged strike's handlers; t is the wait time the fighter passes.
     void BuildUp(float t);
     void Focus(float t);
@@ -76,7 +75,7 @@ private:
     // The focus effect 1.6 units from `from` toward the camera, its sound, its growth over t x 0.5 s followed by
     // the light coming back, and its end after t s, which also lets the fighter's animation run again.
     void ShowFocus(engine::Node* from, float t);
-    // Where the fighter stands for the round that has just slid in: on box steps up to its top live plate in the
+    // Where the fighter stands for the round that is sliding in: on box steps up to its top live plate in the
     // rounds of hand and head, on the ground for the kicks.
     void PlaceFighterForRound();
 };

@@ -2,9 +2,9 @@
 
 #include "actors/Camera_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
-#include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/core/Motion.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
@@ -16,18 +16,15 @@
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataConfig.h"
+#include "modes/ModeScene.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-constexpr std::string_view kGood = "good";
-constexpr std::string_view kPerfect = "perfect";
-constexpr std::string_view kBroken = "broken";
+using namespace mode_scene;
 
 // The figure's "id" while charging and after a landing, and while dropping.
 constexpr int kSquatPose = 6;
@@ -35,23 +32,8 @@ constexpr int kDropPose = 7;
 
 const engine::Vector3 kOrigin(0, 0, 0);
 
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
-Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
-
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
-}
-
 void SetFigureId(Unit_Ctrl& fighter, int id) {
     if (fighter.figure_An) fighter.figure_An->SetInteger("id", id);
-}
-
-// 10^d - 1 for the number of decimal digits d of `value`, saturated to the int range.
-int AllNines(int value) {
-    std::int64_t nines = 9;
-    for (std::int64_t v = std::abs(static_cast<std::int64_t>(value)); v >= 10; v /= 10) nines = nines * 10 + 9;
-    return SaturateToInt(nines);
 }
 
 // The depth offset of the camera that frames a break of `plate` with the fighter at height `y`: the plate's
@@ -150,7 +132,7 @@ engine::Node* Mode_0_2::CreatePlatform(engine::Node& plateObject, engine::Node& 
 
 void Mode_0_2::StandOnTower(Unit_Ctrl& fighter) const {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     LevelData& level = game->currentLevelData;
     // Once the highest round is gone he stands on what is left of the tower.
     const Plate_Ctrl* top = level.topPlate();
@@ -179,12 +161,9 @@ void Mode_0_2::GameInit() {
 }
 
 void Mode_0_2::GameStart() {
+    if (!HasLevelPieces()) return;
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter || !User_Ctrl::instance) {
-        engine::Debug::LogWarning("{}: a level needs GameManager, User_Ctrl and the fighter", type().name);
-        return;
-    }
     SetElementActive("Game_Panel", "Force_Progress", true);
     game->levelGameData.Reset(GameLevel());
     GlideCameraToStand(kCameraGlide, "GamingFar");
@@ -230,16 +209,6 @@ void Mode_0_2::Charge(Unit_Ctrl& fighter) {
     SetFigureId(fighter, kSquatPose);
 }
 
-void Mode_0_2::BindSquatSwing(Unit_Ctrl& fighter) {
-    fighter.attackFallEvent = [this] {
-        const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("commonAttack") : nullptr;
-        if (!group || group->voicePacks.empty() || !AudioManager::instance) return;
-        const int pick = Draws().Range(0, static_cast<int>(group->voicePacks.size()));
-        const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
-        if (clip) AudioManager::instance->PlayVoice(clip->name + "attackFull", 0.1f, true, clip, 1, 1);
-    };
-}
-
 void Mode_0_2::StartHeadSeries(Unit_Ctrl& fighter) const {
     if (!AttackCounts.empty()) fighter.ContinuitySquatAttack(EntryValue(AttackCounts.front(), 1));
 }
@@ -250,8 +219,7 @@ bool Mode_0_2::PlanGoodStrike(const StrikeRef& strike) {
     Unit_Ctrl& fighter = *Fighter();
     const LevelData& level = Game()->currentLevelData;
     const std::vector<Plate_Ctrl*>& plates = StrikePlates(*strike);
-    currentValue = TapStrikeValue(currentValue);
-    BindSquatSwing(fighter);
+    BindSwingSound(fighter);
     ++successTimes;
     fighter.damage = currentValue;
     const int n = std::clamp(level.JudgeAttackCount(currentValue), 1, static_cast<int>(plates.size()));
@@ -299,14 +267,8 @@ void Mode_0_2::PlanSeries(int n, int& value) {
     }
 }
 
-int Mode_0_2::PerfectDamage() const {
-    const RoundData* round = CurrentRound();
-    return AllNines(round ? round->roundHp : 0);
-}
-
 bool Mode_0_2::PlanPerfectStrike(const StrikeRef&) {
     Unit_Ctrl& fighter = *Fighter();
-    currentValue = TapStrikeValue(currentValue);
     BindPerfectHandlers(fighter);
     ++successTimes;
     const int m = PerfectDamage();
@@ -318,8 +280,7 @@ bool Mode_0_2::PlanPerfectStrike(const StrikeRef&) {
 
 bool Mode_0_2::PlanFailedStrike(const StrikeRef& strike) {
     Unit_Ctrl& fighter = *Fighter();
-    currentValue = TapStrikeValue(currentValue);
-    BindSquatSwing(fighter);
+    BindSwingSound(fighter);
     fighter.damage = 0;
     fighter.attackBottomEvent = [this, strike](const std::string&, const std::vector<std::string>&) {
         Plate_Ctrl* top = StrikeTopPlate(*strike);
@@ -340,7 +301,7 @@ engine::Node* Mode_0_2::EnergyPoint(Unit_Ctrl& fighter) const { return fighter.h
 
 void Mode_0_2::OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>&) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     Plate_Ctrl* knocked = StrikeTopPlate(strike);
     if (name == kBroken) {
         Plate_Ctrl::PlayKnockVoice(knocked);
@@ -359,7 +320,7 @@ void Mode_0_2::OnAttackBottom(const Strike& strike, const std::string& name, con
 void Mode_0_2::OnAttackFinish(const Strike&) {
     GameManager* game = Game();
     UiManager* ui = Ui();
-    if (!game || !ui) return;
+    REQUIRE_OR_RETURN(game && ui);
     const LevelData& level = game->currentLevelData;
     // A level without hit points counts as fully destroyed.
     const float alive =
@@ -373,7 +334,8 @@ bool Mode_0_2::AttackJudeg(int damage, const std::string& state, const std::stri
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
     RoundData* round = CurrentRound();
-    if (!game || !fighter || !round || round->plate_Ctrls.empty()) return false;
+    REQUIRE_OR_RETURN(game && fighter, false);
+    if (!round || round->plate_Ctrls.empty()) return false;
     LevelData& level = game->currentLevelData;
     const std::vector<Plate_Ctrl*> list = level.Sort(false);
     const float y = fighter->node()->position().y;
@@ -434,7 +396,7 @@ bool Mode_0_2::AttackJudeg(int damage, const std::string& state, const std::stri
 void Mode_0_2::Drop(engine::Vector3 target, float cameraZ) {
     Unit_Ctrl* fighter = Fighter();
     Public_Ctrl* tasks = Tasks();
-    if (!fighter || !tasks) return;
+    REQUIRE_OR_RETURN(fighter && tasks);
     tasks->StopIE("NextRound");
     SetFigureId(*fighter, kDropPose);
     const engine::Vector3 start = fighter->node()->position();
@@ -444,13 +406,13 @@ void Mode_0_2::Drop(engine::Vector3 target, float cameraZ) {
         T, TaskTime::Game, "PlayerFall",
         [this, start, target, T, cameraZ](float r) {
             Unit_Ctrl* unit = Fighter();
-            if (!unit) return;
+            REQUIRE_OR_RETURN(unit);
             const engine::AnimationCurve* fall = Game() ? Game()->curveGroup.Get("Fall") : nullptr;
             const float x = 1 - r / T;
             const float c = std::clamp(fall ? fall->Evaluate(x) : x, 0.0f, 1.0f);
             unit->node()->SetPosition(start + (target - start) * c);
             Camera_Ctrl* camera = Camera_Ctrl::instance;
-            if (!camera) return;
+            REQUIRE_OR_RETURN(camera);
             const engine::Vector3 at = unit->node()->position();
             const engine::Vector3 goal(at.x, std::max(at.y, kLowestFollow), at.z + cameraZ);
             const float dt = world()->time().deltaTime;
@@ -474,7 +436,7 @@ bool Mode_0_2::GlidesBackAfterChain() const {
 
 void Mode_0_2::AfterLanding(engine::Vector3 rememberedCamera) {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter) return;
+    REQUIRE_OR_RETURN(fighter);
     if (!AttackCounts.empty()) {
         // The series goes on with the next plate.
         fighter->canAttack = true;
@@ -487,7 +449,8 @@ void Mode_0_2::AfterLanding(engine::Vector3 rememberedCamera) {
     fighter->canAttack = true;
     NextTime();
     AttackCounts.clear();
-    if (!camera || !GlidesBackAfterChain() || !Tasks()) return;
+    if (!GlidesBackAfterChain()) return;
+    REQUIRE_OR_RETURN(camera && Tasks());
     Tasks()->KeepTimeDoing(
         kFinalGlide, TaskTime::Game, "CameraMove",
         [rememberedCamera, target](float r) {
@@ -509,7 +472,8 @@ void Mode_0_2::NextTime() {
 
 void Mode_0_2::JudgeRound() {
     GameManager* game = Game();
-    if (!game || RoundHasLivePlate(CurrentRound())) return;
+    REQUIRE_OR_RETURN(game);
+    if (RoundHasLivePlate(CurrentRound())) return;
     if (!game->currentLevelData.Sort(false).empty()) {
         if (Tasks()) Tasks()->WaitTimeToDo(kRoundDelay, TaskTime::Game, "NextRound", [this] { NextRound(); });
         return;
@@ -520,7 +484,7 @@ void Mode_0_2::JudgeRound() {
 void Mode_0_2::NextRound() {
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     if (fighter) fighter->canAttack = false;
     ++game->levelGameData.currentRoundIndex;
     forceTime = 0;
@@ -538,7 +502,7 @@ void Mode_0_2::NextRound() {
 
 void Mode_0_2::Revive() {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter || !Game()) return;
+    REQUIRE_OR_RETURN(fighter && Game());
     Mode_0::Revive();
     if (engine::Node* box = Game()->sundries.objectTeam.Get("Game", "Box")) box->SetActive(false);
     StandOnTower(*fighter);

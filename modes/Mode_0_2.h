@@ -65,12 +65,8 @@ protected:
     virtual bool HasTowerBar() const { return true; }
     // The figure's offset is put back when a level starts and after a revive.
     virtual bool ResetsFigureOffset() const { return true; }
-    // The strike value a tap plans with, from the meter's value.
-    virtual int TapStrikeValue(int meterValue) const { return meterValue; }
     // What the meter shows after a series strike has been planned.
     virtual int ShownAfterPlan(int left, int) const { return left; }
-    // The damage of the charged chop: more than the current round holds.
-    virtual int PerfectDamage() const;
     // The camera glides back to the far stand at the end of a drop chain.
     virtual bool GlidesBackAfterChain() const;
 
@@ -88,8 +84,6 @@ protected:
 private:
     // Puts the fighter on top of the tower, or at the origin when nothing stands.
     void StandOnTower(Unit_Ctrl& fighter) const;
-    // The swing sound of a squat chop.
-    void BindSquatSwing(Unit_Ctrl& fighter);
     // Plans the blow queue of a series strike over the first `n` plates, spending `value`.
     void PlanSeries(int n, int& value);
     // Starts the squat series of the head entry of the blow queue.

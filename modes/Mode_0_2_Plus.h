@@ -9,22 +9,23 @@
 class Mode_0_2_Plus : public Mode_0_2 {
 public:
     static constexpr float kMeterSpeed = 2;
-    // The charged chop (keypad or developer override only) deals the player's force times this.
-    static constexpr float kPerfectFactor = 2.3f;
 
     Mode_0_2_Plus() = default;
     Mode_0_2_Plus(const Mode_0_2_Plus& other) : Mode_0_2(other) {}
 
-    void GameTopPanelRefresh() override;
-    void SetRoundData(int roundLevel) override;
+    // PrecisionBands.
+    void SetRoundData(int) override { PrecisionBands(); }
 
 protected:
-    float MeterSpeed() const override { return kMeterSpeed; }
+    // The meter without its start and maximum labels.
+    std::string_view TopPanel() const override { return "Plus"; }
+    float MeterAdvance(float deltaTime) const override { return deltaTime * kMeterSpeed; }
     bool HasTowerBar() const override { return false; }
     bool ResetsFigureOffset() const override { return false; }
-    int TapStrikeValue(int meterValue) const override;
+    // The strike carries every hit point still standing in the tower.
+    int StrikeValue(float) const override { return StandingHp(); }
     // The meter shows the tower's hit points before the strike.
     int ShownAfterPlan(int, int planned) const override { return planned; }
-    int PerfectDamage() const override;
+    int PerfectDamage() const override { return ForcedPerfectDamage(); }
     bool GlidesBackAfterChain() const override { return true; }
 };

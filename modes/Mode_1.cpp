@@ -3,9 +3,9 @@
 #include "actors/Camera_Ctrl.h"
 #include "actors/Plate_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
-#include "audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -20,6 +20,7 @@
 #include "foundation/WholePart.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataConfig.h"
+#include "modes/ModeScene.h"
 #include "modes/Mode_1_Attack_Ctrl.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
@@ -31,6 +32,8 @@
 
 namespace {
 
+using namespace mode_scene;
+
 constexpr std::string_view kBroken = "broken";
 // The steps of a money hit and of a diamond hit, by the drawn a: what the multiplier grows by and the size of
 // the extra handful of large coins or diamonds.
@@ -38,18 +41,6 @@ constexpr std::array<float, 4> kMoneySteps = {0.16f, 0.24f, 0.32f, 0.42f};
 constexpr std::array<int, 4> kMoneyHandfuls = {1, 2, 4, 8};
 constexpr std::array<float, 4> kDiamondSteps = {0.3f, 0.42f, 0.56f, 0.64f};
 constexpr std::array<int, 4> kDiamondHandfuls = {1, 2, 4, 6};
-
-GameManager* Game() { return GameManager::instance; }
-UiManager* Ui() { return UiManager::instance; }
-Public_Ctrl* Tasks() { return Public_Ctrl::Instance; }
-
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
-}
-
-void PlayVoice(std::string_view channel, float lock, const engine::AudioClipRef& clip) {
-    if (AudioManager::instance && clip) AudioManager::instance->PlayVoice(channel, lock, true, clip, 1, 1);
-}
 
 }  // namespace
 
@@ -183,7 +174,7 @@ void Mode_1::StartLevel() {
     if (game->touch_Ctrl) {
         game->touch_Ctrl->onTouched = [](int, TouchBaseType touchType, engine::Vector3, float) {
             GameManager* manager = GameManager::instance;
-            if (!manager) return;
+            REQUIRE_OR_RETURN(manager);
             if (touchType == TouchBaseType::TouchBegan) manager->isTap = true;
             else if (touchType == TouchBaseType::TouchFinished) manager->isTap = false;
         };
@@ -201,12 +192,9 @@ void Mode_1::StartLevel() {
 
 void Mode_1::CreateLevel(const LevelData& levelData) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     EnsureSceneParts();
-    if (Tasks()) Tasks()->HideClass("Things");
-    game->currentLevelData.roundPacks.clear();
-    game->currentLevelData = LevelData{};
-    game->currentLevelData.levelStage = levelData.levelStage;
+    ClearLiveLevel(levelData);
 
     const int userLevel = User_Ctrl::instance ? User_Ctrl::instance->userData.userLevel : 0;
     const int hp = LevelDataConfig::GetLevelHp(WholePart(levelData.levelStage), userLevel);
@@ -221,12 +209,7 @@ void Mode_1::CreateLevel(const LevelData& levelData) {
     for (int i = 0; i < n; ++i) {
         const ::RoundData& tableRound = levelData.roundPacks[static_cast<std::size_t>(i)];
         game->currentLevelData.roundPacks.emplace_back();
-        const GoodsObjectData* plateEntry = shop ? shop->plateGoodsDatas[tableRound.name] : nullptr;
-        if (!plateEntry && shop) {
-            engine::Debug::LogWarning("{}: plate kind \"{}\" is not in the catalogue; its first entry stands in",
-                                      type().name, tableRound.name);
-            plateEntry = shop->plateGoodsDatas[0];
-        }
+        const GoodsObjectData* plateEntry = PlateEntry(tableRound.name);
         if (!plateEntry || !plateEntry->goodsObject || !platformEntry || !platformEntry->goodsObject) {
             engine::Debug::LogWarning("{}: round {} has no plate or platform template and stays empty", type().name, i);
             continue;
@@ -282,7 +265,7 @@ engine::Node* Mode_1::CreatePlatform(engine::Node& plateObject, engine::Node& pl
 
 void Mode_1::RoundData(float section, bool havePerformance) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     std::vector<ProgressPack>& bands = game->progressGroup.progressPacks;
     bands.clear();
     const int n = game->currentLevelData.roundCount();
@@ -300,7 +283,7 @@ void Mode_1::RoundData(float section, bool havePerformance) {
 void Mode_1::GameRun() {
     GameManager* game = Game();
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter) return;
+    REQUIRE_OR_RETURN(game && fighter);
     if (game->gameState == GameState::Gaming) {
         if (fighter->canAttack) Charge(*fighter);
         // No phase lock: a tap chops as soon as the fighter may.
@@ -327,13 +310,7 @@ void Mode_1::TakeChop(Unit_Ctrl& fighter, const std::string& state) {
     engine::Debug::Log("Chop at {:.3f}: {}", fighter.chargeForce, state);
     if (GameManager* game = Game()) game->CountStrike(state);
     if (attack_Ctrl) attack_Ctrl->SetZoneEnabled(true);
-    fighter.attackFallEvent = [this] {
-        const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("commonAttack") : nullptr;
-        if (!group || group->voicePacks.empty()) return;
-        const int pick = Draws().Range(0, static_cast<int>(group->voicePacks.size()));
-        const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
-        if (clip) PlayVoice(clip->name + "attackFull", 0.1f, clip);
-    };
+    BindSwingSound(fighter);
     fighter.attackBottomEvent = [this, state](const std::string& name, const std::vector<std::string>&) {
         OnChopBottom(state, name);
     };
@@ -380,7 +357,7 @@ void Mode_1::Reward(const engine::Vector3& top) {
 
 void Mode_1::MoneyHit(int a, const engine::Vector3& top) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     const auto k = static_cast<std::size_t>(a);
     moneyMultiple += kMoneySteps[k];
     ++moneyMiltipleTimes;
@@ -391,7 +368,7 @@ void Mode_1::MoneyHit(int a, const engine::Vector3& top) {
 
 void Mode_1::DiamondHit(int a, const engine::Vector3& top) {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     const auto k = static_cast<std::size_t>(a);
     diamondMultiple += kDiamondSteps[k];
     game->CreateDiamonds(DiamondHitDiamonds(a), top, 1, false);
@@ -427,7 +404,7 @@ void Mode_1::CountChop() {
 
 void Mode_1::NextTime() {
     GameManager* game = Game();
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     if (attackCount < fullAttackCount && game->currentLevelData.plateAliveCount() > 0) {
         if (Tasks()) Tasks()->WaitTimeToDo(kNextTimeWait, TaskTime::Game, "NextTime", [this] { NextRound(); });
     } else {
@@ -441,8 +418,6 @@ void Mode_1::NextTime() {
 // The end of a level.
 
 void Mode_1::GameFinish(bool result) {
-    GameManager* game = Game();
-    User_Ctrl* user = User_Ctrl::instance;
     Unit_Ctrl* fighter = Fighter();
     if (fighter) {
         static const int unitLayer = engine::LayerFromName("Unit");
@@ -451,54 +426,21 @@ void Mode_1::GameFinish(bool result) {
         for (engine::Renderer* renderer : renderers) renderer->node()->SetLayer(unitLayer);
     }
     Mode_Base::GameFinish(result);
-    if (!game || !user) return;
-    game->isGameFinish = true;
-    game->gameState = GameState::None;
-    SetElementActive("Game_Panel", "Force_Progress", false);
-    SetElementActive("Settlement_Panel", "Win_Particle", false);
-    if (fighter && fighter->figure_An && Tasks()) Tasks()->StopIE(fighter->FigureTaskName());
-
+    if (!StopPlay()) return;
     int money = 0;
     int diamonds = 0;
     if (result) {
-        SetElementActive("Settlement_Panel", "Win_Particle", true);
-        const float levelIndex = static_cast<float>(game->levelGameData.currentLevelIndex);
+        const float levelIndex = static_cast<float>(Game()->levelGameData.currentLevelIndex);
         money = WholePart(moneyMultiple * static_cast<float>(Formula_Data::GetMoneyByGameLevel(levelIndex)));
         diamonds = WholePart(diamondMultiple * static_cast<float>(Formula_Data::GetDiamondByGameLevel_1()));
-        user->userData.gameLevel = SaturatingAdd(user->userData.gameLevel, 1);
-        if (Tasks())
-            Tasks()->WaitTimeToDo(kWinAnimationDelay, TaskTime::Game, "FinishGame", [] {
-                if (Unit_Ctrl* unit = Fighter()) unit->ChangeAnime("Win");
-            });
     }
-    game->getMoney = std::max(money, kLeastMoney);
-    user->AddMoney(game->getMoney, {}, true, "");
-    game->CollectionCoins();
-    game->getDiamond = std::max(diamonds, 1);
-    user->AddDiamond(game->getDiamond, {}, true, "");
-    game->CollectionDiamond();
-    if (result) {
-        // A won level banks as much experience as it pays money, as every mode does.
-        game->GetViceExperience(game->getMoney);
-        game->GetRealExperience(false);
-    }
-
-    // The settlement waits for the coin, diamond and experience flights.
-    if (Tasks()) {
-        Tasks()->KeepTrueDoing("", [this, result](bool) {
-            GameManager* manager = Game();
-            if (manager && !manager->settlementLocks.empty()) return true;
-            GameSettlement(result);
-            return false;
-        });
-    }
-    if (UiManager* ui = Ui()) ui->gameLevelChangeEvent();
+    PayAndSettle(result, money, diamonds, kLeastMoney);
 }
 
 void Mode_1::GameSettlement(bool result) {
     UiManager* ui = Ui();
     GameManager* game = Game();
-    if (!ui || !game) return;
+    REQUIRE_OR_RETURN(ui && game);
     ui->HideAllPanelExceptTarget({"Settlement_Panel", "Top_Panel"});
     // Play never loses this mode; a level finished as lost by other means is offered the revive.
     if (result) ui->ShowSettlementCase(true, game->getMoney, game->getDiamond);
@@ -514,6 +456,6 @@ void Mode_1::FailSound() {
     const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("failAttack") : nullptr;
     if (group && !group->voicePacks.empty() && group->voicePacks.front().voice) {
         const engine::AudioClipRef& clip = group->voicePacks.front().voice;
-        PlayVoice(clip->name + "failAttack", 0.1f, clip);
+        PlayVoice(clip->name + "failAttack", 0.1f, clip, 1, 1);
     }
 }

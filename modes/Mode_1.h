@@ -32,8 +32,6 @@ public:
     static constexpr float kStartWait = 0.3f;
     static constexpr float kCameraGlide = 0.16f;
     static constexpr float kNextTimeWait = 0.32f;
-    static constexpr float kWinAnimationDelay = 0.16f;
-    static constexpr float kReviveOffer = 10;
     // The turning speed of a level whose table cell gives none.
     static constexpr float kDefaultSpeed = 0.8f;
     // A finished level pays at least this much money (and at least one diamond).

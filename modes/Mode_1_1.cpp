@@ -2,6 +2,7 @@
 
 #include "actors/Unit_Ctrl.h"
 #include "engine/core/Random.h"
+#include "engine/core/Require.h"
 #include "flow/GameManager.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
@@ -60,7 +61,7 @@ int Mode_1_1::DiamondHitDiamonds(int a) {
 void Mode_1_1::GameSettlement(bool result) {
     UiManager* ui = UiManager::instance;
     GameManager* game = GameManager::instance;
-    if (!ui || !game) return;
+    REQUIRE_OR_RETURN(ui && game);
     ui->HideAllPanelExceptTarget({"Settlement_Panel", "Top_Panel"});
     if (!result && attackCount > 1) ui->ShowReviveCase(kReviveOffer);
     else ui->ShowSettlementCase(result, game->getMoney, game->getDiamond);
@@ -69,7 +70,7 @@ void Mode_1_1::GameSettlement(bool result) {
 void Mode_1_1::Revive() {
     GameManager* game = GameManager::instance;
     Unit_Ctrl* fighter = Fighter();
-    if (!game || !fighter) return;
+    REQUIRE_OR_RETURN(game && fighter);
     FighterRenderersToDefaultLayer();
     GameInit();
     GlideCameraToStand(kCameraGlide, "Gaming");

@@ -15,9 +15,9 @@
 // overshooting it by more than a share of its hit points. The hand circle under the finger turns from white to
 // green as the force nears the round's remaining hit points and red once it would overshoot. An overshoot flashes
 // the round's warning box and adds one empty blow; on the last round it loses the level although every plate is
-// broken. Rounds, slides, plates, damage, rewards and the revive are those of the chop mode, mirrored here.
+// broken. Rounds, slides, plates, damage, rewards and the revive are ChopMode's.
 //
-// Frame: the touch handler installed at GameStart follows the drag (force, wobble phase, hand circle) in the
+// Frame: the touch handler installed as a level starts follows the drag (force, wobble phase, hand circle) in the
 // touch component's update and sets the game manager's tap flag on a long enough release. GameRun charges the
 // fighter with the real force while he may strike and takes a pending release as soon as a force is dragged and
 // the fighter may strike; one release starts one strike. Round changes and the end of the level come from the
@@ -69,18 +69,11 @@ public:
     // The dragged force with the wobble: force + forceDiffer × foreceT (foreceT clamped to 0..1).
     float realForce() const;
 
-    void GameTopPanelRefresh() override;
+    // The camera turns to see the fight from the left before the level starts as in the chop mode.
     void GameStart() override;
-    void GameInit() override;
     void GameFinish(bool result) override;
-    void GameSettlement(bool result) override;
     void Revive() override;
-    void GameRun() override;
     void JudgeRound() override;
-    void CreateLevel(const LevelData& levelData) override;
-    void NextTime() override;
-    void NextRound() override;
-    bool AttackJudeg(int damage, const std::string& state, const std::string& type, int count) override;
     // One "good" band covering the whole meter: every release is a series strike.
     void SetRoundData(int roundLevel) override;
     // Places the bands without chance: each "good" band is [goodMinSzie, goodMaxSzie], lowered by the end
@@ -91,26 +84,31 @@ public:
 
     template <class V>
     void Fields(V& v) {
-        Mode_Base::Fields(v);
-        v("backEndMode", backEndMode);
+        ChopMode::Fields(v);
         v("scuccessOverRate", scuccessOverRate);
         v("badBoxMaterial", badBoxMaterial);
     }
 
 protected:
-    // What one release shares with its handlers: besides the round and the band, the strike value as released
-    // (the invariant value I that the blows drain the force by).
-    struct Strike : ChopMode::Strike {
-        int invariant = 1;
-    };
-    using StrikeRef = std::shared_ptr<const Strike>;
-
-    // The touch handler of play, installed by GameStart.
+    std::string_view Stand() const override;
+    // The drag starts afresh with each level: no overshoot, a new wobble, the warning box red, the drag handler.
+    void PrepareInput() override;
+    // Every round stands on the block that carries the warning box.
+    const GoodsObjectData* RoundPlatformEntry(int roundIndex, const GoodsObjectData& plateEntry) const override;
+    // The meter shows the real force and runs the wobble; a release waits until a force is dragged and the
+    // fighter may strike, and starts one strike at once, without the band's word.
+    float MeterValue() const override { return realForce(); }
+    float MeterAdvance(float deltaTime) const override;
+    bool TapReady(const Unit_Ctrl& fighter) const override;
+    void TakeTap(Unit_Ctrl& fighter) override;
+    bool ShowsTapBand() const override { return false; }
+    // The strike value is the real force times the player's force, at least 1.
+    int StrikeValue(float meterValue) const override;
+    // The strike overshoots when it would deal more than the round has left by over the allowed share of it.
+    bool PlanGoodStrike(const StrikeRef& strike) override;
+    // The touch handler of play, installed by PrepareInput.
     void OnTouched(TouchBaseType touchType, engine::Vector3 touchPos);
-    // The fighter's events of a strike.
-    virtual void OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values);
-    virtual void OnAttackFinish(const Strike& strike);
-    virtual void OnAttackLost(const Strike& strike);
+    void OnAttackBottom(const Strike& strike, const std::string& name, const std::vector<std::string>& values) override;
     // A lost level pays a fifth of 32 % of the level's diamonds and melts 64 % of the lying ones; then the
     // fighter shows the failed hand.
     int LostLevelDiamonds() const override;
@@ -118,17 +116,13 @@ protected:
     void OnLevelLost() override;
 
 private:
-    void TakeRelease(Unit_Ctrl& fighter);
-    std::string JudgeRelease(float value) const;
-    void BindStrike(Unit_Ctrl& fighter, const StrikeRef& strike);
-    bool PlanGoodStrike(const StrikeRef& strike);
-    bool PlanPerfectStrike(const StrikeRef& strike);
-    bool PlanFailedStrike(const StrikeRef& strike);
     // The blows drain the force by their share of the released value, and the meter follows.
     void DrainForce(int damage, const Strike& strike);
     // The round's warning box flashes white and fades back to red.
     void FlashBadBox(const Strike& strike);
     void SetBadBoxColour(const engine::Color& colour) const;
+    // A colour of the interface's table; white without the interface.
+    static engine::Color Colour(std::string_view name);
     // The wobble takes one step from forceTime; at the bottom of a falling swing it flips and draws anew.
     void StepWobble();
 

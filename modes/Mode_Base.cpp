@@ -5,17 +5,21 @@
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Require.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
 #include "flow/GameManager.h"
+#include "flow/Shop_Ctrl.h"
 #include "flow/Statistics_Ctrl.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
+#include "modes/ModeScene.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"
 
@@ -23,6 +27,8 @@
 #include <string>
 
 namespace {
+
+using namespace mode_scene;
 
 // Part of a stack's layout: the row of vertical plates starts this far to the right of the platform.
 constexpr float kVerticalRowOffset = 0.64f;
@@ -35,11 +41,6 @@ float ClampLowFirst(float value, float low, float high) {
     if (value < low) return low;
     if (value > high) return high;
     return value;
-}
-
-// World position of a reference point, or `fallback` when the asset lacks it.
-engine::Vector3 PointOr(const engine::Node* point, const engine::Vector3& fallback) {
-    return point ? point->position() : fallback;
 }
 
 void RefreshMeter(const std::vector<ProgressPack>& bands) {
@@ -67,7 +68,7 @@ RoundData* Mode_Base::CurrentRound() {
 
 bool Mode_Base::IsLastRound() {
     GameManager* game = GameManager::instance;
-    if (!game) return true;
+    REQUIRE_OR_RETURN(game, true);
     return game->levelGameData.currentRoundIndex >= game->currentLevelData.roundCount() - 1;
 }
 
@@ -80,7 +81,7 @@ void Mode_Base::SetElementActive(std::string_view group, std::string_view item, 
 
 void Mode_Base::FighterRenderersToDefaultLayer() {
     Unit_Ctrl* fighter = Fighter();
-    if (!fighter) return;
+    REQUIRE_OR_RETURN(fighter);
     std::vector<engine::Renderer*> renderers;
     fighter->node()->GetComponentsInChildren(renderers, true);
     const int layer = engine::LayerFromName("Default");
@@ -90,13 +91,13 @@ void Mode_Base::FighterRenderersToDefaultLayer() {
 void Mode_Base::GlideCameraToStand(float time, std::string_view stand) {
     Camera_Ctrl* camera = Camera_Ctrl::instance;
     Public_Ctrl* tasks = Public_Ctrl::Instance;
-    if (!camera || !tasks) return;
+    REQUIRE_OR_RETURN(camera && tasks);
     const engine::Vector3 start = camera->pos;
     const std::string standName(stand);
     tasks->KeepTimeDoing(time, TaskTime::Real, "CameraMove", [start, standName, time](float r) {
         Camera_Ctrl* glide = Camera_Ctrl::instance;
         Unit_Ctrl* fighter = Fighter();
-        if (!glide || !fighter) return;
+        REQUIRE_OR_RETURN(glide && fighter);
         const engine::Vector3 target = fighter->node()->position() + glide->cameraStands[standName];
         const float p = std::clamp(time > 0 ? r / time : 0.0f, 0.0f, 1.0f);
         glide->pos = target + (start - target) * p;
@@ -104,6 +105,16 @@ void Mode_Base::GlideCameraToStand(float time, std::string_view stand) {
 }
 
 engine::Random& Mode_Base::Draws() { return world()->random(); }
+
+void Mode_Base::BindSwingSound(Unit_Ctrl& fighter) {
+    fighter.attackFallEvent = [this] {
+        const VoiceGroup* group = Game() ? Game()->sundries.voiceTeam.GetObjectGroup("commonAttack") : nullptr;
+        if (!group || group->voicePacks.empty()) return;
+        const int pick = Draws().Range(0, static_cast<int>(group->voicePacks.size()));
+        const engine::AudioClipRef& clip = group->voicePacks[static_cast<std::size_t>(pick)].voice;
+        if (clip) PlayVoice(clip->name + "attackFull", 0.1f, clip, 1, 1);
+    };
+}
 
 // The slots with a body.
 
@@ -135,7 +146,76 @@ void Mode_Base::NextRound() {
 
 void Mode_Base::SetRoundData(int) {}
 
+// The end of a level.
+
+bool Mode_Base::StopPlay() {
+    GameManager* game = Game();
+    REQUIRE_OR_RETURN(game && User_Ctrl::instance, false);
+    game->isGameFinish = true;
+    game->gameState = GameState::None;
+    SetElementActive("Game_Panel", "Force_Progress", false);
+    Unit_Ctrl* fighter = Fighter();
+    if (fighter && Tasks() && fighter->figure_An) Tasks()->StopIE(fighter->FigureTaskName());
+    SetElementActive("Settlement_Panel", "Win_Particle", false);
+    return true;
+}
+
+void Mode_Base::PayAndSettle(bool result, int money, int diamonds, int leastMoney) {
+    GameManager* game = Game();
+    User_Ctrl* user = User_Ctrl::instance;
+    REQUIRE_OR_RETURN(game && user);
+    if (result) {
+        SetElementActive("Settlement_Panel", "Win_Particle", true);
+        if (Tasks())
+            Tasks()->WaitTimeToDo(kWinAnimationDelay, TaskTime::Game, "FinishGame", [] {
+                if (Unit_Ctrl* unit = Fighter()) unit->ChangeAnime("Win");
+            });
+        user->userData.gameLevel = SaturatingAdd(user->userData.gameLevel, 1);
+    }
+    game->getMoney = std::max(money, leastMoney);
+    user->AddMoney(game->getMoney, {}, true, "");
+    game->CollectionCoins();
+    game->getDiamond = std::max(diamonds, 1);
+    user->AddDiamond(game->getDiamond, {}, true, "");
+    game->CollectionDiamond();
+    if (result) {
+        // A won level earns as much experience as it pays money. It is banked here, before the settlement
+        // waits, without the body show: the level-ups it brings are counted by the interface's level display.
+        game->GetViceExperience(game->getMoney);
+        game->GetRealExperience(false);
+    }
+
+    // The settlement waits for the coin, diamond and experience flights.
+    if (Tasks()) {
+        Tasks()->KeepTrueDoing("GameSettlement", [this, result](bool) {
+            GameManager* manager = Game();
+            if (manager && !manager->settlementLocks.empty()) return true;
+            GameSettlement(result);
+            return false;
+        });
+    }
+    if (UiManager* ui = Ui()) ui->gameLevelChangeEvent();
+}
+
 // Round layout.
+
+LevelData& Mode_Base::ClearLiveLevel(const LevelData& levelData) {
+    LevelData& live = Game()->currentLevelData;
+    if (Tasks()) Tasks()->HideClass("Things");
+    live.roundPacks.clear();
+    live = LevelData{};
+    live.levelStage = levelData.levelStage;
+    return live;
+}
+
+const GoodsObjectData* Mode_Base::PlateEntry(const std::string& kind) const {
+    const Shop_Ctrl* shop = Shop_Ctrl::instance;
+    REQUIRE_OR_RETURN(shop, nullptr);
+    if (const GoodsObjectData* entry = shop->plateGoodsDatas[kind]) return entry;
+    engine::Debug::LogWarning("{}: plate kind \"{}\" is not in the catalogue; its first entry stands in", type().name,
+                              kind);
+    return shop->plateGoodsDatas[0];
+}
 
 engine::Node* Mode_Base::CreatePlatform(engine::Node& plateObject, engine::Node& platfomObject, int Index, int count,
                                         int roundHp, PlateSate plateSate) {
@@ -194,7 +274,7 @@ engine::Node* Mode_Base::CreatePlatform(engine::Node& plateObject, engine::Node&
 
 engine::Node* Mode_Base::CreatPlate(engine::Node& plateObject, engine::Node* platform, int hp, PlateSate) {
     Public_Ctrl* tasks = Public_Ctrl::Instance;
-    if (!tasks) return nullptr;
+    REQUIRE_OR_RETURN(tasks, nullptr);
     engine::Node* object = tasks->Create("Things", std::to_string(plateObject.InstanceId()) + "plate", plateObject,
                                          platform, engine::Vector3(0, 0, 0), 0);
     object->SetRotation(plateObject.rotation());
@@ -223,7 +303,7 @@ engine::Node* Mode_Base::CreatPlate(engine::Node& plateObject, engine::Node* pla
 
 void Mode_Base::StartBreakWatcher() {
     Public_Ctrl* tasks = Public_Ctrl::Instance;
-    if (!tasks) return;
+    REQUIRE_OR_RETURN(tasks);
     tasks->KeepTrueDoing("", [this](bool) {
         Unit_Ctrl* fighter = Fighter();
         if (!roundLocks.empty() || (fighter && fighter->isAttacking)) return true;
@@ -264,7 +344,7 @@ float Mode_Base::GetHardLevel() const {
 void Mode_Base::MiddleRandomRoundData(float goodMinSzie, float goodMaxSzie, float perfectMinSzie,
                                       float perfectMaxSize) {
     GameManager* game = GameManager::instance;
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     std::vector<ProgressPack>& bands = game->progressGroup.progressPacks;
     bands.clear();
     engine::Random& random = Draws();
@@ -285,7 +365,7 @@ void Mode_Base::RandomRoundData(float goodInit, int goodCount, float goodMinSzie
                                 float goodEndDistance, float perfectInit, int perfectCount, float perfectMinSzie,
                                 float perfectMaxSize, float perfectEndDistance) {
     GameManager* game = GameManager::instance;
-    if (!game) return;
+    REQUIRE_OR_RETURN(game);
     std::vector<ProgressPack>& bands = game->progressGroup.progressPacks;
     bands.clear();
     engine::Random& random = Draws();

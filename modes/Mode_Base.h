@@ -16,6 +16,7 @@ class Node;
 }
 class GameManager;
 class Unit_Ctrl;
+struct GoodsObjectData;
 struct LevelData;
 struct RoundData;
 
@@ -43,6 +44,10 @@ public:
     static constexpr int kAnyRoundLevel = 2147483647;
     // Platforms stand this far apart along x, one per round.
     static constexpr float kPlatformSpacing = 5;
+    // A won level's fighter cheers this long after play stopped.
+    static constexpr float kWinAnimationDelay = 0.16f;
+    // A lost level offers its revive for this many seconds.
+    static constexpr float kReviveOffer = 10;
 
     // Phase of the power meter in radians.
     float forceTime = 0;
@@ -132,6 +137,24 @@ protected:
     static void GlideCameraToStand(float time, std::string_view stand);
 
     engine::Random& Draws();
+
+    // The live level emptied for `levelData`: what the last level left is hidden for reuse, the rounds are
+    // cleared and the level's stage is taken over. Needs the game manager.
+    LevelData& ClearLiveLevel(const LevelData& levelData);
+    // The catalogue's plates of kind `kind`, or its first plate entry (one log line) when it has no such kind;
+    // nullptr without the catalogue.
+    const GoodsObjectData* PlateEntry(const std::string& kind) const;
+    // Every swing of the fighter's strike sounds a random clip of the group "commonAttack", on a channel of its own
+    // locked for 0.1 s.
+    void BindSwingSound(Unit_Ctrl& fighter);
+
+    // The end of a level, in two parts. First play stops and the win particles are cleared: false without
+    // GameManager or a profile, and then the level pays nothing. Then the pay: `money` (at least `leastMoney`) and
+    // `diamonds` (at least 1) fly to their counters; a win shows the win particles and the fighter's cheer,
+    // moves the profile to the next level and banks as much experience as it pays money; the settlement follows
+    // once the coin, diamond and experience flights are over.
+    bool StopPlay();
+    void PayAndSettle(bool result, int money, int diamonds, int leastMoney);
 
 private:
     // Starts an unnamed condition task that waits while a round lock is held or the fighter is attacking, then

@@ -2,6 +2,7 @@
 #include "actors/Plate_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/render/Light.h"
@@ -32,6 +33,19 @@ const std::vector<ProgressPack> kAllGood = {{"good", 0, 1}};
 const std::vector<ProgressPack> kAllPerfect = {{"perfect", 0, 1}};
 
 int FigureId(const ChopGame& game) { return game.fixture.fighter->figure_An->GetInteger("id"); }
+
+// A scene without a piece it should have.
+
+TEST(ChopScenePieces, AMissingTouchControlIsNamedOnceHoweverOftenALevelStarts) {
+    ChopGame game;
+    game.fixture.game->touch_Ctrl = nullptr;
+    engine::Debug::Capture log;
+    game.fixture.game->StartGame();
+    game.fixture.mode->GameStart();
+    EXPECT_EQ(log.Count("`game && game->touch_Ctrl` is false", engine::Debug::Level::Error), 1)
+        << "the first level start names the missing touch control, later ones stay quiet";
+    EXPECT_EQ(game.fixture.game->gameState, GameState::Gaming) << "the rest of the level's start goes on";
+}
 
 // Starting a level.
 
