@@ -299,6 +299,16 @@ int PlayInWindow(PlayOptions options, const std::optional<InputRecording>& repla
 
 #endif
 
+// Without a window a person or the bot still gets a game: the headless autoplay. A replay is not a game to
+// stand in for: the autoplay would play on the player's own save instead of the recording's, so it stops here.
+int NoWindow(const PlayOptions& options, bool replaying) {
+    if (replaying) {
+        TellUser("play", "no display to show the replay on (set DISPLAY, or run it under xvfb-run)");
+        return 1;
+    }
+    return RunHeadlessInstead(options);
+}
+
 }  // namespace
 
 int RunPlay(const PlayOptions& requested) {
@@ -328,7 +338,7 @@ int RunPlay(const PlayOptions& requested) {
     }
 
     if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY") && !EnvSet("SDL_VIDEODRIVER")) {
-        return RunHeadlessInstead(requested);
+        return NoWindow(options, replay.has_value());
     }
 #ifdef BREAKSTACK_HAVE_SDL
     Localization_Ctrl::SetCommandLineLanguage(*language);
@@ -336,5 +346,5 @@ int RunPlay(const PlayOptions& requested) {
     Localization_Ctrl::SetCommandLineLanguage(LanguageType::Auto);
     if (result >= 0) return result;
 #endif
-    return RunHeadlessInstead(requested);
+    return NoWindow(options, replay.has_value());
 }

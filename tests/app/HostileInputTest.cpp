@@ -241,3 +241,13 @@ TEST_F(HostileInputTest, TheConsoleShowsInformationOnlyWhenAskedAndTheHeadlessNo
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "No display found: running the headless autoplay instead.");
 }
+
+// With no display a replay cannot be shown. It used to fall back to the headless autoplay, which then played
+// on the player's own save in place of the recording's.
+TEST_F(HostileInputTest, AReplayWithoutADisplaySaysSoAndLeavesThePlayersSaveAlone) {
+    const RunResult play = RunCapturing(DataDir() + " play --replay " + kRecording.string());
+    EXPECT_EQ(play.exitCode, 1);
+    EXPECT_TRUE(Has(play.err, "no display to show the replay on")) << play.err;
+    EXPECT_FALSE(Has(play.out, "headless autoplay")) << play.out;
+    EXPECT_FALSE(fs::exists(dir / "save.db"));
+}
