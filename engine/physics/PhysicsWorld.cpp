@@ -261,8 +261,9 @@ void PhysicsWorld::FixedStep() {
 }
 
 void PhysicsWorld::Gather() {
-    // States are filled where they lie: a state built aside and copied in stalls on every field.
-    bodyStates.clear();
+    // States are filled where they lie: a state built aside and copied in stalls on every field. The last
+    // step's states are reused, so every field that a step reads before it writes it is set here; the
+    // placement of a body is read only while it moves, and is read in when it starts to.
     bodyStates.resize(bodies.size());
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         RigidBody* body = bodies[i];
@@ -271,12 +272,14 @@ void PhysicsWorld::Gather() {
         state.body = body;
         state.velocity = body->linearVelocity;
         state.angularVelocity = body->turnVelocity;
+        state.displacement = Vector3(0);
         state.dynamic = !body->kinematic && !body->sleeping;
+        state.supported = false;
+        state.tilt = 0;
         // Only what moves in this step needs its placement; a sleeper reads its own if it wakes.
         if (state.dynamic) ReadPlacement(state);
         state.inverseMass = state.dynamic ? body->inverseMass() : 0;
     }
-    colliderStates.clear();
     colliderStates.resize(colliders.size());
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         Collider* collider = colliders[i];
@@ -285,7 +288,7 @@ void PhysicsWorld::Gather() {
         RigidBody* attached = collider->attachedRigidbody();
         state.body = attached && attached->physics == this ? attached->stepIndex : -1;
         state.volume = collider->Volume();
-        state.bounds = state.volume.AxisAligned();
+        state.bounds = collider->bounds();
     }
 }
 
@@ -630,10 +633,10 @@ void PhysicsWorld::Dispatch() {
                 Component* component = list[k].get();
                 if (!component->isActiveAndEnabled()) continue;
                 if (events[i].kind == EventKind::CollisionEnter) {
-                    if (auto* listener = dynamic_cast<CollisionListener*>(component)) listener->OnCollisionEnter(other);
+                    if (auto* listener = component->As<CollisionListener>()) listener->OnCollisionEnter(other);
                     continue;
                 }
-                auto* listener = dynamic_cast<TriggerListener*>(component);
+                auto* listener = component->As<TriggerListener>();
                 if (!listener) continue;
                 switch (events[i].kind) {
                     case EventKind::TriggerEnter: listener->OnTriggerEnter(other); break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/scene/TypeTests.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +30,11 @@ public:
     bool enabled() const { return enabledSelf; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const { return enableCalled; }
+    // The component as a T, or nullptr: a dynamic_cast whose answer is kept for the component's type.
+    template <class T>
+    T* As() {
+        return typeTests ? typeTests->Cast<T>(*this) : dynamic_cast<T*>(this);
+    }
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -51,8 +58,11 @@ private:
     // Where the world's update list keeps the component.
     enum class Listing : unsigned char { None, Listed, Joining };
 
+    void SetType(const ComponentType& type);
+
     Node* owner = nullptr;
     const ComponentType* componentType = nullptr;
+    const TypeTests* typeTests = nullptr;  // the type's
     bool enabledSelf = true;
     bool awoken = false;
     bool started = false;

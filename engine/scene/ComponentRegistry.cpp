@@ -60,6 +60,11 @@ bool ComponentType::ConvertArgument<bool>(std::string_view text) {
     return text == "true" || text == "1";
 }
 
+void Component::SetType(const ComponentType& type) {
+    componentType = &type;
+    typeTests = &type.typeTests;
+}
+
 ComponentRegistry& ComponentRegistry::Instance() {
     static ComponentRegistry registry;
     return registry;

@@ -19,6 +19,7 @@ struct ComponentType {
     std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
     void (*read)(Component&, JsonFieldReader&) = nullptr;
     void (*remap)(Component&, RefRemapper&) = nullptr;
+    TypeTests typeTests;
     std::unordered_map<std::string, std::function<void(Component&)>> methods;
     // Operations that take one argument, written as text in the assets and converted to the parameter's type.
     std::unordered_map<std::string, std::function<void(Component&, std::string_view)>> argumentMethods;
