@@ -326,10 +326,13 @@ void PhysicsWorld::FindPairs() {
     contacts.clear();
     currentTriggerPairs.clear();
     currentCollisionPairs.clear();
-    for (std::size_t i = 0; i < sweep.size(); ++i) {
-        const SweepEntry& first = sweep[i];
-        for (std::size_t j = i + 1; j < sweep.size(); ++j) {
-            const SweepEntry& second = sweep[j];
+    // The entries never move while pairs are added, which the compiler cannot tell by itself.
+    const SweepEntry* entries = sweep.data();
+    const std::size_t count = sweep.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const SweepEntry& first = entries[i];
+        for (std::size_t j = i + 1; j < count; ++j) {
+            const SweepEntry& second = entries[j];
             if (second.lowX > first.highX) break;
             if (first.fixed && second.fixed) continue;
             if (!ReachesOverlap(first, second)) continue;
@@ -357,9 +360,11 @@ void PhysicsWorld::FindPairs() {
 void PhysicsWorld::SortSweep() {
     // Sweep along x; ties keep the enabling order. Colliders seldom pass one another between steps, so the
     // last step's order, sorted by insertion, costs one pass; the order is total, so any sort gives the same.
-    auto before = [this](int left, int right) {
-        const float l = colliderStates[left].reach.min().x;
-        const float r = colliderStates[right].reach.min().x;
+    sweepLows.resize(colliderStates.size());
+    for (std::size_t i = 0; i < colliderStates.size(); ++i) sweepLows[i] = colliderStates[i].reach.min().x;
+    auto before = [lows = sweepLows.data()](int left, int right) {
+        const float l = lows[left];
+        const float r = lows[right];
         return l < r || (l == r && left < right);
     };
     if (sweepOrder.size() != colliderStates.size() || sweepMembership != membershipChanges) {

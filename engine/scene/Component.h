@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace engine {
 
@@ -72,5 +73,18 @@ private:
     std::size_t listSlot = 0;
     std::uint64_t wakeOrder = 0;
 };
+
+// Whether T has a Start, Update or LateUpdate of its own (or one this cannot see, which counts as having one).
+// The frame loop walks only components whose type has one: most components (renderers, colliders, interface
+// elements) have nothing to do in a phase.
+template <class T>
+constexpr bool HasFrameHooks() {
+    constexpr bool inheritsAll = requires {
+        requires std::is_same_v<decltype(&T::Start), void (Component::*)()>;
+        requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    };
+    return !inheritsAll;
+}
 
 }  // namespace engine

@@ -167,7 +167,8 @@ private:
     std::uint64_t placementChanges = 1;
 };
 
-const ComponentType& RegisterLazily(const std::type_info& info, std::unique_ptr<Component> (*clone)(const Component&));
+const ComponentType& RegisterLazily(const std::type_info& info, std::unique_ptr<Component> (*clone)(const Component&),
+                                    bool frameHooks);
 
 template <class T>
 std::unique_ptr<Component> CloneAs(const Component& source) {
@@ -183,7 +184,7 @@ T* Node::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
-    raw->SetType(RegisterLazily(typeid(T), &CloneAs<T>));
+    raw->SetType(RegisterLazily(typeid(T), &CloneAs<T>, HasFrameHooks<T>()));
     AddComponent(std::move(component));
     return raw;
 }
