@@ -31,20 +31,18 @@ void Animator::SetController(AnimatorControllerRef value) {
 
 // Parameters.
 
-bool Animator::PrepareParameters() {
-    if (playing != controllerAsset || restartPending) {
-        if (playing != controllerAsset) bindingsStale = true;
-        playing = controllerAsset;
-        restartPending = false;
-        values.clear();
-        if (playing) {
-            values.reserve(playing->parameters.size());
-            for (const AnimatorParameter& parameter : playing->parameters)
-                values.push_back({parameter.intValue, parameter.floatValue, parameter.boolValue});
-        }
-        fading = false;
-        EnterState(playing ? playing->defaultState : -1);
+bool Animator::RestartParameters() {
+    if (playing != controllerAsset) bindingsStale = true;
+    playing = controllerAsset;
+    restartPending = false;
+    values.clear();
+    if (playing) {
+        values.reserve(playing->parameters.size());
+        for (const AnimatorParameter& parameter : playing->parameters)
+            values.push_back({parameter.intValue, parameter.floatValue, parameter.boolValue});
     }
+    fading = false;
+    EnterState(playing ? playing->defaultState : -1);
     return playing != nullptr;
 }
 
@@ -54,13 +52,20 @@ const AnimatorController* Animator::PreparedController() const {
 
 int Animator::ParameterIndex(std::string_view parameterName, AnimatorParameterType type, bool orTrigger) const {
     if (!controllerAsset) return -1;
-    const int index = controllerAsset->FindParameter(parameterName);
-    if (index < 0) {
-        ReportOnce(parameterName, fmt::format("Animator on \"{}\": the controller \"{}\" has no parameter \"{}\"",
-                                              node() ? node()->name() : std::string(), controllerAsset->name,
-                                              parameterName));
-        return -1;
+    if (lastFound.controller != controllerAsset || lastFound.name != parameterName) {
+        const int found = controllerAsset->FindParameter(parameterName);
+        if (found < 0) {
+            ReportOnce(parameterName, fmt::format("Animator on \"{}\": the controller \"{}\" has no parameter \"{}\"",
+                                                  node() ? node()->name() : std::string(), controllerAsset->name,
+                                                  parameterName));
+            return -1;
+        }
+        // Assigned in place, so that names taking turns reuse the storage.
+        lastFound.controller = controllerAsset;
+        lastFound.name.assign(parameterName);
+        lastFound.index = found;
     }
+    const int index = lastFound.index;
     const AnimatorParameterType actual = controllerAsset->parameters[static_cast<std::size_t>(index)].type;
     if (actual != type && !(orTrigger && actual == AnimatorParameterType::Trigger)) {
         ReportOnce(parameterName, fmt::format("Animator on \"{}\": \"{}\" is {} parameter, not {}",

@@ -125,8 +125,13 @@ private:
         float scaleWeight = 0;
     };
 
-    // Brings the parameter values and the state in line with the controller; false without one.
-    bool PrepareParameters();
+    // Brings the parameter values and the state in line with the controller; false without one. Inline, since
+    // every parameter setter asks and the answer seldom changes.
+    bool PrepareParameters() {
+        if (playing == controllerAsset && !restartPending) return playing != nullptr;
+        return RestartParameters();
+    }
+    bool RestartParameters();
     const AnimatorController* PreparedController() const;
     void Bind();
     void Advance(float deltaTime);
@@ -146,6 +151,15 @@ private:
     void ReportOnce(std::string_view key, const std::string& message) const;
 
     AnimatorControllerRef controllerAsset;
+
+    // The parameter last found by name, with the controller it was found in: a caller that sets the same
+    // parameter every frame (the charge pose's blend) finds it without a search.
+    struct FoundParameter {
+        AnimatorControllerRef controller;
+        std::string name;
+        int index = -1;
+    };
+    mutable FoundParameter lastFound;
 
     // Runtime state, never copied.
     AnimatorControllerRef playing;  // the controller the values and the state below belong to

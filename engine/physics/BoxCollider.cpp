@@ -2,6 +2,6 @@
 
 namespace engine {
 
-ColliderVolume BoxCollider::Volume() const { return BoxVolume(boxSize); }
+ColliderVolume BoxCollider::MeasureVolume() const { return BoxVolume(boxSize); }
 
 }  // namespace engine

@@ -11,9 +11,10 @@ public:
     BoxCollider(const BoxCollider& other) = default;
 
     const Vector3& size() const { return boxSize; }
-    void SetSize(const Vector3& value) { boxSize = value; }
-
-    ColliderVolume Volume() const override;
+    void SetSize(const Vector3& value) {
+        boxSize = value;
+        ShapeChanged();
+    }
 
     template <class V>
     void Fields(V& v) {
@@ -22,6 +23,8 @@ public:
     }
 
 private:
+    ColliderVolume MeasureVolume() const override;
+
     Vector3 boxSize{1, 1, 1};
 };
 

@@ -52,6 +52,21 @@ void Collider::OnDisable() {
     service->WakeBodiesTouching(bounds());
 }
 
+const ColliderVolume& Collider::Volume() const {
+    const std::uint64_t placement = node()->placementCount();
+    if (measuredAt != placement) {
+        measuredVolume = MeasureVolume();
+        measuredBounds = measuredVolume.AxisAligned();
+        measuredAt = placement;
+    }
+    return measuredVolume;
+}
+
+const Bounds& Collider::bounds() const {
+    Volume();
+    return measuredBounds;
+}
+
 ColliderVolume Collider::BoxVolume(const Vector3& size) const {
     const Matrix4 toWorld = node()->localToWorldMatrix();
     ColliderVolume volume;

@@ -11,7 +11,6 @@ namespace engine {
 class PhysicsWorld;
 class RigidBody;
 
-// An axis-aligned box in world space.
 // What a collider occupies in world space: a box given by its centre and three half-axes, or a sphere.
 struct ColliderVolume {
     bool sphere = false;
@@ -35,11 +34,16 @@ public:
     void SetTrigger(bool value) { trigger = value; }
     // Centre of the volume in the node's local space.
     const Vector3& center() const { return localCenter; }
-    void SetCenter(const Vector3& value) { localCenter = value; }
+    void SetCenter(const Vector3& value) {
+        localCenter = value;
+        ShapeChanged();
+    }
 
-    // The volume under the node's current world transform (scale included).
-    virtual ColliderVolume Volume() const = 0;
-    Bounds bounds() const { return Volume().AxisAligned(); }
+    // The volume under the node's current world transform (scale included), and its bounds. Both are kept
+    // until the node or a node above it moves or the shape changes: most colliders lie still, while the
+    // physics asks for every volume at every step.
+    const ColliderVolume& Volume() const;
+    const Bounds& bounds() const;
     // The body that moves this collider (the nearest on its node or above it); nullptr when it is static. Kept
     // until a body is made, enabled, disabled or destroyed anywhere, or a node takes a new parent.
     RigidBody* attachedRigidbody() const;
@@ -49,10 +53,12 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // A visitor may write the fields, so the kept volume goes.
     template <class V>
     void Fields(V& v) {
         v("isTrigger", trigger);
         v("center", localCenter);
+        ShapeChanged();
     }
 
 protected:
@@ -60,8 +66,12 @@ protected:
     // A copy keeps the authored shape and starts outside any physics world.
     Collider(const Collider& other) : Component(other), trigger(other.trigger), localCenter(other.localCenter) {}
 
+    // Works the volume out from the node's world matrix.
+    virtual ColliderVolume MeasureVolume() const = 0;
     // A box of `size` (local units) around the local centre.
     ColliderVolume BoxVolume(const Vector3& size) const;
+    // The kept volume no longer fits the shape.
+    void ShapeChanged() { measuredAt = 0; }
 
 private:
     friend class PhysicsWorld;
@@ -74,6 +84,10 @@ private:
     // The body count and reparent count the cached body was looked up at; a zero body count: never.
     mutable std::uint64_t cachedBodyChanges = 0;
     mutable std::uint64_t cachedReparents = 0;
+    mutable ColliderVolume measuredVolume;
+    mutable Bounds measuredBounds;
+    // The node's placement count the volume was measured at; 0: not measured for the current shape.
+    mutable std::uint64_t measuredAt = 0;
 };
 
 }  // namespace engine

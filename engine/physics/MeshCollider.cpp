@@ -2,6 +2,6 @@
 
 namespace engine {
 
-ColliderVolume MeshCollider::Volume() const { return BoxVolume(boxSize); }
+ColliderVolume MeshCollider::MeasureVolume() const { return BoxVolume(boxSize); }
 
 }  // namespace engine

@@ -15,9 +15,10 @@ public:
     bool convex() const { return isConvex; }
     void SetConvex(bool value) { isConvex = value; }
     const Vector3& size() const { return boxSize; }
-    void SetSize(const Vector3& value) { boxSize = value; }
-
-    ColliderVolume Volume() const override;
+    void SetSize(const Vector3& value) {
+        boxSize = value;
+        ShapeChanged();
+    }
 
     template <class V>
     void Fields(V& v) {
@@ -27,6 +28,8 @@ public:
     }
 
 private:
+    ColliderVolume MeasureVolume() const override;
+
     bool isConvex = false;
     Vector3 boxSize{1, 1, 1};
 };

@@ -84,6 +84,7 @@ struct PhysicsWorld::BodyState {
     Quaternion startRotation{1, 0, 0, 0};
     Vector3 displacement{0};  // how far the body moved in this step
     float inverseMass = 0;    // 0 while the body cannot be pushed
+    bool movable = false;     // not kinematic: contacts may push it
     bool dynamic = false;     // simulated in this step: neither kinematic nor asleep
     bool supported = false;   // lying on the ground or on another collider
     float tilt = 0;           // 1 − cos of the angle to the nearest flat pose, while supported
@@ -91,6 +92,10 @@ struct PhysicsWorld::BodyState {
 
 struct PhysicsWorld::ColliderState {
     Collider* collider = nullptr;
+    // The collider's node, serial and trigger flag, kept beside the volume for the pair search.
+    Node* node = nullptr;
+    std::uint32_t serial = 0;
+    bool trigger = false;
     int body = -1;  // slot in bodyStates; -1: static
     ColliderVolume volume;
     Bounds bounds;
@@ -261,8 +266,9 @@ void PhysicsWorld::FixedStep() {
 }
 
 void PhysicsWorld::Gather() {
-    // States are filled where they lie: a state built aside and copied in stalls on every field.
-    bodyStates.clear();
+    // States are filled where they lie: a state built aside and copied in stalls on every field. The last
+    // step's states are reused, so every field that a step reads before it writes it is set here; the
+    // placement of a body is read only while it moves, and is read in when it starts to.
     bodyStates.resize(bodies.size());
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         RigidBody* body = bodies[i];
@@ -271,21 +277,27 @@ void PhysicsWorld::Gather() {
         state.body = body;
         state.velocity = body->linearVelocity;
         state.angularVelocity = body->turnVelocity;
-        state.dynamic = !body->kinematic && !body->sleeping;
+        state.displacement = Vector3(0);
+        state.movable = !body->kinematic;
+        state.dynamic = state.movable && !body->sleeping;
+        state.supported = false;
+        state.tilt = 0;
         // Only what moves in this step needs its placement; a sleeper reads its own if it wakes.
         if (state.dynamic) ReadPlacement(state);
         state.inverseMass = state.dynamic ? body->inverseMass() : 0;
     }
-    colliderStates.clear();
     colliderStates.resize(colliders.size());
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         Collider* collider = colliders[i];
         ColliderState& state = colliderStates[i];
         state.collider = collider;
+        state.node = collider->node();
+        state.serial = collider->serial;
+        state.trigger = collider->trigger;
         RigidBody* attached = collider->attachedRigidbody();
         state.body = attached && attached->physics == this ? attached->stepIndex : -1;
         state.volume = collider->Volume();
-        state.bounds = state.volume.AxisAligned();
+        state.bounds = collider->bounds();
     }
 }
 
@@ -323,21 +335,24 @@ void PhysicsWorld::FindPairs() {
     contacts.clear();
     currentTriggerPairs.clear();
     currentCollisionPairs.clear();
-    for (std::size_t i = 0; i < sweep.size(); ++i) {
-        const SweepEntry& first = sweep[i];
-        for (std::size_t j = i + 1; j < sweep.size(); ++j) {
-            const SweepEntry& second = sweep[j];
+    // The entries never move while pairs are added, which the compiler cannot tell by itself.
+    const SweepEntry* entries = sweep.data();
+    const std::size_t count = sweep.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const SweepEntry& first = entries[i];
+        for (std::size_t j = i + 1; j < count; ++j) {
+            const SweepEntry& second = entries[j];
             if (second.lowX > first.highX) break;
             if (first.fixed && second.fixed) continue;
             if (!ReachesOverlap(first, second)) continue;
             const ColliderState& one = colliderStates[sweepOrder[i]];
             const ColliderState& two = colliderStates[sweepOrder[j]];
-            const bool oneFirst = one.collider->serial < two.collider->serial;
+            const bool oneFirst = one.serial < two.serial;
             const ColliderState& a = oneFirst ? one : two;
             const ColliderState& b = oneFirst ? two : one;
-            if (a.collider->node() == b.collider->node() || (a.body >= 0 && a.body == b.body)) continue;
-            const Pair pair{PairKey(a.collider->serial, b.collider->serial), a.collider, b.collider};
-            if (a.collider->trigger || b.collider->trigger) {
+            if (a.node == b.node || (a.body >= 0 && a.body == b.body)) continue;
+            const Pair pair{PairKey(a.serial, b.serial), a.collider, b.collider};
+            if (a.trigger || b.trigger) {
                 if (a.bounds.Overlaps(b.bounds)) currentTriggerPairs.push_back(pair);
                 continue;
             }
@@ -354,9 +369,11 @@ void PhysicsWorld::FindPairs() {
 void PhysicsWorld::SortSweep() {
     // Sweep along x; ties keep the enabling order. Colliders seldom pass one another between steps, so the
     // last step's order, sorted by insertion, costs one pass; the order is total, so any sort gives the same.
-    auto before = [this](int left, int right) {
-        const float l = colliderStates[left].reach.min().x;
-        const float r = colliderStates[right].reach.min().x;
+    sweepLows.resize(colliderStates.size());
+    for (std::size_t i = 0; i < colliderStates.size(); ++i) sweepLows[i] = colliderStates[i].reach.min().x;
+    auto before = [lows = sweepLows.data()](int left, int right) {
+        const float l = lows[left];
+        const float r = lows[right];
         return l < r || (l == r && left < right);
     };
     if (sweepOrder.size() != colliderStates.size() || sweepMembership != membershipChanges) {
@@ -374,20 +391,25 @@ void PhysicsWorld::SortSweep() {
     }
 
     // The reaches in sweep order, packed, so that the search for overlaps reads memory in one run.
+    // Filled field by field, where the entry lies.
     sweep.resize(sweepOrder.size());
     for (std::size_t i = 0; i < sweepOrder.size(); ++i) {
         const ColliderState& state = colliderStates[sweepOrder[i]];
-        const bool movable = state.body >= 0 && !bodyStates[state.body].body->kinematic;
-        sweep[i] = {state.reach.center, state.reach.extents, state.reach.min().x, state.reach.max().x,
-                    !movable && !state.collider->trigger};
+        const bool movable = state.body >= 0 && bodyStates[state.body].movable;
+        SweepEntry& entry = sweep[i];
+        entry.center = state.reach.center;
+        entry.extents = state.reach.extents;
+        entry.lowX = state.reach.min().x;
+        entry.highX = state.reach.max().x;
+        entry.fixed = !movable && !state.trigger;
     }
 }
 
 void PhysicsWorld::AddPairContact(const ColliderState& a, const ColliderState& b, bool& touching) {
     BodyState* bodyA = a.body >= 0 ? &bodyStates[a.body] : nullptr;
     BodyState* bodyB = b.body >= 0 ? &bodyStates[b.body] : nullptr;
-    const bool movableA = bodyA && !bodyA->body->kinematic;
-    const bool movableB = bodyB && !bodyB->body->kinematic;
+    const bool movableA = bodyA && bodyA->movable;
+    const bool movableB = bodyB && bodyB->movable;
     if (!movableA && !movableB) return;
 
     // Normal and separation: spheres by their centres, anything else by the axis of the largest gap.
@@ -417,7 +439,7 @@ void PhysicsWorld::AddPairContact(const ColliderState& a, const ColliderState& b
     // A sleeper wakes when something pushes into it; otherwise it holds still like scenery. The other body's
     // speed is the one it ended the last step with: this step's gravity alone must not wake neighbours.
     auto wakeIfPushed = [this, separation](BodyState* sleeper, const BodyState* other) {
-        if (!sleeper || sleeper->dynamic || sleeper->body->kinematic) return;
+        if (!sleeper || sleeper->dynamic || !sleeper->movable) return;
         const bool pushed = separation < -kWakeDepth ||
                             (other && other->dynamic && glm::length(other->body->linearVelocity) > kSleepSpeed);
         if (!pushed) return;
@@ -444,7 +466,7 @@ void PhysicsWorld::AddPairContact(const ColliderState& a, const ColliderState& b
 
 void PhysicsWorld::AddGroundContacts() {
     for (const ColliderState& state : colliderStates) {
-        if (state.body < 0 || state.collider->trigger) continue;
+        if (state.body < 0 || state.trigger) continue;
         BodyState& body = bodyStates[state.body];
         if (!body.dynamic) continue;
         const float separation = state.bounds.min().y - ground;
@@ -553,7 +575,7 @@ void PhysicsWorld::CorrectPositions() {
 void PhysicsWorld::KeepAboveGround() {
     // The contacts saw the bodies before they turned; a turned corner must not end the step in the ground.
     for (const ColliderState& state : colliderStates) {
-        if (state.body < 0 || state.collider->trigger) continue;
+        if (state.body < 0 || state.trigger) continue;
         BodyState& body = bodyStates[state.body];
         if (!body.dynamic) continue;
         const Quaternion turn = body.rotation * glm::inverse(body.startRotation);
@@ -630,10 +652,10 @@ void PhysicsWorld::Dispatch() {
                 Component* component = list[k].get();
                 if (!component->isActiveAndEnabled()) continue;
                 if (events[i].kind == EventKind::CollisionEnter) {
-                    if (auto* listener = dynamic_cast<CollisionListener*>(component)) listener->OnCollisionEnter(other);
+                    if (auto* listener = component->As<CollisionListener>()) listener->OnCollisionEnter(other);
                     continue;
                 }
-                auto* listener = dynamic_cast<TriggerListener*>(component);
+                auto* listener = component->As<TriggerListener>();
                 if (!listener) continue;
                 switch (events[i].kind) {
                     case EventKind::TriggerEnter: listener->OnTriggerEnter(other); break;

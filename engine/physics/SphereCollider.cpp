@@ -7,7 +7,7 @@
 
 namespace engine {
 
-ColliderVolume SphereCollider::Volume() const {
+ColliderVolume SphereCollider::MeasureVolume() const {
     const Matrix4 toWorld = node()->localToWorldMatrix();
     const float scale = std::max({glm::length(Vector3(toWorld[0])), glm::length(Vector3(toWorld[1])),
                                   glm::length(Vector3(toWorld[2]))});

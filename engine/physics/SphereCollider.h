@@ -11,9 +11,10 @@ public:
     SphereCollider(const SphereCollider& other) = default;
 
     float radius() const { return sphereRadius; }
-    void SetRadius(float value) { sphereRadius = value < 0 ? 0 : value; }
-
-    ColliderVolume Volume() const override;
+    void SetRadius(float value) {
+        sphereRadius = value < 0 ? 0 : value;
+        ShapeChanged();
+    }
 
     template <class V>
     void Fields(V& v) {
@@ -22,6 +23,8 @@ public:
     }
 
 private:
+    ColliderVolume MeasureVolume() const override;
+
     float sphereRadius = 0.5f;
 };
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/scene/TypeTests.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace engine {
 
@@ -28,6 +31,11 @@ public:
     bool enabled() const { return enabledSelf; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const { return enableCalled; }
+    // The component as a T, or nullptr: a dynamic_cast whose answer is kept for the component's type.
+    template <class T>
+    T* As() {
+        return typeTests ? typeTests->Cast<T>(*this) : dynamic_cast<T*>(this);
+    }
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -51,8 +59,11 @@ private:
     // Where the world's update list keeps the component.
     enum class Listing : unsigned char { None, Listed, Joining };
 
+    void SetType(const ComponentType& type);
+
     Node* owner = nullptr;
     const ComponentType* componentType = nullptr;
+    const TypeTests* typeTests = nullptr;  // the type's
     bool enabledSelf = true;
     bool awoken = false;
     bool started = false;
@@ -62,5 +73,18 @@ private:
     std::size_t listSlot = 0;
     std::uint64_t wakeOrder = 0;
 };
+
+// Whether T has a Start, Update or LateUpdate of its own (or one this cannot see, which counts as having one).
+// The frame loop walks only components whose type has one: most components (renderers, colliders, interface
+// elements) have nothing to do in a phase.
+template <class T>
+constexpr bool HasFrameHooks() {
+    constexpr bool inheritsAll = requires {
+        requires std::is_same_v<decltype(&T::Start), void (Component::*)()>;
+        requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    };
+    return !inheritsAll;
+}
 
 }  // namespace engine

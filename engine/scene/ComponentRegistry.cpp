@@ -60,6 +60,11 @@ bool ComponentType::ConvertArgument<bool>(std::string_view text) {
     return text == "true" || text == "1";
 }
 
+void Component::SetType(const ComponentType& type) {
+    componentType = &type;
+    typeTests = &type.typeTests;
+}
+
 ComponentRegistry& ComponentRegistry::Instance() {
     static ComponentRegistry registry;
     return registry;
@@ -77,15 +82,20 @@ ComponentType& ComponentRegistry::Entry(const std::type_info& info) {
 }
 
 const ComponentType& ComponentRegistry::ForType(const std::type_info& info,
-                                                std::unique_ptr<Component> (*clone)(const Component&)) {
+                                                std::unique_ptr<Component> (*clone)(const Component&),
+                                                bool frameHooks) {
     ComponentType& type = Entry(info);
-    if (type.name.empty()) type.name = info.name();
+    if (type.name.empty()) {
+        type.name = info.name();
+        type.frameHooks = frameHooks;
+    }
     if (!type.clone) type.clone = clone;
     return type;
 }
 
-const ComponentType& RegisterLazily(const std::type_info& info, std::unique_ptr<Component> (*clone)(const Component&)) {
-    return ComponentRegistry::Instance().ForType(info, clone);
+const ComponentType& RegisterLazily(const std::type_info& info, std::unique_ptr<Component> (*clone)(const Component&),
+                                    bool frameHooks) {
+    return ComponentRegistry::Instance().ForType(info, clone, frameHooks);
 }
 
 }  // namespace engine

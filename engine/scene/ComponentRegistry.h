@@ -19,6 +19,10 @@ struct ComponentType {
     std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
     void (*read)(Component&, JsonFieldReader&) = nullptr;
     void (*remap)(Component&, RefRemapper&) = nullptr;
+    TypeTests typeTests;
+    // Whether the type has a Start, Update or LateUpdate of its own; a type met only as an object counts as
+    // having one.
+    bool frameHooks = true;
     std::unordered_map<std::string, std::function<void(Component&)>> methods;
     // Operations that take one argument, written as text in the assets and converted to the parameter's type.
     std::unordered_map<std::string, std::function<void(Component&, std::string_view)>> argumentMethods;
@@ -76,7 +80,9 @@ public:
     ComponentType& Register(const std::string& name);
 
     const ComponentType* Find(std::string_view name) const;
-    const ComponentType& ForType(const std::type_info& info, std::unique_ptr<Component> (*clone)(const Component&));
+    // The entry of a type that may not be registered; `frameHooks` is taken for a new entry.
+    const ComponentType& ForType(const std::type_info& info, std::unique_ptr<Component> (*clone)(const Component&),
+                                 bool frameHooks);
 
 private:
     ComponentType& Entry(const std::type_info& info);
@@ -95,6 +101,7 @@ ComponentType& ComponentRegistry::Register(const std::string& name) {
         type.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     }
     type.clone = &CloneAs<T>;
+    type.frameHooks = HasFrameHooks<T>();
     if constexpr (HasFields<T, JsonFieldReader>) {
         type.read = [](Component& c, JsonFieldReader& reader) { static_cast<T&>(c).Fields(reader); };
     }

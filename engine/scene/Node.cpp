@@ -190,6 +190,7 @@ void Node::TransformChanged() {
     if (!worldMatrixValid) return;
     worldMatrixValid = false;
     inverseWorldMatrixValid = false;
+    ++placementChanges;
     for (const auto& child : childNodes) child->TransformChanged();
 }
 
@@ -268,7 +269,7 @@ void Node::LookAt(const Vector3& target, const Vector3& worldUp) {
 
 Component* Node::AddComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
-    if (!raw->componentType) raw->componentType = &RegisterLazily(typeid(*raw), nullptr);
+    if (!raw->componentType) raw->SetType(RegisterLazily(typeid(*raw), nullptr, true));
     raw->owner = this;
     componentList.push_back(std::move(component));
     if (activeInTree && !destroyPending) owningWorld->Activate(*raw);

@@ -84,6 +84,10 @@ public:
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
 
+    // Counts the changes of the node's world placement (its own transform, its parent or a node above it), so
+    // that what is worked out from the placement can be kept while the count stays. Never 0.
+    std::uint64_t placementCount() const { return placementChanges; }
+
     Vector3 position() const;
     void SetPosition(const Vector3& worldPosition);
     Quaternion rotation() const;
@@ -158,9 +162,13 @@ private:
     mutable Quaternion placedRotation{1, 0, 0, 0};
     mutable bool worldMatrixValid = false;
     mutable bool inverseWorldMatrixValid = false;
+    // Counted when the matrix goes stale: a change while it is stale needs no count, since whatever was worked
+    // out from the placement was worked out while the matrix was valid.
+    std::uint64_t placementChanges = 1;
 };
 
-const ComponentType& RegisterLazily(const std::type_info& info, std::unique_ptr<Component> (*clone)(const Component&));
+const ComponentType& RegisterLazily(const std::type_info& info, std::unique_ptr<Component> (*clone)(const Component&),
+                                    bool frameHooks);
 
 template <class T>
 std::unique_ptr<Component> CloneAs(const Component& source) {
@@ -176,7 +184,7 @@ T* Node::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
-    raw->componentType = &RegisterLazily(typeid(T), &CloneAs<T>);
+    raw->SetType(RegisterLazily(typeid(T), &CloneAs<T>, HasFrameHooks<T>()));
     AddComponent(std::move(component));
     return raw;
 }
@@ -185,7 +193,7 @@ template <class T>
 T* Node::GetComponent() const {
     for (const auto& component : componentList) {
         if (component->destroyed) continue;
-        if (auto* found = dynamic_cast<T*>(component.get())) return found;
+        if (auto* found = component->As<T>()) return found;
     }
     return nullptr;
 }
@@ -205,7 +213,7 @@ void Node::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) c
     if (!includeInactive && !activeInTree) return;
     for (const auto& component : componentList) {
         if (component->destroyed) continue;
-        if (auto* found = dynamic_cast<T*>(component.get())) out.push_back(found);
+        if (auto* found = component->As<T>()) out.push_back(found);
     }
     for (const auto& child : childNodes) child->GetComponentsInChildren<T>(out, includeInactive);
 }

@@ -1,5 +1,7 @@
 #include "engine/scene/UpdateList.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <algorithm>
 #include <cassert>
 #include <iterator>
@@ -7,6 +9,8 @@
 namespace engine {
 
 void UpdateList::Joined(Component& component) {
+    // A component whose type has no frame hook of its own would be visited for nothing.
+    if (component.componentType && !component.componentType->frameHooks) return;
     // Still listed: it left and came back before the next Refresh, and keeps its place.
     if (component.listing != Component::Listing::None) return;
     component.listing = Component::Listing::Joining;

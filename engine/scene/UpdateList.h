@@ -9,7 +9,8 @@
 namespace engine {
 
 // The components the frame loop visits in its Update and LateUpdate phases: those that are active and
-// enabled, in the order they woke. Pooled and switched-off objects cost the loop nothing.
+// enabled and whose type has a Start, Update or LateUpdate of its own, in the order they woke. Pooled and
+// switched-off objects, and components with nothing to do in a phase, cost the loop nothing.
 //
 // A walk never changes the list. A phase begins with Refresh(), after which the list holds exactly the
 // components that are active and enabled at that moment; the walk then visits each of them that still is

@@ -89,7 +89,7 @@ Node* World::CopyTree(const Node& source, Node& parent, std::unordered_map<const
             continue;
         }
         std::unique_ptr<Component> clone = type.clone(*component);
-        clone->componentType = &type;
+        clone->SetType(type);
         clone->owner = copy;
         copies[component.get()] = clone.get();
         copiedComponents.push_back(clone.get());

@@ -21,7 +21,7 @@ EventSystem::Held<T> FindHandler(const Node* from) {
     for (const Node* n = from; n; n = n->parent()) {
         for (const auto& component : n->components()) {
             if (!component->isActiveAndEnabled()) continue;
-            auto* handler = dynamic_cast<T*>(component.get());
+            auto* handler = component->As<T>();
             if (handler) return {handler, component.get(), handler->lifetime()};
         }
     }
@@ -58,7 +58,7 @@ bool DrawsOver(const Canvas& a, const Canvas& b) {
 
 bool FiltersLetThrough(const Node& node, Vector2 screenPoint) {
     for (const auto& component : node.components()) {
-        const auto* filter = dynamic_cast<const RaycastFilter*>(component.get());
+        const auto* filter = component->As<const RaycastFilter>();
         if (filter && component->isActiveAndEnabled() && !filter->IsRaycastLocationValid(screenPoint)) return false;
     }
     return true;
@@ -73,7 +73,7 @@ Graphic* TopmostIn(const Node& node, Vector2 screenPoint) {
     }
     const auto& components = node.components();
     for (auto it = components.rbegin(); it != components.rend(); ++it) {
-        auto* graphic = dynamic_cast<Graphic*>(it->get());
+        auto* graphic = (*it)->As<Graphic>();
         if (graphic && graphic->isActiveAndEnabled() && graphic->raycastTarget && graphic->Raycast(screenPoint))
             return graphic;
     }

@@ -20,7 +20,7 @@ int Mask::StencilDepth(const Node& node) {
     int depth = 0;
     for (const Node* n = &node; n; n = n->parent()) {
         for (const auto& component : n->components()) {
-            const auto* mask = dynamic_cast<const Mask*>(component.get());
+            const auto* mask = component->As<const Mask>();
             if (mask && mask->isActiveAndEnabled()) ++depth;
         }
         const Canvas* canvas = n->GetComponent<Canvas>();

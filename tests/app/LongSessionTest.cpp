@@ -3,6 +3,7 @@
 // again adds no node and no component, and the frame loop walks only the components that are switched on.
 #include "app/GameHost.h"
 #include "devtools/AutoplayBot.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
 #include "platform/headless/HeadlessAudio.h"
@@ -29,13 +30,16 @@ struct Census {
     int nodes = 0;
     int components = 0;
     int switchedOn = 0;
+    int walked = 0;  // switched on, with a frame hook of their own
 };
 
 void Count(const engine::Node& node, Census& census) {
     ++census.nodes;
     for (const auto& component : node.components()) {
         ++census.components;
-        if (component->isActiveAndEnabled()) ++census.switchedOn;
+        if (!component->isActiveAndEnabled()) continue;
+        ++census.switchedOn;
+        if (component->type().frameHooks) ++census.walked;
     }
     for (int i = 0; i < node.childCount(); ++i) Count(*node.GetChild(i), census);
 }
@@ -142,7 +146,7 @@ TEST(LongSession, PlayingALevelAgainAddsNothingAndTheLoopWalksOnlyWhatIsSwitched
             afterPlay.push_back(Count(session.world()));
             const Census& now = afterPlay.back();
             // The list is the one of the frame's last phase; a few components may have switched since.
-            EXPECT_NEAR(static_cast<double>(session.world().updateListSize()), now.switchedOn, 16) << "play " << play;
+            EXPECT_NEAR(static_cast<double>(session.world().updateListSize()), now.walked, 16) << "play " << play;
             EXPECT_LT(now.switchedOn, now.components) << "pooled objects wait switched off";
         }
         EXPECT_EQ(session.player().tally().won, 0) << "every play was lost, so the same row was built each time";

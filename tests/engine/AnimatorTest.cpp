@@ -178,6 +178,31 @@ TEST_F(AnimatorTest, UnknownNamesAndWrongTypesAreIgnoredWithOneLineEach) {
     EXPECT_TRUE(animator->HasParameter("go"));
 }
 
+// A parameter found by name is kept with its place, for the next call with the same name; names taking turns, and
+// a new controller whose parameters lie in another order, each reach their own.
+TEST_F(AnimatorTest, ParametersSetByNameReachTheirOwnAcrossNamesAndControllers) {
+    animator->SetFloat("Blend", 0.75f);
+    animator->SetInteger("id", 3);
+    animator->SetFloat("Blend", 0.5f);
+    EXPECT_EQ(animator->GetInteger("id"), 3);
+    EXPECT_EQ(animator->GetFloat("Blend"), 0.5f);
+
+    const auto reordered = AnimatorController::FromText(R"({
+      "parameters": [{"name": "other", "type": "float", "default": 0}, {"name": "id", "type": "float", "default": 9},
+                     {"name": "Blend", "type": "int", "default": 0}],
+      "states": [{"name": "Idle", "clip": "Still"}],
+      "clips": {"Still": {"length": 1, "tracks": []}}
+    })", "test/Reordered");
+    animator->SetController(reordered);
+    engine::Debug::Capture capture;
+    animator->SetInteger("Blend", 2);
+    animator->SetFloat("id", 0.25f);
+    EXPECT_EQ(animator->GetFloat("id"), 0.25f);
+    EXPECT_EQ(animator->GetInteger("Blend"), 2);
+    EXPECT_EQ(animator->GetFloat("other"), 0);
+    EXPECT_EQ(capture.Count("parameter", engine::Debug::Level::Warning), 0);
+}
+
 // ---- Transitions, frame by frame ----
 
 TEST_F(AnimatorTest, IntConditionSwitchesStateOnTheNextFrame) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/epsilon.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -236,4 +237,87 @@ TEST(NodeHierarchy, TheKeptWorldRotationFollowsEveryChangeAbove) {
     // Under `other` (turned 90° about y) the leaf's own quarter turn about z faces x up into y.
     ExpectNear(facing(*leaf), {0, 1, 0});
     ExpectNear(leaf->TransformDirection({1, 0, 0}), {0, 1, 0});
+}
+
+// What is worked out from a node's placement may be kept while its placement count stays: the count moves with
+// every change of the node, of a node above it or of its parent, and with nothing else.
+TEST(NodeTransform, ThePlacementCountMovesWithEveryChangeOfThePlacementAndNothingElse) {
+    World world;
+    Node* top = world.CreateNode("top");
+    Node* middle = top->CreateChild("middle");
+    Node* leaf = middle->CreateChild("leaf");
+    Node* sibling = middle->CreateChild("sibling");
+    Node* other = world.CreateNode("other");
+    struct Case {
+        const char* change;
+        std::function<void()> act;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"the leaf moves", [&] { leaf->SetLocalPosition({1, 0, 0}); }, true},
+        {"the leaf turns", [&] { leaf->SetLocalEulerAngles({0, 30, 0}); }, true},
+        {"the leaf grows", [&] { leaf->SetLocalScale({2, 1, 1}); }, true},
+        {"the top moves", [&] { top->SetPosition({0, 3, 0}); }, true},
+        {"the middle turns", [&] { middle->Rotate({10, 0, 0}); }, true},
+        {"the leaf takes another parent", [&] { leaf->SetParent(other, false); }, true},
+        {"its new parent moves", [&] { other->SetLocalPosition({0, 0, 4}); }, true},
+        {"its old parent moves", [&] { middle->SetLocalPosition({5, 5, 5}); }, false},
+        {"a node beside it moves", [&] { sibling->SetLocalPosition({1, 1, 1}); }, false},
+        {"it is renamed and switched off and on", [&] {
+             leaf->SetName("renamed");
+             leaf->SetActive(false);
+             leaf->SetActive(true);
+         }, false},
+        {"its placement is only read", [&] { static_cast<void>(leaf->rotation()); }, false},
+    };
+    for (const Case& c : cases) {
+        static_cast<void>(leaf->localToWorldMatrix());  // worked out, as a cache would
+        const std::uint64_t before = leaf->placementCount();
+        c.act();
+        EXPECT_EQ(leaf->placementCount() != before, c.moves) << c.change;
+    }
+}
+
+namespace {
+
+class Listening {
+public:
+    virtual ~Listening() = default;
+    virtual int Heard() const = 0;
+};
+class Quiet : public engine::Component {};
+class Loud : public engine::Component, public Listening {
+public:
+    int Heard() const override { return 7; }
+};
+class Louder : public Loud {};
+
+}  // namespace
+
+// A search by type keeps, for each component type, whether it is the type asked for: the answer for one type
+// never stands for another, whatever was asked before, and a component found through a second base is the
+// whole component.
+TEST(NodeComponents, SearchesByTypeAnswerForEachTypeWhateverWasAskedBefore) {
+    World world;
+    Node* quiet = world.CreateNode("quiet");
+    Quiet* onlyQuiet = quiet->AddComponent<Quiet>();
+    Node* mixed = world.CreateNode("mixed");
+    Quiet* firstQuiet = mixed->AddComponent<Quiet>();
+    Louder* louder = mixed->AddComponent<Louder>();
+    Loud* loud = mixed->AddComponent<Loud>();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "asked the first time" : "asked again");
+        EXPECT_EQ(quiet->GetComponent<Listening>(), nullptr);
+        ASSERT_EQ(mixed->GetComponent<Listening>(), static_cast<Listening*>(louder));
+        EXPECT_EQ(mixed->GetComponent<Listening>()->Heard(), 7);
+        EXPECT_EQ(mixed->GetComponent<Loud>(), louder) << "a Louder is a Loud";
+        EXPECT_EQ(mixed->GetComponent<Louder>(), louder);
+        EXPECT_EQ(mixed->GetComponent<Quiet>(), firstQuiet);
+        EXPECT_EQ(quiet->GetComponent<Quiet>(), onlyQuiet);
+        EXPECT_EQ(quiet->GetComponent<Loud>(), nullptr);
+        std::vector<Loud*> all;
+        world.root()->GetComponentsInChildren<Loud>(all);
+        EXPECT_EQ(all, (std::vector<Loud*>{louder, loud}));
+    }
 }

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -682,4 +683,45 @@ TEST_F(PhysicsTest, AColliderFindsItsBodyAgainWhenBodiesOrParentsChange) {
     EXPECT_EQ(box->attachedRigidbody(), ownBody);
     part->SetParent(holder, true);
     EXPECT_EQ(box->attachedRigidbody(), ownBody) << "the nearer body wins";
+}
+
+// A collider keeps its volume while nothing moves; every change of its node, of a node above it or of its shape
+// shows in the bounds read next.
+TEST_F(PhysicsTest, AColliderVolumeFollowsEveryMoveAndEveryChangeOfShape) {
+    BoxCollider* box = Box("part", {0, 5, 0});
+    Node* part = box->node();
+    Node* holder = scene.world().CreateNode("holder");
+    holder->SetPosition({2, 0, 0});
+    auto* ball = holder->CreateChild("ball")->AddComponent<SphereCollider>();
+    struct Case {
+        const char* change;
+        std::function<void()> act;
+        Collider* collider;
+        engine::Bounds expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, box, {{0, 5, 0}, {0.5f, 0.5f, 0.5f}}},
+        {"the part moves", [&] { part->SetPosition({0, 6, 0}); }, box, {{0, 6, 0}, {0.5f, 0.5f, 0.5f}}},
+        {"the part goes under the holder", [&] { part->SetParent(holder, false); }, box,
+         {{2, 6, 0}, {0.5f, 0.5f, 0.5f}}},
+        {"the holder grows", [&] { holder->SetLocalScale({2, 2, 2}); }, box, {{2, 12, 0}, {1, 1, 1}}},
+        {"the box is resized", [&] { box->SetSize({1, 2, 3}); }, box, {{2, 12, 0}, {1, 2, 3}}},
+        {"the part turns a quarter about z", [&] { part->SetLocalEulerAngles({0, 0, 90}); }, box,
+         {{2, 12, 0}, {2, 1, 3}}},
+        {"the box's centre moves", [&] { box->SetCenter({0, 1, 0}); }, box, {{0, 12, 0}, {2, 1, 3}}},
+        {"the holder moves", [&] { holder->SetPosition({0, 0, 0}); }, box, {{-2, 12, 0}, {2, 1, 3}}},
+        {"the ball's radius changes", [&] { ball->SetRadius(2); }, ball, {{0, 0, 0}, {4, 4, 4}}},
+        {"the ball's node moves", [&] { ball->node()->SetLocalPosition({1, 0, 0}); }, ball,
+         {{2, 0, 0}, {4, 4, 4}}},
+    };
+    for (const Case& c : cases) {
+        static_cast<void>(c.collider->bounds());  // kept from here on
+        c.act();
+        SCOPED_TRACE(c.change);
+        const engine::Bounds bounds = c.collider->bounds();
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(bounds.center[axis], c.expected.center[axis], 1e-5f) << "axis " << axis;
+            EXPECT_NEAR(bounds.extents[axis], c.expected.extents[axis], 1e-5f) << "axis " << axis;
+        }
+    }
 }

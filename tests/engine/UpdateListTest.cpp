@@ -260,3 +260,36 @@ TEST(WorldDestruction, ALargeBatchIsDestroyedInLinearTime) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "n.OnDestroy"), kNodes);
     EXPECT_LT(seconds, 2.0);
 }
+
+namespace {
+
+class Inert : public engine::Component {};
+// Its Start is private, where a search for it cannot look: it is walked as any component with a hook.
+class Starter : public engine::Component {
+public:
+    explicit Starter(std::vector<std::string>* sink) : log(sink) {}
+
+private:
+    void Start() override { log->push_back("starter.Start"); }
+    std::vector<std::string>* log;
+};
+class Heir : public Visitor {
+public:
+    using Visitor::Visitor;
+};
+
+}  // namespace
+
+// Components whose type has no Start, Update or LateUpdate of its own are never walked; a hook of their own, a
+// private one or one inherited from a class between them and Component gets them walked.
+TEST(UpdateList, OnlyComponentsWithAFrameHookAreWalked) {
+    std::vector<std::string> log;
+    World world;
+    for (int i = 0; i < 3; ++i) world.CreateNode("inert")->AddComponent<Inert>();
+    world.CreateNode("starter")->AddComponent<Starter>(&log);
+    world.CreateNode("heir")->AddComponent<Heir>(&log, "heir");
+    world.Step(kFrame);
+    world.Step(kFrame);
+    EXPECT_EQ(world.updateListSize(), 2u);
+    EXPECT_EQ(log, (Names{"starter.Start", "heir.Update", "heir.LateUpdate", "heir.Update", "heir.LateUpdate"}));
+}
