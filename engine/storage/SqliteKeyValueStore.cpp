@@ -305,6 +305,9 @@ KeyValueStore::ReadResult SqliteKeyValueStore::Read(std::string_view key) {
 
 bool SqliteKeyValueStore::SetString(std::string_view key, std::string_view value) {
     if (readOnly) return RefuseChange("store", key);
+    // Every write is a full sync of the file; the game saves the same profile again often (a tap on a setting
+    // that is already so, a menu that saves on opening), and a text that is stored needs no sync.
+    if (const ReadResult stored = Read(key); stored.status == ReadStatus::Found && stored.value == value) return true;
     StatementUse use(upsertValue.get());
     if (!use.BindText(1, key) || !use.BindText(2, value)) {
         LogFailure("store", key);

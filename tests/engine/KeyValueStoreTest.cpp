@@ -451,6 +451,29 @@ TEST(SqliteKeyValueStoreBusy, AFileLockedWhileOpeningIsReportedAsLocked) {
 
 // A store opened not to wait for changes fails a change at once while another program holds the write lock, and
 // says so once however often it is tried; the first change after the lock clears goes through.
+// Storing the text that is already stored writes nothing: it succeeds even while another program holds the
+// file for writing, where any real write fails.
+TEST(SqliteKeyValueStoreBusy, StoringTheStoredTextAgainWritesNothing) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.path / "save.db";
+    SqliteKeyValueStore::OpenOptions options;
+    options.changeWait = std::chrono::milliseconds(0);
+    SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file, options);
+    ASSERT_TRUE(opened.store) << opened.error;
+    KeyValueStore& store = *opened.store;
+    ASSERT_TRUE(store.SetString("userData", "same"));
+
+    RawConnection other(file);
+    ASSERT_TRUE(other.Run("BEGIN IMMEDIATE"));
+    Capture capture;
+    EXPECT_TRUE(store.SetString("userData", "same"));
+    EXPECT_EQ(capture.Lines().size(), 0u);
+    EXPECT_FALSE(store.SetString("userData", "other"));
+    EXPECT_FALSE(store.SetString("absent", ""));
+    ASSERT_TRUE(other.Run("ROLLBACK"));
+    EXPECT_EQ(store.GetString("userData"), "same");
+}
+
 TEST(SqliteKeyValueStoreBusy, AChangeThatMustNotWaitFailsAtOnceAndReportsTheLockOnce) {
     ScratchFolder scratch;
     const fs::path file = scratch.path / "save.db";
