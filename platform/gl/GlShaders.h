@@ -17,7 +17,7 @@ struct ShaderPair {
 
 namespace shaders {
 
-// Surfaces of meshes: the main colour, and with the defines of MeshFeatureDefines the main texture, ambient and
+// Surfaces of meshes, placed in the world (see kMesh's vertex layout): the main colour, and with the defines of MeshFeatureDefines the main texture, ambient and
 // directional light (worked out at the vertices) and point lights (at the pixels), fog, and the dissolve of
 // materials with a "_Threshold" (holes by noise, with a rim).
 extern const ShaderPair kMesh;
@@ -25,7 +25,7 @@ extern const ShaderPair kMesh;
 // by the material's "_Blend". The defines of SkyFeatureDefines say which skies show and whether either has a
 // panorama.
 extern const ShaderPair kSky;
-// Casters flattened onto a ground plane along the light, darkening it.
+// Casters flattened onto a ground plane along the light (the vertices come flattened), darkening it.
 extern const ShaderPair kPlanarShadow;
 // Vertex-coloured geometry built each frame: particles, trails, sprites.
 extern const ShaderPair kDynamic;
@@ -72,6 +72,7 @@ constexpr unsigned kUv = 2;
 constexpr unsigned kColor = 3;
 constexpr unsigned kShape = 4;
 constexpr unsigned kRadius = 5;
+constexpr unsigned kObjectPosition = 6;
 }  // namespace attribute
 
 // The most lights a surface is lit by; further ones are ignored.
