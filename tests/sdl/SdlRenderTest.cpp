@@ -436,6 +436,48 @@ TEST_F(SdlRender, CastersDarkenTheGroundBelowThemWithinTheShadowDistance) {
     EXPECT_EQ(app.renderer()->stats().shadows, 1);
 }
 
+TEST_F(SdlRender, MeshesOfOneKindDrawInOneCallEachInItsOwnPlaceColourAndWinding) {
+    engine::Camera* camera = AddCamera({0, 8, -12}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    AddLight({60, 0, 0}, true);
+    AddMesh(PrimitiveType::Plane, {0, 0, 0}, {2, 1, 2}, Lit({0.8f, 0.8f, 0.8f, 1}));
+    // A row of lit cubes in pairs of a colour, the second of each pair mirrored (a negative scale turns its
+    // winding around): one program and no texture, so one batch. With the winding wrong, the mirrored cube would
+    // show its far face, turned from the light, instead of its near one.
+    const Color colours[3] = {kRed, kCyan, kYellow};
+    std::vector<Vector3> places;
+    for (int i = 0; i < 6; ++i) {
+        const Vector3 place(-3.25f + 1.3f * static_cast<float>(i), 1.5f, 0);
+        const float mirror = i % 2 == 1 ? -1.0f : 1.0f;
+        AddMesh(PrimitiveType::Cube, place, {mirror, 1, 1}, Lit(colours[i / 2]));
+        places.push_back(place);
+    }
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_batches.png");
+    auto nearFace = [&](std::size_t i) {
+        const Vector2 at = ScreenOf(*camera, places[i] + Vector3(0, 0, -0.5f));
+        return shot.Around(at.x, at.y);
+    };
+    for (std::size_t pair = 0; pair < 3; ++pair) {
+        const sdltest::Rgb plain = nearFace(2 * pair);
+        const sdltest::Rgb mirrored = nearFace(2 * pair + 1);
+        EXPECT_TRUE(Near(mirrored, {plain.r / 255, plain.g / 255, plain.b / 255, 1}, 8)) << "pair " << pair;
+        // Each pair in its own colour: the channels that the colour lacks stay dark, the others are lit.
+        const Color& c = colours[pair];
+        for (const auto& [channel, wanted] : {std::pair{plain.r, c.r}, {plain.g, c.g}, {plain.b, c.b}}) {
+            if (wanted > 0) EXPECT_GT(channel, 60) << "pair " << pair;
+            else EXPECT_LT(channel, 30) << "pair " << pair;
+        }
+    }
+    const platform::GlRenderer::Stats& drawn = app.renderer()->stats();
+    EXPECT_EQ(drawn.meshes, 7);
+    EXPECT_EQ(drawn.meshDraws, 1);  // the ground and the cubes: one program, no texture
+    EXPECT_EQ(drawn.shadows, 6);
+    EXPECT_EQ(drawn.shadowDraws, 1);
+}
+
 TEST_F(SdlRender, EveryShaderBuildsAsCoreAndAsEsGlsl) {
     platform::SdlApp app(world, options);
     ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
