@@ -379,6 +379,43 @@ TEST_F(SdlRender, InterfaceParticlesDrawOverTheirElementAndUnderItsChildren) {
     EXPECT_EQ(app.interfaceRenderer()->stats().particles, 2);
 }
 
+TEST_F(SdlRender, UprightRectangleMasksClipByBoxesThatNestAndTurnedOnesByTheirShape) {
+    AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    Node* canvas = AddCanvas();
+    // An upright mask inside another, offset so that only a quarter of the inner one lies in the outer one.
+    auto* outer = AddElement<engine::Image>(canvas, {-200, 300}, {300, 300});
+    outer->node()->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    auto* inner = AddElement<engine::Image>(outer->node(), {150, 150}, {300, 300});
+    inner->node()->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    auto* fill = AddElement<engine::Image>(inner->node(), {0, 0}, {900, 900});
+    fill->color = kRed;
+    // A mask turned by 45 degrees: its child shows in the diamond, not in the corners of the box around it.
+    auto* turned = AddElement<engine::Image>(canvas, {200, -300}, {300, 300});
+    turned->node()->SetLocalEulerAngles({0, 0, 45});
+    turned->node()->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    auto* diamond = AddElement<engine::Image>(turned->node(), {0, 0}, {900, 900});
+    diamond->color = kCyan;
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    for (int i = 0; i < 2; ++i) app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_box_masks.png");
+
+    const engine::Rect box = outer->rectTransform()->ScreenRect();
+    const Vector2 quarter = box.size * 0.25f;
+    const Vector2 c = box.center();
+    EXPECT_TRUE(Near(shot.Around(c.x + quarter.x, c.y + quarter.y), kRed));  // in both
+    EXPECT_TRUE(Near(shot.Around(c.x - quarter.x, c.y - quarter.y), kBackground));  // in the outer one only
+    EXPECT_TRUE(Near(shot.Around(c.x + 3 * quarter.x, c.y + 3 * quarter.y), kBackground));  // in the inner only
+    const Vector2 t = CenterOf(*turned);
+    const float side = box.size.x;
+    EXPECT_TRUE(Near(shot.Around(t.x, t.y), kCyan));
+    EXPECT_TRUE(Near(shot.Around(t.x + 0.6f * side, t.y), kCyan));  // a point of the diamond, past the square's side
+    EXPECT_TRUE(Near(shot.Around(t.x + 0.45f * side, t.y + 0.45f * side), kBackground));  // the box's corner
+    EXPECT_EQ(app.interfaceRenderer()->stats().masks, 3);
+    EXPECT_EQ(app.interfaceRenderer()->stats().scissorMasks, 2);
+}
+
 TEST_F(SdlRender, SkyBlendsByItsBlendValueAndDissolvedMeshesDisappear) {
     engine::Camera& camera = *AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::Skybox);
     auto sky = std::make_shared<engine::Material>("Test Sky");
