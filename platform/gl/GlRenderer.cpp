@@ -91,6 +91,8 @@ GlRenderer::GlRenderer(GlTextureCache& textureCache)
     : textures(textureCache),
       shadowProgram(shaders::kPlanarShadow.name, shaders::kPlanarShadow.vertex, shaders::kPlanarShadow.fragment),
       dynamicProgram(shaders::kDynamic.name, shaders::kDynamic.vertex, shaders::kDynamic.fragment),
+      softDiscProgram(shaders::kDynamic.name, shaders::kDynamic.vertex,
+                      std::string(shaders::kSoftDiscDefine) + std::string(shaders::kDynamic.fragment)),
       surfaceBuffer(sizeof(SurfaceVertex), {{attribute::kPosition, 3, offsetof(SurfaceVertex, x)},
                                             {attribute::kNormal, 3, offsetof(SurfaceVertex, nx)},
                                             {attribute::kUv, 2, offsetof(SurfaceVertex, u)},
@@ -103,13 +105,13 @@ GlRenderer::GlRenderer(GlTextureCache& textureCache)
       forwardLayer(engine::LayerFromName("ForwardThings")),
       groundLayer(engine::LayerFromName("Ground")) {
     programsReady = MeshShaderFor(0).program.valid() && SkyShaderFor(sky_feature::kFirst).program.valid() &&
-                    shadowProgram.valid() && dynamicProgram.valid();
+                    shadowProgram.valid() && dynamicProgram.valid() && softDiscProgram.valid();
     glGenVertexArrays(1, &emptyVertexArray);
 
     const GlProgram& p = shadowProgram;
     shadowUniforms = {p.Uniform("uViewProjection"), p.Uniform("uShadowColor")};
-    const GlProgram& d = dynamicProgram;
-    dynamicUniforms = {d.Uniform("uViewProjection"), d.Uniform("uTexture"), d.Uniform("uSoftDisc")};
+    dynamicUniforms = {dynamicProgram.Uniform("uViewProjection"), dynamicProgram.Uniform("uTexture")};
+    softDiscViewProjection = softDiscProgram.Uniform("uViewProjection");
 }
 
 GlRenderer::~GlRenderer() { glDeleteVertexArrays(1, &emptyVertexArray); }
@@ -834,9 +836,12 @@ void GlRenderer::AddParticles(const engine::ParticleSystem& system, const View& 
 void GlRenderer::DrawDynamic(const View& view) {
     if (dynamicRanges.empty()) return;
     dynamicBuffer.Upload(dynamicVertices.data(), dynamicVertices.size() * sizeof(DynamicVertex));
+    softDiscProgram.Use();
+    glUniformMatrix4fv(softDiscViewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     dynamicProgram.Use();
     glUniformMatrix4fv(dynamicUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     glUniform1i(dynamicUniforms.texture, 0);
+    bool softDisc = false;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -844,7 +849,10 @@ void GlRenderer::DrawDynamic(const View& view) {
     glActiveTexture(GL_TEXTURE0);
     for (const DynamicRange& range : dynamicRanges) {
         glBindTexture(GL_TEXTURE_2D, range.texture);
-        glUniform1i(dynamicUniforms.softDisc, range.softDisc ? 1 : 0);
+        if (range.softDisc != softDisc) {
+            (range.softDisc ? softDiscProgram : dynamicProgram).Use();
+            softDisc = range.softDisc;
+        }
         if (range.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDrawArrays(GL_TRIANGLES, range.first, range.count);

@@ -185,6 +185,7 @@ private:
     GlTextureCache& textures;
     GlProgram shadowProgram;
     GlProgram dynamicProgram;
+    GlProgram softDiscProgram;
     GlStreamBuffer surfaceBuffer;
     GlStreamBuffer shadowBuffer;
     GlStreamBuffer dynamicBuffer;
@@ -243,8 +244,9 @@ private:
         GLint viewProjection, shadowColor;
     } shadowUniforms{};
     struct DynamicUniforms {
-        GLint viewProjection, texture, softDisc;
+        GLint viewProjection, texture;
     } dynamicUniforms{};
+    GLint softDiscViewProjection = -1;
 };
 
 }  // namespace platform

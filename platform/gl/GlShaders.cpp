@@ -242,10 +242,13 @@ in vec2 vUv;
 in vec4 vColor;
 layout(location = 0) out vec4 outColor;
 uniform sampler2D uTexture;
-uniform int uSoftDisc;
 void main() {
+#ifdef SOFT_DISC
+    vec4 color = vColor;
+    color.a *= 1.0 - smoothstep(0.55, 1.0, length(vUv * 2.0 - 1.0));
+#else
     vec4 color = vColor * texture(uTexture, vUv);
-    if (uSoftDisc != 0) color.a *= 1.0 - smoothstep(0.55, 1.0, length(vUv * 2.0 - 1.0));
+#endif
     if (color.a <= 0.002) discard;
     outColor = color;
 }

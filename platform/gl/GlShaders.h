@@ -27,8 +27,11 @@ extern const ShaderPair kMesh;
 extern const ShaderPair kSky;
 // Casters flattened onto a ground plane along the light (the vertices come flattened), darkening it.
 extern const ShaderPair kPlanarShadow;
-// Vertex-coloured geometry built each frame: particles, trails, sprites.
+// Vertex-coloured geometry built each frame: particles, trails, sprites, textured; with kSoftDiscDefine, soft
+// round dots without a texture (particles without a picture: a dust burst covers the screen many times over, so
+// no pixel fetches a white texel).
 extern const ShaderPair kDynamic;
+constexpr std::string_view kSoftDiscDefine = "#define SOFT_DISC\n";
 // Interface quads in screen pixels, with an alpha clip for stencil shapes; with kRoundedDefine, the coverage of
 // a rounded rectangle.
 extern const ShaderPair kInterface;

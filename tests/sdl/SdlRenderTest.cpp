@@ -546,6 +546,10 @@ TEST_F(SdlRender, EveryShaderBuildsAsCoreAndAsEsGlsl) {
             "rounded interface", platform::shaders::kInterface.vertex,
             std::string(platform::shaders::kRoundedDefine) + std::string(platform::shaders::kInterface.fragment), dialect);
         EXPECT_TRUE(program.valid()) << "rounded interface: " << program.problem();
+        const platform::GlProgram dots(
+            "soft dots", platform::shaders::kDynamic.vertex,
+            std::string(platform::shaders::kSoftDiscDefine) + std::string(platform::shaders::kDynamic.fragment), dialect);
+        EXPECT_TRUE(dots.valid()) << "soft dots: " << dots.problem();
     }
 }
 
