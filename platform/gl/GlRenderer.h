@@ -3,7 +3,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/Bounds.h"
 #include "platform/gl/GlProgram.h"
-#include "platform/gl/GlShaders.h"
 #include "platform/gl/GlStreamBuffer.h"
 #include "platform/gl/GlTextures.h"
 
