@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -33,7 +35,6 @@ using engine::Matrix4;
 using engine::Vector3;
 using engine::Vector4;
 
-constexpr int kSweepEveryFrames = 600;
 constexpr float kFlatness = 0.2f;
 const Color kDefaultEdge{1.0f, 0.55f, 0.15f, 1.0f};
 
@@ -90,20 +91,27 @@ GlRenderer::GlRenderer(GlTextureCache& textureCache)
     : textures(textureCache),
       shadowProgram(shaders::kPlanarShadow.name, shaders::kPlanarShadow.vertex, shaders::kPlanarShadow.fragment),
       dynamicProgram(shaders::kDynamic.name, shaders::kDynamic.vertex, shaders::kDynamic.fragment),
+      softDiscProgram(shaders::kDynamic.name, shaders::kDynamic.vertex,
+                      std::string(shaders::kSoftDiscDefine) + std::string(shaders::kDynamic.fragment)),
+      surfaceBuffer(sizeof(SurfaceVertex), {{attribute::kPosition, 3, offsetof(SurfaceVertex, x)},
+                                            {attribute::kNormal, 3, offsetof(SurfaceVertex, nx)},
+                                            {attribute::kUv, 2, offsetof(SurfaceVertex, u)},
+                                            {attribute::kColor, 4, offsetof(SurfaceVertex, r)},
+                                            {attribute::kObjectPosition, 3, offsetof(SurfaceVertex, ox)}}),
+      shadowBuffer(sizeof(Vector3), {{attribute::kPosition, 3, 0}}),
       dynamicBuffer(sizeof(DynamicVertex), {{attribute::kPosition, 3, offsetof(DynamicVertex, x)},
                                             {attribute::kUv, 2, offsetof(DynamicVertex, u)},
                                             {attribute::kColor, 4, offsetof(DynamicVertex, r)}}),
       forwardLayer(engine::LayerFromName("ForwardThings")),
       groundLayer(engine::LayerFromName("Ground")) {
     programsReady = MeshShaderFor(0).program.valid() && SkyShaderFor(sky_feature::kFirst).program.valid() &&
-                    shadowProgram.valid() && dynamicProgram.valid();
+                    shadowProgram.valid() && dynamicProgram.valid() && softDiscProgram.valid();
     glGenVertexArrays(1, &emptyVertexArray);
 
     const GlProgram& p = shadowProgram;
-    shadowUniforms = {p.Uniform("uModel"), p.Uniform("uViewProjection"), p.Uniform("uLightDirection"),
-                      p.Uniform("uPlaneHeight"), p.Uniform("uShadowColor")};
-    const GlProgram& d = dynamicProgram;
-    dynamicUniforms = {d.Uniform("uViewProjection"), d.Uniform("uTexture"), d.Uniform("uSoftDisc")};
+    shadowUniforms = {p.Uniform("uViewProjection"), p.Uniform("uShadowColor")};
+    dynamicUniforms = {dynamicProgram.Uniform("uViewProjection"), dynamicProgram.Uniform("uTexture")};
+    softDiscViewProjection = softDiscProgram.Uniform("uViewProjection");
 }
 
 GlRenderer::~GlRenderer() { glDeleteVertexArrays(1, &emptyVertexArray); }
@@ -116,8 +124,7 @@ const GlRenderer::MeshShader& GlRenderer::MeshShaderFor(unsigned features) {
     slot->program = GlProgram(shaders::kMesh.name, defines + std::string(shaders::kMesh.vertex),
                               defines + std::string(shaders::kMesh.fragment));
     const GlProgram& m = slot->program;
-    slot->uniforms = {m.Uniform("uModel"),          m.Uniform("uViewProjection"),  m.Uniform("uNormalMatrix"),
-                      m.Uniform("uColor"),          m.Uniform("uTexture"),         m.Uniform("uLightCount"),
+    slot->uniforms = {m.Uniform("uViewProjection"), m.Uniform("uTexture"),         m.Uniform("uLightCount"),
                       m.Uniform("uDirectionalCount"), m.Uniform("uLightVector"),   m.Uniform("uLightColor"),
                       m.Uniform("uAmbientGradient"), m.Uniform("uAmbientSky"),     m.Uniform("uAmbientEquator"),
                       m.Uniform("uAmbientGround"),  m.Uniform("uThreshold"),       m.Uniform("uEdgeColor"),
@@ -168,11 +175,6 @@ void GlRenderer::Render(engine::World& world, int width, int height) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glBindVertexArray(0);
-
-    if (++framesSinceSweep >= kSweepEveryFrames) {
-        meshes.Sweep();
-        framesSinceSweep = 0;
-    }
 }
 
 // Collection: one walk over the active tree per frame.
@@ -210,6 +212,7 @@ void GlRenderer::CollectMesh(engine::MeshRenderer& renderer, engine::Node& node)
     item.renderer = &renderer;
     item.material = renderer.sharedMaterial ? renderer.sharedMaterial.get() : &DefaultMaterial();
     item.model = node.localToWorldMatrix();
+    item.mirrored = glm::determinant(glm::mat3(item.model)) < 0;
     const engine::Bounds& local = renderer.mesh->bounds();
     item.center = Vector3(item.model * Vector4(local.center, 1.0f));
     const float scale = std::max({glm::length(Vector3(item.model[0])), glm::length(Vector3(item.model[1])),
@@ -223,8 +226,10 @@ void GlRenderer::CollectMesh(engine::MeshRenderer& renderer, engine::Node& node)
     const bool flat = size.y <= kFlatness * std::max(size.x, size.z);
     item.receiver = renderer.receiveShadows && !item.transparent && (flat || item.layer == groundLayer);
     item.dissolves = item.material->HasProperty("_Threshold");
+    const GlTexture* texture = textures.Get(item.material->texture);
+    item.texture = texture ? texture->id : 0;
     item.features = (IsLit(*item.material) ? mesh_feature::kLit : 0U) |
-                    (textures.Get(item.material->texture) ? mesh_feature::kTextured : 0U) |
+                    (texture ? mesh_feature::kTextured : 0U) |
                     (item.dissolves ? mesh_feature::kDissolve : 0U);
     meshItems.push_back(item);
 }
@@ -392,6 +397,7 @@ void GlRenderer::DrawPass(const View& view, const engine::RenderSettings* settin
         item.sortDistance = glm::dot(offset, offset);
         (item.transparent ? transparentOrder : opaqueOrder).push_back(i);
     }
+    BuildSurfaces();
 
     DrawOpaque(view, settings);
     if (sky) DrawSky(*sky, view);
@@ -405,10 +411,21 @@ void GlRenderer::DrawPass(const View& view, const engine::RenderSettings* settin
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::DrawOpaque(const View& view, const engine::RenderSettings* settings) {
-    // Nearest first; equal distances keep scene order (by index: a stable sort would take a buffer from the heap
-    // every frame). Dissolving meshes, which may discard and so are tested for depth only after shading, come
-    // after all the others.
+namespace {
+
+constexpr std::size_t kBatchEnd = std::numeric_limits<std::size_t>::max();
+
+// One program and one texture; dissolving surfaces also share the material's threshold and rim.
+bool SameBatch(const auto& a, const auto& b) {
+    return a.features == b.features && a.texture == b.texture && (!a.dissolves || a.material == b.material);
+}
+
+}  // namespace
+
+void GlRenderer::BuildSurfaces() {
+    // Opaque: nearest first; equal distances keep scene order (by index: a stable sort would take a buffer from
+    // the heap every frame). Dissolving meshes, which may discard and so are tested for depth only after
+    // shading, come after all the others. Transparent: farthest first.
     std::sort(opaqueOrder.begin(), opaqueOrder.end(), [this](std::size_t a, std::size_t b) {
         const MeshItem& left = meshItems[a];
         const MeshItem& right = meshItems[b];
@@ -416,34 +433,99 @@ void GlRenderer::DrawOpaque(const View& view, const engine::RenderSettings* sett
         if (left.sortDistance != right.sortDistance) return left.sortDistance < right.sortDistance;
         return a < b;
     });
+    std::sort(transparentOrder.begin(), transparentOrder.end(), [this](std::size_t a, std::size_t b) {
+        return meshItems[a].sortDistance > meshItems[b].sortDistance;
+    });
+    surfaceVertices.clear();
+    surfaceIndices.clear();
+    // An opaque surface joins the first batch of its kind, which draws where its nearest member stands in the
+    // order, so hidden surfaces still mostly come behind; a transparent one joins only the batch just before it,
+    // so that blending keeps the order.
+    GatherBatches(opaqueOrder, false, opaqueBatches);
+    GatherBatches(transparentOrder, true, transparentBatches);
+    if (surfaceIndices.empty()) return;
+    surfaceBuffer.Upload(surfaceVertices.data(), surfaceVertices.size() * sizeof(SurfaceVertex));
+    surfaceBuffer.UploadIndices(surfaceIndices.data(), surfaceIndices.size());
+}
+
+void GlRenderer::GatherBatches(const std::vector<std::size_t>& order, bool keepOrder, std::vector<Batch>& batches) {
+    batches.clear();
+    batchNext.resize(meshItems.size());
+    for (std::size_t index : order) {
+        const MeshItem& item = meshItems[index];
+        if (item.renderer->mesh->triangles.empty()) continue;
+        batchNext[index] = kBatchEnd;
+        Batch* joined = nullptr;
+        if (keepOrder) {
+            if (!batches.empty() && SameBatch(meshItems[batches.back().first], item)) joined = &batches.back();
+        } else {
+            for (Batch& batch : batches) {
+                if (SameBatch(meshItems[batch.first], item)) {
+                    joined = &batch;
+                    break;
+                }
+            }
+        }
+        if (joined) {
+            batchNext[joined->last] = index;
+            joined->last = index;
+        } else {
+            batches.push_back({index, index, 0, 0});
+        }
+    }
+    for (Batch& batch : batches) {
+        batch.firstIndex = static_cast<GLsizei>(surfaceIndices.size());
+        for (std::size_t index = batch.first; index != kBatchEnd; index = batchNext[index]) {
+            AppendSurface(meshItems[index]);
+        }
+        batch.indexCount = static_cast<GLsizei>(surfaceIndices.size()) - batch.firstIndex;
+    }
+}
+
+void GlRenderer::AppendSurface(const MeshItem& item) {
+    const engine::Mesh& mesh = *item.renderer->mesh;
+    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+    const Color& color = item.material->color;
+    const auto base = static_cast<std::uint32_t>(surfaceVertices.size());
+    // Meshes with missing normals or uvs still draw: the gaps get an upward normal and uv 0.
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const Vector3& local = mesh.vertices[i];
+        const Vector3 world(item.model * Vector4(local, 1.0f));
+        const Vector3 normal = normalMatrix * (i < mesh.normals.size() ? mesh.normals[i] : Vector3(0, 1, 0));
+        const engine::Vector2 uv = i < mesh.uv.size() ? mesh.uv[i] : engine::Vector2(0, 0);
+        surfaceVertices.push_back({world.x, world.y, world.z, normal.x, normal.y, normal.z, uv.x, uv.y, color.r,
+                                   color.g, color.b, color.a, local.x, local.y, local.z});
+    }
+    AppendTriangles(mesh, base, item.mirrored, surfaceIndices);
+    ++frameStats.meshes;
+}
+
+void GlRenderer::AppendTriangles(const engine::Mesh& mesh, std::uint32_t base, bool mirrored,
+                                 std::vector<std::uint32_t>& indices) {
+    const auto vertexCount = static_cast<std::uint32_t>(mesh.vertices.size());
+    const std::vector<std::uint32_t>& triangles = mesh.triangles;
+    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const std::uint32_t a = triangles[t];
+        // A mirroring scale turns the winding around: the triangle is turned back.
+        const std::uint32_t b = triangles[mirrored ? t + 2 : t + 1];
+        const std::uint32_t c = triangles[mirrored ? t + 1 : t + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+        indices.insert(indices.end(), {base + a, base + b, base + c});
+    }
+}
+
+void GlRenderer::DrawOpaque(const View& view, const engine::RenderSettings* settings) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    DrawMeshes(opaqueOrder, view, settings);
-}
-
-void GlRenderer::DrawMeshes(const std::vector<std::size_t>& order, const View& view,
-                            const engine::RenderSettings* settings) {
-    const MeshShader* bound = nullptr;
-    for (std::size_t index : order) {
-        const MeshItem& item = meshItems[index];
-        const MeshShader& shader = MeshShaderFor(item.features | sceneFeatures);
-        if (&shader != bound) {
-            BindMeshProgram(shader, view, settings);
-            bound = &shader;
-        }
-        DrawMesh(shader, item);
-    }
+    DrawBatches(opaqueBatches, view, settings);
 }
 
 void GlRenderer::DrawTransparent(const View& view, const engine::RenderSettings* settings) {
-    if (transparentOrder.empty()) return;
-    std::sort(transparentOrder.begin(), transparentOrder.end(), [this](std::size_t a, std::size_t b) {
-        return meshItems[a].sortDistance > meshItems[b].sortDistance;
-    });
+    if (transparentBatches.empty()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -451,7 +533,33 @@ void GlRenderer::DrawTransparent(const View& view, const engine::RenderSettings*
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawMeshes(transparentOrder, view, settings);
+    DrawBatches(transparentBatches, view, settings);
+}
+
+void GlRenderer::DrawBatches(const std::vector<Batch>& batches, const View& view,
+                             const engine::RenderSettings* settings) {
+    if (batches.empty()) return;
+    surfaceBuffer.Bind();
+    glFrontFace(GL_CW);
+    const MeshShader* bound = nullptr;
+    for (const Batch& batch : batches) {
+        const MeshItem& head = meshItems[batch.first];
+        const MeshShader& shader = MeshShaderFor(head.features | sceneFeatures);
+        if (&shader != bound) {
+            BindMeshProgram(shader, view, settings);
+            bound = &shader;
+        }
+        if (head.features & mesh_feature::kTextured) glBindTexture(GL_TEXTURE_2D, head.texture);
+        if (head.dissolves) {
+            const Material& material = *head.material;
+            glUniform1f(shader.uniforms.threshold, material.GetFloat("_Threshold"));
+            SetColor(shader.uniforms.edgeColor, PropertyOr(material, "_EdgeColor", kDefaultEdge));
+        }
+        glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(batch.firstIndex) *
+                                                     sizeof(std::uint32_t)));
+        ++frameStats.meshDraws;
+    }
 }
 
 void GlRenderer::BindMeshProgram(const MeshShader& shader, const View& view, const engine::RenderSettings* settings) {
@@ -495,30 +603,6 @@ void GlRenderer::BindMeshProgram(const MeshShader& shader, const View& view, con
     }
 }
 
-void GlRenderer::DrawMesh(const MeshShader& shader, const MeshItem& item) {
-    const GlMesh* gpu = meshes.Get(item.renderer->mesh);
-    if (!gpu) return;
-    const MeshUniforms& meshUniforms = shader.uniforms;
-    const Material& material = *item.material;
-    glUniformMatrix4fv(meshUniforms.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
-    glUniformMatrix3fv(meshUniforms.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    SetColor(meshUniforms.color, material.color);
-    if (item.features & mesh_feature::kTextured) {
-        const GlTexture* texture = textures.Get(material.texture);
-        glBindTexture(GL_TEXTURE_2D, texture ? texture->id : textures.white().id);
-    }
-    if (item.dissolves) {
-        glUniform1f(meshUniforms.threshold, material.GetFloat("_Threshold"));
-        SetColor(meshUniforms.edgeColor, PropertyOr(material, "_EdgeColor", kDefaultEdge));
-    }
-    // A mirroring scale turns the winding around.
-    glFrontFace(glm::determinant(glm::mat3(item.model)) < 0 ? GL_CCW : GL_CW);
-    glBindVertexArray(gpu->vertexArray);
-    glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
-    ++frameStats.meshes;
-}
-
 void GlRenderer::DrawShadows(const View& view, const engine::RenderSettings* settings, bool forward) {
     const engine::Light* light = lightSet.shadowLight;
     if (!light) return;
@@ -529,9 +613,28 @@ void GlRenderer::DrawShadows(const View& view, const engine::RenderSettings* set
     const float reach = settings ? settings->shadowDistance : 150.0f;
     const float strength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
 
+    shadowVertices.clear();
+    shadowIndices.clear();
+    for (const MeshItem& caster : meshItems) {
+        if (caster.forward != forward || caster.receiver || caster.transparent || !camera.DrawsLayer(caster.layer)) {
+            continue;
+        }
+        if (caster.renderer->shadowCastingMode == engine::ShadowCastingMode::Off) continue;
+        if (glm::length(caster.center - view.position) - caster.radius > reach) continue;
+        const float plane = ShadowPlane(caster, camera, forward);
+        if (!std::isfinite(plane)) continue;
+        // Where the shadow lands, stretched by the slant of the light: off screen, it is not drawn.
+        const float slant = -direction.y;
+        const Vector3 landing = caster.center + direction * ((caster.center.y - plane) / slant);
+        if (!Visible(view, landing, caster.radius / slant)) continue;
+        AppendShadow(caster, direction, plane);
+    }
+    if (shadowIndices.empty()) return;
+    shadowBuffer.Upload(shadowVertices.data(), shadowVertices.size() * sizeof(Vector3));
+    shadowBuffer.UploadIndices(shadowIndices.data(), shadowIndices.size());
+
     shadowProgram.Use();
     glUniformMatrix4fv(shadowUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
-    glUniform3f(shadowUniforms.lightDirection, direction.x, direction.y, direction.z);
     glUniform4f(shadowUniforms.shadowColor, 0, 0, 0, 0.5f * strength);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -540,53 +643,54 @@ void GlRenderer::DrawShadows(const View& view, const engine::RenderSettings* set
     // whole shadow; the faces turned away are culled.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
-    // Each pixel darkens once however many casters overlap there.
+    // Each pixel darkens once however many casters overlap there, so one draw takes them all in any order.
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
     glClear(GL_STENCIL_BUFFER_BIT);
     glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-
-    for (const MeshItem& caster : meshItems) {
-        if (caster.forward != forward || caster.receiver || caster.transparent || !camera.DrawsLayer(caster.layer)) {
-            continue;
-        }
-        if (caster.renderer->shadowCastingMode == engine::ShadowCastingMode::Off) continue;
-        if (glm::length(caster.center - view.position) - caster.radius > reach) continue;
-        // The highest receiver under the caster's centre that the caster stands on or above.
-        float plane = -std::numeric_limits<float>::infinity();
-        const float casterBottom = caster.bounds.min().y;
-        for (const MeshItem& receiver : meshItems) {
-            if (!receiver.receiver || receiver.forward != forward || !camera.DrawsLayer(receiver.layer)) continue;
-            const Vector3 low = receiver.bounds.min();
-            const Vector3 high = receiver.bounds.max();
-            if (caster.center.x < low.x || caster.center.x > high.x || caster.center.z < low.z ||
-                caster.center.z > high.z) {
-                continue;
-            }
-            if (high.y <= casterBottom + 0.05f && high.y > plane) plane = high.y;
-        }
-        if (!std::isfinite(plane)) continue;
-        // Where the shadow lands, stretched by the slant of the light: off screen, it is not drawn.
-        const float slant = -direction.y;
-        const Vector3 landing = caster.center + direction * ((caster.center.y - plane) / slant);
-        if (!Visible(view, landing, caster.radius / slant)) continue;
-        const GlMesh* gpu = meshes.Get(caster.renderer->mesh);
-        if (!gpu) continue;
-        glUniformMatrix4fv(shadowUniforms.model, 1, GL_FALSE, glm::value_ptr(caster.model));
-        glUniform1f(shadowUniforms.planeHeight, plane);
-        glFrontFace(glm::determinant(glm::mat3(caster.model)) < 0 ? GL_CCW : GL_CW);
-        glBindVertexArray(gpu->vertexArray);
-        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++frameStats.shadows;
-    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices.size()), GL_UNSIGNED_INT, nullptr);
+    ++frameStats.shadowDraws;
 
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+float GlRenderer::ShadowPlane(const MeshItem& caster, const engine::Camera& camera, bool forward) const {
+    float plane = -std::numeric_limits<float>::infinity();
+    const float casterBottom = caster.bounds.min().y;
+    for (const MeshItem& receiver : meshItems) {
+        if (!receiver.receiver || receiver.forward != forward || !camera.DrawsLayer(receiver.layer)) continue;
+        const Vector3 low = receiver.bounds.min();
+        const Vector3 high = receiver.bounds.max();
+        if (caster.center.x < low.x || caster.center.x > high.x || caster.center.z < low.z ||
+            caster.center.z > high.z) {
+            continue;
+        }
+        if (high.y <= casterBottom + 0.05f && high.y > plane) plane = high.y;
+    }
+    return plane;
+}
+
+void GlRenderer::AppendShadow(const MeshItem& caster, const Vector3& direction, float plane) {
+    const engine::Mesh& mesh = *caster.renderer->mesh;
+    if (mesh.triangles.empty()) return;
+    const auto base = static_cast<std::uint32_t>(shadowVertices.size());
+    const float slant = std::max(-direction.y, 0.05f);
+    for (const Vector3& local : mesh.vertices) {
+        const Vector3 world(caster.model * Vector4(local, 1.0f));
+        // Slide each point down the light's ray until it meets the plane; points under it stay where they are.
+        Vector3 grounded = world + direction * std::max((world.y - plane) / slant, 0.0f);
+        grounded.y = plane + 0.01f;
+        shadowVertices.push_back(grounded);
+    }
+    AppendTriangles(mesh, base, caster.mirrored, shadowIndices);
+    ++frameStats.shadows;
 }
 
 // Geometry built each frame.
@@ -732,9 +836,12 @@ void GlRenderer::AddParticles(const engine::ParticleSystem& system, const View& 
 void GlRenderer::DrawDynamic(const View& view) {
     if (dynamicRanges.empty()) return;
     dynamicBuffer.Upload(dynamicVertices.data(), dynamicVertices.size() * sizeof(DynamicVertex));
+    softDiscProgram.Use();
+    glUniformMatrix4fv(softDiscViewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     dynamicProgram.Use();
     glUniformMatrix4fv(dynamicUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     glUniform1i(dynamicUniforms.texture, 0);
+    bool softDisc = false;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -742,7 +849,10 @@ void GlRenderer::DrawDynamic(const View& view) {
     glActiveTexture(GL_TEXTURE0);
     for (const DynamicRange& range : dynamicRanges) {
         glBindTexture(GL_TEXTURE_2D, range.texture);
-        glUniform1i(dynamicUniforms.softDisc, range.softDisc ? 1 : 0);
+        if (range.softDisc != softDisc) {
+            (range.softDisc ? softDiscProgram : dynamicProgram).Use();
+            softDisc = range.softDisc;
+        }
         if (range.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDrawArrays(GL_TRIANGLES, range.first, range.count);

@@ -2,7 +2,6 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Bounds.h"
-#include "platform/gl/GlMeshCache.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/GlStreamBuffer.h"
 #include "platform/gl/GlTextures.h"
@@ -16,6 +15,7 @@ namespace engine {
 class Camera;
 class Light;
 class Material;
+class Mesh;
 class MeshRenderer;
 class Node;
 class ParticleSystem;
@@ -52,8 +52,14 @@ struct ShaderPair;
 // Shadow receivers are opaque, shadow-receiving meshes that are flat (height at most a fifth of their width)
 // or on the layer "Ground"; the first enabled directional light that casts shadows lays them.
 //
-// Needs a current GL context for its whole life. After warm-up (meshes and textures seen once) a frame
-// allocates nothing: the per-frame lists and vertex buffers keep their storage.
+// Meshes are placed in the world here, each frame, into one stream of vertices, and drawn in batches of one
+// program and texture: a few draw calls a frame instead of one per mesh, since a draw call costs the software
+// rasteriser (and a phone's driver) a fixed time and an allocation whatever it draws. Every mesh of the game is
+// small (at most some hundreds of vertices, about 17,000 a frame in play), so placing them costs less than the
+// calls it saves. The shadows are flattened the same way and drawn by one call.
+//
+// Needs a current GL context for its whole life. After warm-up (textures seen once) a frame allocates nothing:
+// the per-frame lists and vertex buffers keep their storage.
 class GlRenderer {
 public:
     explicit GlRenderer(GlTextureCache& textures);
@@ -71,8 +77,10 @@ public:
     struct Stats {
         int cameras = 0;
         int meshes = 0;
+        int meshDraws = 0;  // draw calls for them: similar meshes are placed together by one call
         int culled = 0;
         int shadows = 0;
+        int shadowDraws = 0;
         int particles = 0;
         int trails = 0;
         int sprites = 0;
@@ -83,6 +91,8 @@ private:
     struct MeshItem {
         engine::MeshRenderer* renderer;
         const engine::Material* material;
+        GLuint texture;     // the material's texture when the surface is textured
+        bool mirrored;      // a mirroring scale, which turns the winding around
         engine::Matrix4 model;
         engine::Vector3 center;
         float radius;
@@ -94,6 +104,18 @@ private:
         bool dissolves;
         unsigned features;  // mesh_feature bits of the material's own (lit, textured, dissolving)
         float sortDistance;
+    };
+    // Surfaces drawn by one call: the same program and texture (and material, when dissolving). Its members run
+    // from `first` through batchNext to `last`; their triangles are `indexCount` indices from `firstIndex`.
+    struct Batch {
+        std::size_t first;
+        std::size_t last;
+        GLsizei firstIndex;
+        GLsizei indexCount;
+    };
+    // A mesh's vertex placed in the world, with its surface's colour and its place in the mesh's own space.
+    struct SurfaceVertex {
+        float x, y, z, nx, ny, nz, u, v, r, g, b, a, ox, oy, oz;
     };
     struct DynamicVertex {
         float x, y, z, u, v, r, g, b, a;
@@ -135,7 +157,21 @@ private:
     void DrawTransparent(const View& view, const engine::RenderSettings* settings);
     struct MeshShader;
     void BindMeshProgram(const MeshShader& shader, const View& view, const engine::RenderSettings* settings);
-    void DrawMesh(const MeshShader& shader, const MeshItem& item);
+    // Sorts the pass's surfaces, groups them into batches and uploads their triangles, placed in the world.
+    void BuildSurfaces();
+    // Groups the items of `order` into `batches` and appends their geometry batch by batch: an item joins the
+    // first batch it fits, or with `keepOrder` only the batch of the item before it.
+    void GatherBatches(const std::vector<std::size_t>& order, bool keepOrder, std::vector<Batch>& batches);
+    void AppendSurface(const MeshItem& item);
+    // The triangles of `mesh` after `base` vertices, turned back where `mirrored`; indices out of the mesh are
+    // left out.
+    static void AppendTriangles(const engine::Mesh& mesh, std::uint32_t base, bool mirrored,
+                                std::vector<std::uint32_t>& indices);
+    void DrawBatches(const std::vector<Batch>& batches, const View& view, const engine::RenderSettings* settings);
+    // The highest receiver under `caster` that it stands on or above; -infinity when there is none.
+    float ShadowPlane(const MeshItem& caster, const engine::Camera& camera, bool forward) const;
+    // The caster's triangles flattened along the light onto the plane at height `plane`.
+    void AppendShadow(const MeshItem& caster, const engine::Vector3& direction, float plane);
     void DrawShadows(const View& view, const engine::RenderSettings* settings, bool forward);
     void BuildDynamic(const View& view, bool forward);
     void AddSprite(const engine::SpriteRenderer& sprite);
@@ -146,21 +182,29 @@ private:
     bool Visible(const View& view, const engine::Vector3& center, float radius) const;
 
     GlTextureCache& textures;
-    GlMeshCache meshes;
     GlProgram shadowProgram;
     GlProgram dynamicProgram;
+    GlProgram softDiscProgram;
+    GlStreamBuffer surfaceBuffer;
+    GlStreamBuffer shadowBuffer;
     GlStreamBuffer dynamicBuffer;
     GLuint emptyVertexArray = 0;
     bool programsReady = false;
     bool forwardSeen = false;  // something on the forward layer is drawn this frame
     int forwardLayer;
     int groundLayer;
-    std::int64_t framesSinceSweep = 0;
 
     // Kept between frames so that collecting allocates nothing once the lists have grown.
     std::vector<MeshItem> meshItems;
     std::vector<std::size_t> opaqueOrder;
     std::vector<std::size_t> transparentOrder;
+    std::vector<Batch> opaqueBatches;
+    std::vector<Batch> transparentBatches;
+    std::vector<std::size_t> batchNext;
+    std::vector<SurfaceVertex> surfaceVertices;
+    std::vector<std::uint32_t> surfaceIndices;
+    std::vector<engine::Vector3> shadowVertices;
+    std::vector<std::uint32_t> shadowIndices;
     std::vector<engine::ParticleSystem*> particleSystems;
     std::vector<engine::TrailRenderer*> trails;
     std::vector<engine::SpriteRenderer*> sprites;
@@ -172,7 +216,7 @@ private:
     Stats frameStats;
 
     struct MeshUniforms {
-        GLint model, viewProjection, normalMatrix, color, texture, lightCount, directionalCount, lightVector,
+        GLint viewProjection, texture, lightCount, directionalCount, lightVector,
             lightColor, ambientGradient, ambientSky, ambientEquator, ambientGround, threshold, edgeColor,
             cameraPosition, fogMode, fogColor, fogParameters;
     };
@@ -183,7 +227,6 @@ private:
     };
     // The program of `features` (mesh_feature bits), built the first time a surface needs it.
     const MeshShader& MeshShaderFor(unsigned features);
-    void DrawMeshes(const std::vector<std::size_t>& order, const View& view, const engine::RenderSettings* settings);
     std::array<std::unique_ptr<MeshShader>, 32> meshShaders;
     unsigned sceneFeatures = 0;  // fog and point lights, the same for every surface of the frame
     struct SkyUniforms {
@@ -197,11 +240,12 @@ private:
     const SkyShader& SkyShaderFor(unsigned features);
     std::array<std::unique_ptr<SkyShader>, 8> skyShaders;
     struct ShadowUniforms {
-        GLint model, viewProjection, lightDirection, planeHeight, shadowColor;
+        GLint viewProjection, shadowColor;
     } shadowUniforms{};
     struct DynamicUniforms {
-        GLint viewProjection, texture, softDisc;
+        GLint viewProjection, texture;
     } dynamicUniforms{};
+    GLint softDiscViewProjection = -1;
 };
 
 }  // namespace platform

@@ -10,14 +10,15 @@ namespace shaders {
 namespace {
 
 // Ambient and directional light are the same all over a flat face, so the vertices work them out and the
-// pixels only take them up; point lights fade with distance and stay with the pixels.
+// pixels only take them up; point lights fade with distance and stay with the pixels. Vertices come placed in
+// the world, each with its surface's colour and its place in the mesh's own space (for the dissolve's noise).
 constexpr std::string_view kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in vec4 aColor;
+layout(location = 6) in vec3 aObjectPosition;
 uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
 uniform int uDirectionalCount;
 uniform vec4 uLightVector[4];
 uniform vec4 uLightColor[4];
@@ -30,6 +31,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec3 vObjectPosition;
 out vec3 vLight;
+flat out vec4 vColor;
 
 vec3 Ambient(vec3 n) {
     if (uAmbientGradient == 0) return uAmbientSky;
@@ -38,11 +40,11 @@ vec3 Ambient(vec3 n) {
 }
 
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorldPosition = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vWorldPosition = aPosition;
+    vNormal = aNormal;
     vUv = aUv;
-    vObjectPosition = aPosition;
+    vColor = aColor;
+    vObjectPosition = aObjectPosition;
     vLight = vec3(0.0);
 #ifdef LIT
     vec3 n = normalize(vNormal);
@@ -52,7 +54,7 @@ void main() {
         vLight += uLightColor[i].rgb * max(dot(n, -uLightVector[i].xyz), 0.0);
     }
 #endif
-    gl_Position = uViewProjection * world;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
@@ -65,8 +67,8 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec3 vObjectPosition;
 in vec3 vLight;
+flat in vec4 vColor;
 layout(location = 0) out vec4 outColor;
-uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform int uDirectionalCount;
 uniform int uLightCount;
@@ -97,7 +99,7 @@ float ValueNoise(vec3 x) {
 }
 
 void main() {
-    vec4 base = uColor;
+    vec4 base = vColor;
 #ifdef TEXTURED
     base *= texture(uTexture, vUv);
 #endif
@@ -211,18 +213,8 @@ const ShaderPair kPlanarShadow{
     "planar shadow",
     R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
 uniform mat4 uViewProjection;
-uniform vec3 uLightDirection;
-uniform float uPlaneHeight;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    // Slide each point down the light's ray until it meets the plane; points under the plane stay where they are.
-    float along = max((world.y - uPlaneHeight) / max(-uLightDirection.y, 0.05), 0.0);
-    vec3 grounded = world.xyz + uLightDirection * along;
-    grounded.y = uPlaneHeight + 0.01;
-    gl_Position = uViewProjection * vec4(grounded, 1.0);
-}
+void main() { gl_Position = uViewProjection * vec4(aPosition, 1.0); }
 )",
     R"(
 layout(location = 0) out vec4 outColor;
@@ -250,10 +242,13 @@ in vec2 vUv;
 in vec4 vColor;
 layout(location = 0) out vec4 outColor;
 uniform sampler2D uTexture;
-uniform int uSoftDisc;
 void main() {
+#ifdef SOFT_DISC
+    vec4 color = vColor;
+    color.a *= 1.0 - smoothstep(0.55, 1.0, length(vUv * 2.0 - 1.0));
+#else
     vec4 color = vColor * texture(uTexture, vUv);
-    if (uSoftDisc != 0) color.a *= 1.0 - smoothstep(0.55, 1.0, length(vUv * 2.0 - 1.0));
+#endif
     if (color.a <= 0.002) discard;
     outColor = color;
 }

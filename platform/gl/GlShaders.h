@@ -17,7 +17,7 @@ struct ShaderPair {
 
 namespace shaders {
 
-// Surfaces of meshes: the main colour, and with the defines of MeshFeatureDefines the main texture, ambient and
+// Surfaces of meshes, placed in the world (see kMesh's vertex layout): the main colour, and with the defines of MeshFeatureDefines the main texture, ambient and
 // directional light (worked out at the vertices) and point lights (at the pixels), fog, and the dissolve of
 // materials with a "_Threshold" (holes by noise, with a rim).
 extern const ShaderPair kMesh;
@@ -25,10 +25,13 @@ extern const ShaderPair kMesh;
 // by the material's "_Blend". The defines of SkyFeatureDefines say which skies show and whether either has a
 // panorama.
 extern const ShaderPair kSky;
-// Casters flattened onto a ground plane along the light, darkening it.
+// Casters flattened onto a ground plane along the light (the vertices come flattened), darkening it.
 extern const ShaderPair kPlanarShadow;
-// Vertex-coloured geometry built each frame: particles, trails, sprites.
+// Vertex-coloured geometry built each frame: particles, trails, sprites, textured; with kSoftDiscDefine, soft
+// round dots without a texture (particles without a picture: a dust burst covers the screen many times over, so
+// no pixel fetches a white texel).
 extern const ShaderPair kDynamic;
+constexpr std::string_view kSoftDiscDefine = "#define SOFT_DISC\n";
 // Interface quads in screen pixels, with an alpha clip for stencil shapes; with kRoundedDefine, the coverage of
 // a rounded rectangle.
 extern const ShaderPair kInterface;
@@ -72,6 +75,7 @@ constexpr unsigned kUv = 2;
 constexpr unsigned kColor = 3;
 constexpr unsigned kShape = 4;
 constexpr unsigned kRadius = 5;
+constexpr unsigned kObjectPosition = 6;
 }  // namespace attribute
 
 // The most lights a surface is lit by; further ones are ignored.

@@ -3,6 +3,7 @@
 #include "platform/gl/GlApi.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 
 namespace platform {
@@ -14,9 +15,10 @@ struct VertexAttribute {
     std::size_t offset;
 };
 
-// A vertex array whose buffer is refilled every frame (particles, trails, interface quads). The buffer grows to
-// the largest upload seen and is then only overwritten, so steady frames make no new GL storage. Needs a current
-// GL context for its whole life.
+// A vertex array whose buffers are refilled every frame (meshes placed in the world, shadows, particles, trails,
+// interface quads), with 32-bit triangle indices where a caller gives them. Each buffer grows to the largest
+// upload seen and is then only overwritten, so steady frames make no new GL storage. Needs a current GL context
+// for its whole life.
 class GlStreamBuffer {
 public:
     GlStreamBuffer(std::size_t stride, std::initializer_list<VertexAttribute> attributes);
@@ -26,12 +28,16 @@ public:
 
     // Replaces the buffer's contents and leaves its vertex array bound.
     void Upload(const void* data, std::size_t bytes);
+    // Replaces the indices that glDrawElements reads (from byte offset 0 of the bound element buffer).
+    void UploadIndices(const std::uint32_t* indices, std::size_t count);
     void Bind() const { glBindVertexArray(vertexArray); }
 
 private:
     GLuint vertexArray = 0;
     GLuint buffer = 0;
+    GLuint indexBuffer = 0;
     std::size_t capacity = 0;
+    std::size_t indexCapacity = 0;
 };
 
 }  // namespace platform

@@ -85,6 +85,7 @@ void UiRenderer::Render(engine::World& world, int width, int height) {
     canvases.clear();
     vertices.clear();
     commands.clear();
+    stencilCut = false;
     CollectCanvases(*world.root());
     for (engine::Canvas* canvas : canvases) {
         engine::Node& node = *canvas->node();
@@ -93,7 +94,7 @@ void UiRenderer::Render(engine::World& world, int width, int height) {
         const float factor = canvas->scaleFactor();
         const Matrix4 screenFromCanvas =
             glm::scale(glm::translate(Matrix4(1.0f), Vector3(origin, 0)), Vector3(factor, factor, 1));
-        DrawTree(node, screenFromCanvas * node.worldToLocalMatrix(), factor, 0);
+        DrawTree(node, screenFromCanvas * node.worldToLocalMatrix(), factor, 0, ScissorBox{});
         ++frameStats.canvases;
     }
     Execute(width, height);
@@ -103,6 +104,7 @@ void UiRenderer::Render(engine::World& world, int width, int height) {
 void UiRenderer::DrawScreenBorder(int width, int height, const Color& color, float thickness) {
     vertices.clear();
     commands.clear();
+    stencilCut = false;
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     const float t = std::min({thickness, w * 0.5f, h * 0.5f});
@@ -131,7 +133,8 @@ void UiRenderer::CollectCanvases(engine::Node& node) {
     for (int i = 0; i < node.childCount(); ++i) CollectCanvases(*node.GetChild(i));
 }
 
-void UiRenderer::DrawTree(engine::Node& node, const Matrix4& screenFromWorld, float rasterScale, int level) {
+void UiRenderer::DrawTree(engine::Node& node, const Matrix4& screenFromWorld, float rasterScale, int level,
+                          const ScissorBox& clip) {
     if (!node.activeInHierarchy()) return;
     // A switched-off canvas inside another hides its elements.
     if (const engine::Canvas* nested = node.GetComponent<engine::Canvas>(); nested && !nested->enabled()) return;
@@ -146,14 +149,25 @@ void UiRenderer::DrawTree(engine::Node& node, const Matrix4& screenFromWorld, fl
     DrawState normal;
     normal.stencil = Stencil::Test;
     normal.reference = level;
+    normal.clip = clip;
     if (graphic && (!mask || mask->showMaskGraphic)) DrawGraphic(*graphic, toScreen, rasterScale, normal, false);
     if (const auto* system = node.GetComponent<engine::ParticleSystem>(); system && system->isActiveAndEnabled())
         DrawParticles(*system, screenFromWorld, normal);
 
     int childLevel = level;
+    ScissorBox childClip = clip;
+    if (mask) {
+        if (std::optional<ScissorBox> box = RectangleCut(node, graphic, *mask, toScreen, clip)) {
+            childClip = *box;
+            ++frameStats.masks;
+            ++frameStats.scissorMasks;
+            mask = nullptr;
+        }
+    }
     if (mask) {
         // The mask's shape raises the stencil inside it by one, within the masks above it.
-        DrawState cut{Stencil::Increment, level, false, kMaskAlphaClip};
+        DrawState cut{Stencil::Increment, level, false, kMaskAlphaClip, clip};
+        stencilCut = true;
         if (graphic) {
             DrawGraphic(*graphic, toScreen, rasterScale, cut, true);
         } else {
@@ -169,12 +183,12 @@ void UiRenderer::DrawTree(engine::Node& node, const Matrix4& screenFromWorld, fl
 
     for (int i = 0; i < node.childCount(); ++i) {
         engine::Node& child = *node.GetChild(i);
-        if (child.activeInHierarchy()) DrawTree(child, screenFromWorld, rasterScale, childLevel);
+        if (child.activeInHierarchy()) DrawTree(child, screenFromWorld, rasterScale, childLevel, childClip);
     }
 
     if (mask) {
         // Lower the stencil again, so that later siblings see only the masks above them.
-        DrawState restore{Stencil::Decrement, level + 1, false, kMaskAlphaClip};
+        DrawState restore{Stencil::Decrement, level + 1, false, kMaskAlphaClip, clip};
         if (graphic) {
             DrawGraphic(*graphic, toScreen, rasterScale, restore, true);
         } else {
@@ -186,10 +200,44 @@ void UiRenderer::DrawTree(engine::Node& node, const Matrix4& screenFromWorld, fl
     }
 }
 
+std::optional<UiRenderer::ScissorBox> UiRenderer::RectangleCut(const engine::Node& node, const engine::Graphic* graphic,
+                                                               const engine::Mask& mask, const Matrix4& toScreen,
+                                                               const ScissorBox& clip) {
+    if (dynamic_cast<const engine::ReverseMask*>(&mask)) return std::nullopt;
+    // Turned or slanted, the rectangle is no box on the screen.
+    if (toScreen[0][1] != 0 || toScreen[1][0] != 0) return std::nullopt;
+    Rect area = node.GetComponent<engine::RectTransform>()->rect();
+    if (const auto* image = dynamic_cast<const engine::Image*>(graphic)) {
+        // A picture cuts by its texels' coverage, a fill by its amount.
+        if (image->sprite || image->type == engine::ImageType::Filled) return std::nullopt;
+        area = image->DrawnRect();
+    } else if (graphic && !dynamic_cast<const engine::Text*>(graphic)) {
+        return std::nullopt;
+    }
+    const Vector4 a = toScreen * Vector4(area.min, 0.0f, 1.0f);
+    const Vector4 b = toScreen * Vector4(area.max(), 0.0f, 1.0f);
+    // The pixels whose centres lie inside, as the rasteriser fills the rectangle's two triangles.
+    auto first = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
+    ScissorBox box{true, first(std::min(a.x, b.x)), first(std::min(a.y, b.y)), first(std::max(a.x, b.x)),
+                   first(std::max(a.y, b.y))};
+    if (clip.on) {
+        box.x0 = std::max(box.x0, clip.x0);
+        box.y0 = std::max(box.y0, clip.y0);
+        box.x1 = std::min(box.x1, clip.x1);
+        box.y1 = std::min(box.y1, clip.y1);
+    }
+    box.x1 = std::max(box.x1, box.x0);
+    box.y1 = std::max(box.y1, box.y0);
+    return box;
+}
+
 void UiRenderer::DrawGraphic(engine::Graphic& graphic, const Matrix4& toScreen, float rasterScale, DrawState state,
                              bool shapeOnly) {
     if (auto* image = dynamic_cast<engine::Image*>(&graphic)) {
-        if (!image->maskable && !shapeOnly) state.stencil = Stencil::Ignore;
+        if (!image->maskable && !shapeOnly) {
+            state.stencil = Stencil::Ignore;
+            state.clip = ScissorBox{};
+        }
         DrawImage(*image, toScreen, state, shapeOnly);
     } else if (auto* label = dynamic_cast<engine::Text*>(&graphic)) {
         DrawText(*label, toScreen, rasterScale, state, shapeOnly);
@@ -336,13 +384,13 @@ void UiRenderer::Emit(const std::vector<UiPoint>& corners, const Matrix4& toScre
         Command& last = commands.back();
         if (last.texture == texture && last.stencil == state.stencil && last.reference == state.reference &&
             last.colorWrite == state.colorWrite && last.rounded == rounded && last.alphaClip == state.alphaClip &&
-            last.first + last.count == first) {
+            last.clip == state.clip && last.first + last.count == first) {
             last.count += count;
             return;
         }
     }
     commands.push_back(
-        {first, count, texture, state.stencil, state.reference, state.colorWrite, rounded, state.alphaClip});
+        {first, count, texture, state.stencil, state.reference, state.colorWrite, rounded, state.alphaClip, state.clip});
 }
 
 void UiRenderer::Execute(int width, int height) {
@@ -357,13 +405,27 @@ void UiRenderer::Execute(int width, int height) {
     glEnable(GL_BLEND);
     // Colour blends over the scene; the surface's alpha stays opaque for screenshots.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
+    if (stencilCut) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+    } else {
+        glDisable(GL_STENCIL_TEST);
+    }
     glActiveTexture(GL_TEXTURE0);
+    ScissorBox applied;
     for (const Command& c : commands) {
-        switch (c.stencil) {
+        if (c.clip != applied) {
+            if (c.clip.on) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(c.clip.x0, c.clip.y0, c.clip.x1 - c.clip.x0, c.clip.y1 - c.clip.y0);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            applied = c.clip;
+        }
+        switch (stencilCut ? c.stencil : Stencil::Ignore) {
             case Stencil::Ignore:
                 glStencilFunc(GL_ALWAYS, 0, 0xFF);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -394,6 +456,7 @@ void UiRenderer::Execute(int width, int height) {
         ++frameStats.draws;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

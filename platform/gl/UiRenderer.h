@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,10 @@ namespace platform {
 // is a plain rectangle of its colour, and one whose sprite's texture is missing a rounded rectangle of it.
 // Texts: the back end's TextRasterizer with the font chain of their font, rasterised at the canvas's scale and kept
 // until the text, font, size, style, spacing or alignment change, so a still text costs one quad per frame.
-// Masks clip the elements under them to their graphic's shape with the stencil buffer; a reverse mask lets
-// them draw only outside it. Graphics with `maskable` false ignore the masks above them.
+// Masks clip the elements under them to their graphic's shape: a mask whose shape is a plain upright rectangle
+// (no picture, no fill, no turn) with a scissor box, any other with the stencil buffer; a reverse mask lets them
+// draw only outside it. Graphics with `maskable` false ignore the masks above them. Frames without a stencil
+// mask leave the stencil buffer alone: testing it costs every pixel drawn.
 // Particle systems inside the interface draw their living particles over their element's graphic and under its
 // children: squares turned as they spin, of their material's picture, or soft round dots without one.
 //
@@ -64,12 +67,19 @@ public:
         int texts = 0;
         int masks = 0;
         int particles = 0;
+        int scissorMasks = 0;  // of the masks, those that clip with a scissor box instead of the stencil
         int draws = 0;
     };
     const Stats& stats() const { return frameStats; }
 
 private:
     enum class Stencil { Ignore, Test, Increment, Decrement };
+    // Pixels [x0, x1) x [y0, y1) from the lower-left corner; `on` false clips nothing.
+    struct ScissorBox {
+        bool on = false;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool operator==(const ScissorBox&) const = default;
+    };
     struct UiVertex {
         float x, y, u, v, r, g, b, a, localX, localY, halfWidth, halfHeight, radius;
     };
@@ -82,12 +92,14 @@ private:
         bool colorWrite;
         bool rounded;
         float alphaClip;
+        ScissorBox clip;
     };
     struct DrawState {
         Stencil stencil = Stencil::Ignore;
         int reference = 0;
         bool colorWrite = true;
         float alphaClip = 0;
+        ScissorBox clip;
     };
     struct TextEntry {
         std::string content;
@@ -106,7 +118,12 @@ private:
     };
 
     void CollectCanvases(engine::Node& node);
-    void DrawTree(engine::Node& node, const engine::Matrix4& screenFromWorld, float rasterScale, int level);
+    void DrawTree(engine::Node& node, const engine::Matrix4& screenFromWorld, float rasterScale, int level,
+                  const ScissorBox& clip);
+    // The screen box of a mask whose shape is a plain upright rectangle, within `clip`; nothing for any other.
+    static std::optional<ScissorBox> RectangleCut(const engine::Node& node, const engine::Graphic* graphic,
+                                                  const engine::Mask& mask, const engine::Matrix4& toScreen,
+                                                  const ScissorBox& clip);
     void DrawGraphic(engine::Graphic& graphic, const engine::Matrix4& toScreen, float rasterScale, DrawState state,
                      bool shapeOnly);
     void DrawImage(const engine::Image& image, const engine::Matrix4& toScreen, DrawState state, bool shapeOnly);
@@ -143,6 +160,7 @@ private:
     std::vector<UiVertex> vertices;
     std::vector<Command> commands;
     std::vector<engine::ScreenParticle> screenParticles;
+    bool stencilCut = false;  // a mask of this frame cuts the stencil
     std::map<const engine::Text*, TextEntry> texts;
     TextBitmap bitmap;
     Stats frameStats;

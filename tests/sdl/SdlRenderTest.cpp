@@ -379,6 +379,43 @@ TEST_F(SdlRender, InterfaceParticlesDrawOverTheirElementAndUnderItsChildren) {
     EXPECT_EQ(app.interfaceRenderer()->stats().particles, 2);
 }
 
+TEST_F(SdlRender, UprightRectangleMasksClipByBoxesThatNestAndTurnedOnesByTheirShape) {
+    AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    Node* canvas = AddCanvas();
+    // An upright mask inside another, offset so that only a quarter of the inner one lies in the outer one.
+    auto* outer = AddElement<engine::Image>(canvas, {-200, 300}, {300, 300});
+    outer->node()->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    auto* inner = AddElement<engine::Image>(outer->node(), {150, 150}, {300, 300});
+    inner->node()->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    auto* fill = AddElement<engine::Image>(inner->node(), {0, 0}, {900, 900});
+    fill->color = kRed;
+    // A mask turned by 45 degrees: its child shows in the diamond, not in the corners of the box around it.
+    auto* turned = AddElement<engine::Image>(canvas, {200, -300}, {300, 300});
+    turned->node()->SetLocalEulerAngles({0, 0, 45});
+    turned->node()->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    auto* diamond = AddElement<engine::Image>(turned->node(), {0, 0}, {900, 900});
+    diamond->color = kCyan;
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    for (int i = 0; i < 2; ++i) app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_box_masks.png");
+
+    const engine::Rect box = outer->rectTransform()->ScreenRect();
+    const Vector2 quarter = box.size * 0.25f;
+    const Vector2 c = box.center();
+    EXPECT_TRUE(Near(shot.Around(c.x + quarter.x, c.y + quarter.y), kRed));  // in both
+    EXPECT_TRUE(Near(shot.Around(c.x - quarter.x, c.y - quarter.y), kBackground));  // in the outer one only
+    EXPECT_TRUE(Near(shot.Around(c.x + 3 * quarter.x, c.y + 3 * quarter.y), kBackground));  // in the inner only
+    const Vector2 t = CenterOf(*turned);
+    const float side = box.size.x;
+    EXPECT_TRUE(Near(shot.Around(t.x, t.y), kCyan));
+    EXPECT_TRUE(Near(shot.Around(t.x + 0.6f * side, t.y), kCyan));  // a point of the diamond, past the square's side
+    EXPECT_TRUE(Near(shot.Around(t.x + 0.45f * side, t.y + 0.45f * side), kBackground));  // the box's corner
+    EXPECT_EQ(app.interfaceRenderer()->stats().masks, 3);
+    EXPECT_EQ(app.interfaceRenderer()->stats().scissorMasks, 2);
+}
+
 TEST_F(SdlRender, SkyBlendsByItsBlendValueAndDissolvedMeshesDisappear) {
     engine::Camera& camera = *AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::Skybox);
     auto sky = std::make_shared<engine::Material>("Test Sky");
@@ -436,6 +473,48 @@ TEST_F(SdlRender, CastersDarkenTheGroundBelowThemWithinTheShadowDistance) {
     EXPECT_EQ(app.renderer()->stats().shadows, 1);
 }
 
+TEST_F(SdlRender, MeshesOfOneKindDrawInOneCallEachInItsOwnPlaceColourAndWinding) {
+    engine::Camera* camera = AddCamera({0, 8, -12}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    AddLight({60, 0, 0}, true);
+    AddMesh(PrimitiveType::Plane, {0, 0, 0}, {2, 1, 2}, Lit({0.8f, 0.8f, 0.8f, 1}));
+    // A row of lit cubes in pairs of a colour, the second of each pair mirrored (a negative scale turns its
+    // winding around): one program and no texture, so one batch. With the winding wrong, the mirrored cube would
+    // show its far face, turned from the light, instead of its near one.
+    const Color colours[3] = {kRed, kCyan, kYellow};
+    std::vector<Vector3> places;
+    for (int i = 0; i < 6; ++i) {
+        const Vector3 place(-3.25f + 1.3f * static_cast<float>(i), 1.5f, 0);
+        const float mirror = i % 2 == 1 ? -1.0f : 1.0f;
+        AddMesh(PrimitiveType::Cube, place, {mirror, 1, 1}, Lit(colours[i / 2]));
+        places.push_back(place);
+    }
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_batches.png");
+    auto nearFace = [&](std::size_t i) {
+        const Vector2 at = ScreenOf(*camera, places[i] + Vector3(0, 0, -0.5f));
+        return shot.Around(at.x, at.y);
+    };
+    for (std::size_t pair = 0; pair < 3; ++pair) {
+        const sdltest::Rgb plain = nearFace(2 * pair);
+        const sdltest::Rgb mirrored = nearFace(2 * pair + 1);
+        EXPECT_TRUE(Near(mirrored, {plain.r / 255, plain.g / 255, plain.b / 255, 1}, 8)) << "pair " << pair;
+        // Each pair in its own colour: the channels that the colour lacks stay dark, the others are lit.
+        const Color& c = colours[pair];
+        for (const auto& [channel, wanted] : {std::pair{plain.r, c.r}, {plain.g, c.g}, {plain.b, c.b}}) {
+            if (wanted > 0) EXPECT_GT(channel, 60) << "pair " << pair;
+            else EXPECT_LT(channel, 30) << "pair " << pair;
+        }
+    }
+    const platform::GlRenderer::Stats& drawn = app.renderer()->stats();
+    EXPECT_EQ(drawn.meshes, 7);
+    EXPECT_EQ(drawn.meshDraws, 1);  // the ground and the cubes: one program, no texture
+    EXPECT_EQ(drawn.shadows, 6);
+    EXPECT_EQ(drawn.shadowDraws, 1);
+}
+
 TEST_F(SdlRender, EveryShaderBuildsAsCoreAndAsEsGlsl) {
     platform::SdlApp app(world, options);
     ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
@@ -467,6 +546,10 @@ TEST_F(SdlRender, EveryShaderBuildsAsCoreAndAsEsGlsl) {
             "rounded interface", platform::shaders::kInterface.vertex,
             std::string(platform::shaders::kRoundedDefine) + std::string(platform::shaders::kInterface.fragment), dialect);
         EXPECT_TRUE(program.valid()) << "rounded interface: " << program.problem();
+        const platform::GlProgram dots(
+            "soft dots", platform::shaders::kDynamic.vertex,
+            std::string(platform::shaders::kSoftDiscDefine) + std::string(platform::shaders::kDynamic.fragment), dialect);
+        EXPECT_TRUE(dots.valid()) << "soft dots: " << dots.problem();
     }
 }
 

@@ -40,8 +40,10 @@ export function launch() {
 // A Chromium of its own with a profile folder on disk, so that it can be killed outright and started again on
 // the same IndexedDB.
 export async function launchKillable(userDataDir) {
+  // In a process group of its own, so that a kill takes its helper processes too: left running, they went on
+  // writing to the profile folder after the test had ended.
   const child = spawn(chromiumPath, ['--headless', `--user-data-dir=${userDataDir}`, '--remote-debugging-port=0',
-    ...chromiumArgs, 'about:blank'], {stdio: ['ignore', 'ignore', 'pipe']});
+    ...chromiumArgs, 'about:blank'], {stdio: ['ignore', 'ignore', 'pipe'], detached: true});
   const endpoint = await new Promise((done, fail) => {
     let text = '';
     const timer = setTimeout(() => fail(new Error('Chromium did not open its debugging port')), 30000);
@@ -59,7 +61,7 @@ export async function launchKillable(userDataDir) {
   const kill = () => new Promise((done) => {
     if (child.exitCode !== null) return done();
     child.once('exit', done);
-    child.kill('SIGKILL');
+    process.kill(-child.pid, 'SIGKILL');
   });
   return {browser, kill};
 }
