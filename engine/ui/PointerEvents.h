@@ -30,7 +30,8 @@ protected:
     PointerHandlerBase() = default;
     // A copy is another handler with a life of its own.
     PointerHandlerBase(const PointerHandlerBase&) : PointerHandlerBase() {}
-    PointerHandlerBase& operator=(const PointerHandlerBase&) { return *this; }
+    // Assignment keeps this handler's own lifetime, so assigning a handler to itself is as harmless.
+    PointerHandlerBase& operator=(const PointerHandlerBase&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
 
 private:
     std::shared_ptr<const char> alive = std::make_shared<const char>('\0');
