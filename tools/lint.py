@@ -124,6 +124,17 @@ def findings_of(output):
     return found
 
 
+def configurations():
+    """Every .clang-tidy of the tree (a folder's own file would change its sources' checks), without comments."""
+    listed = subprocess.run(["git", "-C", str(ROOT), "ls-files", "--", ".clang-tidy", "*/.clang-tidy"],
+                            capture_output=True, text=True).stdout.split()
+    texts = []
+    for path in sorted(set(listed) | {".clang-tidy"}):
+        lines = (ROOT / path).read_text().splitlines()
+        texts.append(path + "\n".join(line for line in lines if not line.lstrip().startswith("#")))
+    return "\n".join(texts)
+
+
 def prune(cache):
     limit = time.time() - CACHE_DAYS * 86400
     for entry in cache.iterdir():
@@ -142,7 +153,7 @@ def main():
     cache.mkdir(parents=True, exist_ok=True)
     prune(cache)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True, text=True, check=True).stdout
-    fixed = version + (ROOT / ".clang-tidy").read_text() + " ".join(EXTRA_ARGS)
+    fixed = version + configurations() + " ".join(EXTRA_ARGS)
 
     commands = read_commands(args.builds)
     dependencies = {}
