@@ -31,7 +31,8 @@ protected:
     // A copy is another handler with a life of its own.
     PointerHandlerBase(const PointerHandlerBase&) : PointerHandlerBase() {}
     // Assignment keeps this handler's own lifetime, so assigning a handler to itself is as harmless.
-    PointerHandlerBase& operator=(const PointerHandlerBase&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
+    PointerHandlerBase& operator=(const PointerHandlerBase&) { return *this; }
 
 private:
     std::shared_ptr<const char> alive = std::make_shared<const char>('\0');
