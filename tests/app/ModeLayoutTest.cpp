@@ -107,7 +107,7 @@ std::vector<std::string> Problems(const nlohmann::json& report,
         if (r.left < 0 || r.bottom < 0 || r.right > width || r.top > height)
             problems.push_back(what + " " + Describe(r) + " leaves the screen");
         for (const auto& [name, rect] : report["interface"].items()) {
-            if (Overlap(r, ReadRect(rect))) problems.push_back(what + " " + Describe(r) + " under " + name);
+            if (Overlap(r, ReadRect(rect))) problems.push_back(fmt::format("{} {} under {}", what, Describe(r), name));
         }
     }
     return problems;
