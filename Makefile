@@ -14,7 +14,7 @@ PACKAGES := build-essential cmake ninja-build ccache pkgconf \
   libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf xvfb xauth xdotool python3 python3-matplotlib \
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-tidy clang-format
 
 # What the browser build and its test need besides: Debian's emscripten and Chromium, node's package manager,
 # SQLite's source (the amalgamation that an npm package carries) and playwright-core (tests/web's lockfile).
@@ -24,13 +24,14 @@ WEB_DEPS := build/web-deps
 # Emscripten's optimiser needs the node modules Debian installs there.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: play test build release asan bench pictures soak fuzz fuzz-build deps web-deps web play-web balance clean
+.PHONY: play test build release asan bench pictures soak fuzz fuzz-build lint format format-check deps web-deps web \
+  play-web balance clean
 
 play: deps release
 	./build/bin/breakstack play $(ARGS)
 
-# The suites in the debug build, the long-play tests (labelled "soak"), which need the optimised game, then the
-# browser test of the page.
+# The suites in the debug build, the long-play tests (labelled "soak"), which need the optimised game, the
+# browser test of the page, then the lint (last, so that a finding does not hide how the suites went).
 test: deps web
 	cmake --preset $(PRESET_DEBUG)
 	cmake --build --preset $(PRESET_DEBUG) -j $(JOBS)
@@ -41,6 +42,7 @@ test: deps web
 	ctest --preset $(PRESET_DEBUG) -j $(JOBS)
 	ctest --preset $(PRESET_RELEASE) -L soak -j $(JOBS)
 	node --test --test-reporter=spec tests/web/
+	$(MAKE) --no-print-directory lint
 
 build: deps
 	cmake --preset $(PRESET_DEBUG)
@@ -107,6 +109,23 @@ balance: release
 	  --data-dir build/balance/save-SEED sim --levels $(BALANCE_LEVELS) --seed SEED --json --per-level \
 	  >build/balance/seed-SEED.jsonl 2>build/balance/seed-SEED.log || tail -n 1 build/balance/seed-SEED.log'
 	/usr/bin/python3 tools/balance_report.py --out build/balance $(foreach s,$(BALANCE_SEEDS),build/balance/seed-$(s).jsonl)
+
+# clang-tidy with the checks of .clang-tidy over every source of ours that the debug build and the fuzz targets
+# compile; fails on any finding. A source that is unchanged since a clean check, headers included, is skipped.
+lint: build
+	cmake --preset fuzz >/dev/null
+	python3 tools/lint.py -j $(JOBS) build/$(PRESET_DEBUG) build/fuzz
+
+# The layout of .clang-format: `format` applies it to our C++ sources, `format-check` lists the files it would
+# change and fails when there is one.
+FORMAT_SOURCES = git ls-files -z '*.cpp' '*.h'
+format: deps
+	$(FORMAT_SOURCES) | xargs -0 -P $(JOBS) -n 16 clang-format -i
+format-check: deps
+	@differ=$$($(FORMAT_SOURCES) | xargs -0 -P $(JOBS) -n 1 sh -c 'clang-format "$$1" | cmp -s - "$$1" || echo "$$1"' _ \
+	  | sort); \
+	if [ -n "$$differ" ]; then echo "$$differ"; \
+	  echo "format-check: $$(echo "$$differ" | wc -l) files differ from .clang-format; make format applies it"; exit 1; fi
 
 # Installs only what is missing, so a ready machine skips apt entirely.
 define install_missing

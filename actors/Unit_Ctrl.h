@@ -189,6 +189,6 @@ private:
 template <class Event, class... Args>
 void RaiseUnitEvent(const Event& event, Args&&... args) {
     if (!event) return;
-    const Event targets = event;
+    const Event targets = event;  // NOLINT(performance-unnecessary-copy-initialization): the copy is the point
     targets(std::forward<Args>(args)...);
 }

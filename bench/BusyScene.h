@@ -61,8 +61,9 @@ inline void BuildBusyScene(engine::World& world) {
                                             engine::PrimitiveType::Cylinder, engine::PrimitiveType::Capsule};
     for (int i = 0; i < kBusyMeshes; ++i) {
         engine::Node* node = world.CreateNode("Thing");
+        const int row = i / 20;
         node->SetPosition({-12 + static_cast<float>(i % 20) * 1.25f, 0.5f + static_cast<float>(i % 3) * 0.4f,
-                           -4 + static_cast<float>(i / 20) * 1.6f});
+                           -4 + static_cast<float>(row) * 1.6f});
         node->SetLocalScale({0.7f, 0.7f, 0.7f});
         node->SetEulerAngles({0, static_cast<float>(i) * 17.0f, 0});
         auto* renderer = node->AddComponent<engine::MeshRenderer>();
@@ -101,7 +102,8 @@ inline void BuildBusyScene(engine::World& world) {
         engine::Node* element = world.CreateNode("Element", canvas);
         auto* shape = element->AddComponent<engine::RectTransform>();
         shape->SetSizeDelta({220, 90});
-        shape->SetAnchoredPosition({-380 + static_cast<float>(i % 4) * 250, 800 - static_cast<float>(i / 4) * 120});
+        const int row = i / 4;
+        shape->SetAnchoredPosition({-380 + static_cast<float>(i % 4) * 250, 800 - static_cast<float>(row) * 120});
         if (i % 2 == 0) {
             auto* image = element->AddComponent<engine::Image>();
             image->color = {0.1f, 0.1f, 0.1f, 0.7f};

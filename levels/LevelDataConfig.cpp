@@ -217,7 +217,8 @@ int LevelDataConfig::UserLevelScore(int level) {
         x = x + x;
         x = x + 50.0f;
         base = WholePart(x);
-        divisor = std::clamp(0.1f * l, 0.0f, 4.0f) + static_cast<float>(level / 5) + 3.0f;
+        const int wholeFifths = level / 5;
+        divisor = std::clamp(0.1f * l, 0.0f, 4.0f) + static_cast<float>(wholeFifths) + 3.0f;
     }
     return WholePart(static_cast<float>(base) / divisor);
 }

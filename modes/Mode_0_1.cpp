@@ -148,7 +148,7 @@ void Mode_0_1::Charge(Unit_Ctrl& fighter) {
 }
 
 std::string Mode_0_1::JudgeTap(float value) {
-    const std::string state = KeypadBand(Game()->JudgeSection(value));
+    std::string state = KeypadBand(Game()->JudgeSection(value));
     if (state == kNone) return state;
     // Any tap inside the band succeeds; how the success is shown is drawn.
     return std::string(Draws().Range(0, 2) == 0 ? kPerfect : kGood);
@@ -439,7 +439,7 @@ void Mode_0_1::ShowBlowOnRoundBar(int, const RoundData&, engine::Vector2, int, s
 // After a strike and between rounds.
 
 void Mode_0_1::NextTime() {
-    Mode_Base::NextTime();
+    Mode_0::NextTime();
     CentredBand();
     // A success always clears the round, so the round is judged at once.
     JudgeRound();

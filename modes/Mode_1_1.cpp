@@ -20,7 +20,8 @@ constexpr std::array<int, 4> kDiamonds = {6, 8, 12, 16};
 
 void Mode_1_1::GameInit() {
     EnsureSceneParts();
-    Mode_Base::GameInit();
+    // Mode_1's own set-up (the ring and the force bar) waits for GameStart here.
+    Mode_Base::GameInit();  // NOLINT(bugprone-parent-virtual-call)
     ShowRingBase();
     moneyMultiple = 0.5f;
     diamondMultiple = 0.5f;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 using namespace ui_tweens;
 
@@ -302,7 +303,7 @@ void UiManager::RunRoundLevelSegment(int segment, float target, float durationPe
     Public_Ctrl::Instance->KeepTimeDoing(
         d, TaskTime::Game, "",
         [fill, initial, target, d](float r) { SetFill(fill, Lerp(initial, target, Progress(r, d))); },
-        [this, fill, segment, target, initial, next] {
+        [this, fill, segment, target, initial, next = std::move(next)] {
             SetRoundLevelPoint(segment + 1, target, initial);
             SetFill(fill, target);
             next.Invoke();

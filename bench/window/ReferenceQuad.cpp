@@ -96,7 +96,7 @@ GLuint Texture() {
     std::vector<std::uint8_t> texels(static_cast<std::size_t>(kTextureSize * kTextureSize * 4));
     for (int y = 0; y < kTextureSize; ++y) {
         for (int x = 0; x < kTextureSize; ++x) {
-            std::uint8_t* t = &texels[static_cast<std::size_t>((y * kTextureSize + x) * 4)];
+            std::uint8_t* t = &texels[(static_cast<std::size_t>(y) * kTextureSize + x) * 4];
             const bool light = ((x / 32) + (y / 32)) % 2 == 0;
             t[0] = static_cast<std::uint8_t>(x);
             t[1] = static_cast<std::uint8_t>(y);

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Larger files are refused rather than read into memory to find their header.
-constexpr std::uintmax_t kMaxClipBytes = 64u * 1024u * 1024u;
+constexpr std::uintmax_t kMaxClipBytes = std::uintmax_t{64} * 1024 * 1024;
 
 // Clips by the file they were read from; they stay for the rest of the program.
 std::map<std::string, AudioClipRef, std::less<>>& Cache() {

@@ -33,7 +33,7 @@ fs::path DefaultAssetRoot() {
     if (!error) {
         fs::path folder = executable.parent_path();
         for (int level = 0; level <= 3 && !folder.empty(); ++level) {
-            const fs::path candidate = folder / "assets";
+            fs::path candidate = folder / "assets";
             if (fs::is_directory(candidate, error)) return candidate;
             if (folder == folder.parent_path()) break;
             folder = folder.parent_path();

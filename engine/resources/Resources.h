@@ -32,7 +32,7 @@ public:
     static std::optional<std::filesystem::path> Resolve(std::string_view path,
                                                         std::initializer_list<std::string_view> extensions = {});
 
-    static constexpr std::uintmax_t kMaxTextBytes = 64u * 1024u * 1024u;
+    static constexpr std::uintmax_t kMaxTextBytes = std::uintmax_t{64} * 1024 * 1024;
 };
 
 }  // namespace engine

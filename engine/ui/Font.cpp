@@ -22,7 +22,7 @@ namespace engine {
 namespace {
 
 // Far above any font the game ships (the Chinese collection is about 5 MB); guards against reading a wrong file.
-constexpr std::uintmax_t kMaxFontBytes = 64u * 1024u * 1024u;
+constexpr std::uintmax_t kMaxFontBytes = std::uintmax_t{64} * 1024 * 1024;
 
 std::vector<unsigned char> ReadFile(const std::filesystem::path& path) {
     std::error_code error;

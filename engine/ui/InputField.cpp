@@ -39,7 +39,7 @@ void DropLast(std::string& text) {
 
 }  // namespace
 
-void InputField::Assign(std::string value, bool notify) {
+void InputField::Assign(std::string_view value, bool notify) {
     std::string next = Cleaned(value, characterLimit);
     const bool changed = next != content;
     content = std::move(next);
@@ -47,9 +47,9 @@ void InputField::Assign(std::string value, bool notify) {
     if (changed && notify) onValueChanged.Invoke(content);
 }
 
-void InputField::SetText(std::string value) { Assign(std::move(value), true); }
+void InputField::SetText(std::string_view value) { Assign(value, true); }
 
-void InputField::SetTextWithoutNotify(std::string value) { Assign(std::move(value), false); }
+void InputField::SetTextWithoutNotify(std::string_view value) { Assign(value, false); }
 
 void InputField::Show() {
     if (textComponent) textComponent->text = content;
@@ -91,7 +91,7 @@ void InputField::OnUpdateSelected(Input& input) {
         std::string next = content;
         next.append(input.typedText.data(), input.typedText.size());
         if (erased) DropLast(next);
-        SetText(std::move(next));
+        SetText(next);
     }
     if (input.GetKeyDown(KeyCode::Return)) DeactivateInputField();
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/UiEvent.h"
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -24,8 +25,8 @@ public:
 
     const std::string& text() const { return content; }
     // Sets the text (cut to the limit) and runs onValueChanged when it changed.
-    void SetText(std::string value);
-    void SetTextWithoutNotify(std::string value);
+    void SetText(std::string_view value);
+    void SetTextWithoutNotify(std::string_view value);
     bool isFocused() const { return focused; }
 
     // Takes or gives up the keyboard focus through the world's event system.
@@ -50,7 +51,7 @@ public:
     }
 
 private:
-    void Assign(std::string value, bool notify);
+    void Assign(std::string_view value, bool notify);
     void Show();
 
     std::string content;

@@ -30,6 +30,8 @@ protected:
     PointerHandlerBase() = default;
     // A copy is another handler with a life of its own.
     PointerHandlerBase(const PointerHandlerBase&) : PointerHandlerBase() {}
+    // Assignment keeps this handler's own lifetime, so assigning a handler to itself is as harmless.
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
     PointerHandlerBase& operator=(const PointerHandlerBase&) { return *this; }
 
 private:

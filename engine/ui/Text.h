@@ -60,11 +60,9 @@ void Text::ForEachVisibleCharacter(std::string_view content, bool richText, F&& 
     bool inTag = false;
     for (std::size_t at = 0; at < content.size();) {
         const char32_t c = utf8::Next(content, at);
-        if (!richText) {
-            visit(c);
-        } else if (inTag) {
+        if (inTag) {
             inTag = c != U'>';
-        } else if (c == U'<') {
+        } else if (richText && c == U'<') {
             inTag = true;
         } else {
             visit(c);

@@ -8,7 +8,14 @@
 #include <epoxy/gl.h>
 #endif
 
+#include <cstddef>
+
 namespace platform {
+
+// Vertex attribute calls take an offset into the bound buffer in the place of a pointer.
+inline const void* BufferOffset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): the API's own form
+}
 
 // The depth a clear writes: glClearDepth on the desktop, glClearDepthf in ES, which has no double version.
 inline void SetClearDepth(float depth) {

@@ -556,8 +556,7 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, const View& view
             SetColor(shader.uniforms.edgeColor, PropertyOr(material, "_EdgeColor", kDefaultEdge));
         }
         glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(batch.firstIndex) *
-                                                     sizeof(std::uint32_t)));
+                       BufferOffset(static_cast<std::size_t>(batch.firstIndex) * sizeof(std::uint32_t)));
         ++frameStats.meshDraws;
     }
 }

@@ -10,7 +10,7 @@ GlStreamBuffer::GlStreamBuffer(std::size_t stride, std::initializer_list<VertexA
     for (const VertexAttribute& a : attributes) {
         glEnableVertexAttribArray(a.location);
         glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
-                              reinterpret_cast<const void*>(a.offset));
+                              BufferOffset(a.offset));
     }
     glBindVertexArray(0);
 }

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-int RunSdl(engine::World& world, const SdlOptions& options, std::function<void()> perFrameHook) {
+int RunSdl(engine::World& world, const SdlOptions& options, const std::function<void()>& perFrameHook) {
     SdlApp app(world, options);
     switch (app.Open()) {
         case SdlApp::OpenResult::Ok:

@@ -59,6 +59,6 @@ constexpr int kSdlNoDisplay = 2;  // no display to open a window on (see allowOf
 //
 // `perFrameHook` runs once per frame after the window's events were gathered and before World::Step.
 // Logs one line on every failure; writes the screenshot, if asked for, after the last frame.
-int RunSdl(engine::World& world, const SdlOptions& options, std::function<void()> perFrameHook = {});
+int RunSdl(engine::World& world, const SdlOptions& options, const std::function<void()>& perFrameHook = {});
 
 }  // namespace platform

@@ -122,7 +122,9 @@ void TtfText::Rasterize(const TextLayout& layout, engine::Font& font, TextBitmap
     const float spacing = layout.lineSpacing > 0 ? layout.lineSpacing : 1.0f;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         tops[l] = height;
-        const int step = l + 1 < lines.size() ? static_cast<int>(std::lround(metrics[l].skip * spacing)) : metrics[l].skip;
+        const int skip = metrics[l].skip;
+        const int step =
+            l + 1 < lines.size() ? static_cast<int>(std::lround(static_cast<float>(skip) * spacing)) : skip;
         height += std::max(step, 0);
         width = std::max(width, metrics[l].width);
     }
@@ -148,9 +150,11 @@ void TtfText::Rasterize(const TextLayout& layout, engine::Font& font, TextBitmap
                     const int col = x0 + x;
                     if (col < 0 || col >= width) continue;
                     std::uint32_t argb;
-                    std::memcpy(&argb, pixels + static_cast<std::size_t>(y) * s.surface->pitch + x * 4, 4);
+                    const std::size_t at =
+                        static_cast<std::size_t>(y) * s.surface->pitch + static_cast<std::size_t>(x) * 4;
+                    std::memcpy(&argb, pixels + at, 4);
                     const auto alpha = static_cast<std::uint8_t>(argb >> 24);
-                    std::uint8_t* texel = target + col * 4;
+                    std::uint8_t* texel = target + static_cast<std::size_t>(col) * 4;
                     // Neighbouring runs touch at most at an edge pixel; the stronger coverage wins there.
                     if (alpha <= texel[3]) continue;
                     texel[0] = static_cast<std::uint8_t>(argb >> 16);

@@ -55,9 +55,9 @@ std::string PlateText(PlateType type, const std::vector<int>& pieces, int fullHp
             }
             if (s == 0) list.push_back({{"name", "Label"}, {"position", {0, top, 0}}});
             container["children"] = list;
-            const std::string last = "P" + std::to_string(count - 1);
+            const std::string last = "/P" + std::to_string(count - 1);
             entry["downFlagments"] = {state + "/P1"};
-            entry["rightFlagments"] = {state + "/" + last};
+            entry["rightFlagments"] = {state + last};
             entry["leftFlagments"] = {state + "/P0"};
         }
         children.push_back(container);

@@ -181,9 +181,9 @@ TEST_F(ShippedOutfit, MeshesFaceOutwards) {
         // Every part is convex, so a front face points away from the middle of the part.
         const Vector3 middle = mesh->bounds().center;
         for (int t = 0; t < mesh->triangleCount(); ++t) {
-            const Vector3 a = mesh->vertices[mesh->triangles[3 * t]];
-            const Vector3 b = mesh->vertices[mesh->triangles[3 * t + 1]];
-            const Vector3 c = mesh->vertices[mesh->triangles[3 * t + 2]];
+            const Vector3 a = mesh->vertices[mesh->triangles[3 * static_cast<std::size_t>(t)]];
+            const Vector3 b = mesh->vertices[mesh->triangles[3 * static_cast<std::size_t>(t) + 1]];
+            const Vector3 c = mesh->vertices[mesh->triangles[3 * static_cast<std::size_t>(t) + 2]];
             const Vector3 outward = (a + b + c) / 3.0f - middle;
             EXPECT_GT(glm::dot(glm::cross(b - a, c - a), outward), -1e-7f) << "triangle " << t;
         }

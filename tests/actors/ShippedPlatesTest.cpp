@@ -248,9 +248,9 @@ TEST_F(ShippedPlatesTest, PiecesAreClosedSolidsFacingOutwards) {
             for (const Vector3& corner : mesh.vertices) middle += corner;
             middle /= static_cast<float>(mesh.vertexCount());
             for (int t = 0; t < mesh.triangleCount(); ++t) {
-                const Vector3& a = mesh.vertices[mesh.triangles[static_cast<std::size_t>(3 * t)]];
-                const Vector3& b = mesh.vertices[mesh.triangles[static_cast<std::size_t>(3 * t + 1)]];
-                const Vector3& c = mesh.vertices[mesh.triangles[static_cast<std::size_t>(3 * t + 2)]];
+                const Vector3& a = mesh.vertices[mesh.triangles[3 * static_cast<std::size_t>(t)]];
+                const Vector3& b = mesh.vertices[mesh.triangles[3 * static_cast<std::size_t>(t) + 1]];
+                const Vector3& c = mesh.vertices[mesh.triangles[3 * static_cast<std::size_t>(t) + 2]];
                 const Vector3 facing = glm::cross(b - a, c - a);
                 EXPECT_GT(glm::dot(facing, (a + b + c) / 3.0f - middle), 0) << name << " " << node.name();
             }

@@ -123,7 +123,7 @@ protected:
     int frame = 0;
 };
 
-StringFloatPack Target(std::string name, float value, std::vector<int> states) {
+StringFloatPack Target(std::string name, float value, const std::vector<int>& states) {
     return StringFloatPack(std::move(name), value, states);
 }
 

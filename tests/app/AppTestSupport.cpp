@@ -18,7 +18,7 @@ int Picture::Count(int x0, int y0, int x1, int y1, const std::function<bool(int,
     int count = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            const unsigned char* p = &rgb[static_cast<std::size_t>((y * width + x) * 3)];
+            const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
             if (test(p[0], p[1], p[2])) ++count;
         }
     }
@@ -28,8 +28,8 @@ int Picture::Count(int x0, int y0, int x1, int y1, const std::function<bool(int,
 std::vector<unsigned char> Picture::Region(int x0, int y0, int x1, int y1) const {
     std::vector<unsigned char> out;
     for (int y = y0; y < y1; ++y) {
-        const auto* row = &rgb[static_cast<std::size_t>((y * width + x0) * 3)];
-        out.insert(out.end(), row, row + (x1 - x0) * 3);
+        const auto* row = &rgb[(static_cast<std::size_t>(y) * width + x0) * 3];
+        out.insert(out.end(), row, row + static_cast<std::ptrdiff_t>(x1 - x0) * 3);
     }
     return out;
 }
@@ -45,7 +45,7 @@ Picture Load(const std::filesystem::path& file) {
 }
 
 std::filesystem::path ScreenshotDir() {
-    const std::filesystem::path dir = std::filesystem::path(BREAKSTACK_SCREENSHOT_DIR);
+    std::filesystem::path dir(BREAKSTACK_SCREENSHOT_DIR);
     std::filesystem::create_directories(dir);
     return dir;
 }

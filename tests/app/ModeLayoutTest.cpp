@@ -2,6 +2,7 @@
 
 #include "engine/storage/SqliteKeyValueStore.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ std::vector<std::string> Problems(const nlohmann::json& report,
         if (r.left < 0 || r.bottom < 0 || r.right > width || r.top > height)
             problems.push_back(what + " " + Describe(r) + " leaves the screen");
         for (const auto& [name, rect] : report["interface"].items()) {
-            if (Overlap(r, ReadRect(rect))) problems.push_back(what + " " + Describe(r) + " under " + name);
+            if (Overlap(r, ReadRect(rect))) problems.push_back(fmt::format("{} {} under {}", what, Describe(r), name));
         }
     }
     return problems;
@@ -121,8 +122,8 @@ std::string LayoutArguments(const std::filesystem::path& folder) {
     std::string arguments;
     for (int frame = kFirstFrame; frame <= kLastFrame; frame += kEvery) {
         const std::string at = std::to_string(frame);
-        arguments += " --layout-at " + at + " " + (folder / (at + ".json")).string() + " --screenshot-at " + at + " " +
-                     (folder / (at + ".png")).string();
+        arguments += fmt::format(" --layout-at {0} {1} --screenshot-at {0} {2}", at, (folder / (at + ".json")).string(),
+                                 (folder / (at + ".png")).string());
     }
     return arguments;
 }
@@ -159,6 +160,7 @@ TEST(ModeLayoutTest, TheFighterAndTheTargetAreInViewAndClearOfTheInterfaceInEver
     // A few games at a time: each draws with a software renderer that uses several cores of its own.
     std::atomic<std::size_t> next{0};
     std::vector<std::future<void>> workers;
+    workers.reserve(kGamesAtOnce);
     for (int worker = 0; worker < kGamesAtOnce; ++worker) {
         workers.push_back(std::async(std::launch::async, [&] {
             for (std::size_t at = next++; at < runs.size(); at = next++) runs[at].exit = RunGame(runs[at].arguments);

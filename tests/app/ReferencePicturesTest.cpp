@@ -54,7 +54,7 @@ Difference Compare(const Picture& a, const Picture& b) {
     double total = 0;
     for (int y = kEdge; y < a.height - kEdge; ++y) {
         for (int x = kEdge; x < a.width - kEdge; ++x) {
-            const auto i = static_cast<std::size_t>((y * a.width + x) * 3);
+            const auto i = (static_cast<std::size_t>(y) * a.width + x) * 3;
             int worst = 0;
             for (std::size_t c = 0; c < 3; ++c) {
                 const int d = std::abs(static_cast<int>(a.rgb[i + c]) - static_cast<int>(b.rgb[i + c]));

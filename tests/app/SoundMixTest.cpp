@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
+constexpr std::size_t kSamplesPerSecond = std::size_t{kFrequency} * kChannels;
 // -1 dBFS.
 const double kHighestPeak = 32768.0 * std::pow(10.0, -1.0 / 20.0);
 // An onset: the tenth of a second after a sound starts is this much louder than the tenth before, and not
@@ -128,7 +130,7 @@ private:
 TEST(SoundMix, AnAutoplayedLevelPeaksBelowMinusOneDecibelAndEverySoundOfItIsHeard) {
     const MixCapture mix;
     ASSERT_EQ(mix.exitCode, 0);
-    ASSERT_GT(mix.samples.size(), static_cast<std::size_t>(kFrequency * kChannels * 2)) << "at least two seconds captured";
+    ASSERT_GT(mix.samples.size(), kSamplesPerSecond * 2) << "at least two seconds captured";
 
     const int peak = Peak(mix.samples);
     EXPECT_LT(peak, kHighestPeak) << "peak at " << PeakDecibels(peak) << " dBFS";
@@ -148,9 +150,9 @@ TEST(SoundMix, AnAutoplayedLevelPeaksBelowMinusOneDecibelAndEverySoundOfItIsHear
 TEST(SoundMix, WithTheSoundOffTheLevelIsSilentAfterTheStartUpFade) {
     const MixCapture mix(false);
     ASSERT_EQ(mix.exitCode, 0);
-    ASSERT_GT(mix.samples.size(), static_cast<std::size_t>(kFrequency * kChannels * 4)) << "at least four seconds captured";
-    EXPECT_EQ(Peak(mix.samples, static_cast<std::size_t>(kFrequency * kChannels)), 0)
-        << "peak at " << PeakDecibels(Peak(mix.samples, static_cast<std::size_t>(kFrequency * kChannels))) << " dBFS";
+    ASSERT_GT(mix.samples.size(), kSamplesPerSecond * 4) << "at least four seconds captured";
+    EXPECT_EQ(Peak(mix.samples, kSamplesPerSecond), 0)
+        << "peak at " << PeakDecibels(Peak(mix.samples, kSamplesPerSecond)) << " dBFS";
     int music = 0;
     for (const Note& note : mix.notes) music += IsMusic(note.clip);
     EXPECT_EQ(music, 0) << "the music never starts";

@@ -284,7 +284,7 @@ TEST(SwitchVoiceTest, FadesTheListenerVolumeOver064SecondsOfRealTime) {
         scene.game->SwitchVoice(c.onOff);
         const float target = c.onOff ? 1.0f : 0.0f;
         for (int frame = 0; frame <= 45; ++frame) {
-            const float remaining = std::max(0.0f, 0.64f - frame * kFrame);
+            const float remaining = std::max(0.0f, 0.64f - static_cast<float>(frame) * kFrame);
             const float expected = target + (c.startVolume - target) * remaining / 0.64f;
             EXPECT_NEAR(scene.audio.ListenerVolume(), expected, 1e-5f)
                 << "on " << c.onOff << " from " << c.startVolume << " scale " << c.timeScale << " frame " << frame;

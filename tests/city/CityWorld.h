@@ -100,7 +100,9 @@ public:
     void Drag(engine::Vector2 from, engine::Vector2 by, int steps = 10) {
         int next = input.currentFrame() + 1;
         input.TouchDown(next, 0, from);
-        for (int i = 1; i <= steps; ++i) input.TouchMove(next + i, 0, from + by * (static_cast<float>(i) / steps));
+        for (int i = 1; i <= steps; ++i) {
+            input.TouchMove(next + i, 0, from + by * (static_cast<float>(i) / static_cast<float>(steps)));
+        }
         input.TouchUp(next + steps + 1, 0, from + by);
         Step(steps + 3);
     }

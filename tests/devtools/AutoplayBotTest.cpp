@@ -28,6 +28,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -267,7 +268,7 @@ protected:
     // `element` records its presses under `name` and then runs `then` instead of its bound operations.
     void Watch(const char* name, engine::Node* element, std::function<void()> then = {}) {
         ASSERT_NE(game.Intercept(element,
-                                 [this, name, then] {
+                                 [this, name, then = std::move(then)] {
                                      presses.names.emplace_back(name);
                                      presses.frames.push_back(game.fixture.frame());
                                      if (then) then();

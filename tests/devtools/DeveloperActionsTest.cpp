@@ -101,6 +101,7 @@ std::vector<KeyCase> RoundDataCases() {
         {KeyCode::F2, -2},     {KeyCode::F3, -3},     {KeyCode::Keypad4, -2}, {KeyCode::Keypad5, -1},
         {KeyCode::Keypad6, 0}, {KeyCode::Keypad7, 1}, {KeyCode::Keypad8, 2}, {KeyCode::Keypad9, 3}};
     std::vector<KeyCase> cases;
+    cases.reserve(levels.size());
     for (const auto& [key, level] : levels) {
         cases.push_back({key, "round data", [level = level](KeyGame& t) {
                              EXPECT_EQ(t.LastRoundLevel(), level);

@@ -148,7 +148,7 @@ TEST_P(EveryStore, DeleteRemovesOnlyThatKey) {
 }
 
 TEST_P(EveryStore, TenMegabyteValuesSurvive) {
-    std::string big(10u * 1024u * 1024u, '\0');
+    std::string big(std::size_t{10} * 1024 * 1024, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7u) % 26u);
     ASSERT_TRUE(store->SetString("big", big));
     store = Reopen();

@@ -56,6 +56,7 @@ TEST(MixLimiter, FloatSamplesAreLimitedAsSixteenBitOnesAre) {
         engine::MixLimiter floating(0.25f, 0.84f, 0.08f, kFrequency);
         std::vector<std::int16_t> samples = MixedSine(amplitude, 0.25, 4410);
         std::vector<float> floats;
+        floats.reserve(samples.size());
         for (const std::int16_t s : samples) floats.push_back(static_cast<float>(s) / 32767.0f);
         whole.Process(samples.data(), samples.size() / 2, 2);
         floating.Process(floats.data(), floats.size() / 2, 2);

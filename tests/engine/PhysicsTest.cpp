@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -285,6 +286,7 @@ TEST(PhysicsSettling, StacksSettleWithoutJitter) {
         SCOPED_TRACE(count);
         Sandbox local;
         std::vector<RigidBody*> boxes;
+        boxes.reserve(count);
         for (int i = 0; i < count; ++i) {
             // Dropped from a little above their resting places.
             boxes.push_back(local.Body("box" + std::to_string(i), Vector3(0, 0.5f + 1.05f * static_cast<float>(i), 0)));
@@ -603,12 +605,19 @@ std::vector<float> RunScenario() {
     return state;
 }
 
+// The bits of a value, so that a placement compares as the very same number (0 and -0 differ here).
+std::uint32_t Bits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
 TEST(PhysicsDeterminism, EqualRunsGiveBitIdenticalPlacements) {
     const std::vector<float> first = RunScenario();
     const std::vector<float> second = RunScenario();
     ASSERT_EQ(first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
-        ASSERT_EQ(std::memcmp(&first[i], &second[i], sizeof(float)), 0) << "value " << i;
+        ASSERT_EQ(Bits(first[i]), Bits(second[i])) << "value " << i;
     }
     // Every piece moved: equal results do not come from nothing happening.
     const std::size_t half = first.size() / 2;

@@ -26,10 +26,10 @@ TEST(RandomDeterminism, RawBitsMatchTheReferenceGenerator) {
 // same on every build, so these values may only change on purpose.
 TEST(RandomDeterminism, MappedValuesArePinned) {
     Random random(2024);
-    std::vector<int> integers;
-    for (int i = 0; i < 6; ++i) integers.push_back(random.Range(0, 100));
-    std::vector<float> values;
-    for (int i = 0; i < 4; ++i) values.push_back(random.Value());
+    std::vector<int> integers(6);
+    for (int& integer : integers) integer = random.Range(0, 100);
+    std::vector<float> values(4);
+    for (float& value : values) value = random.Value();
     const float ranged = random.Range(-3.0f, 5.0f);
 
     EXPECT_EQ(integers, (std::vector<int>{68, 36, 86, 11, 67, 48}));
@@ -39,16 +39,16 @@ TEST(RandomDeterminism, MappedValuesArePinned) {
 
 TEST(RandomDeterminism, SeedRestartsTheSequence) {
     Random random(7);
-    std::vector<std::uint32_t> first;
-    for (int i = 0; i < 16; ++i) first.push_back(random.NextUInt());
+    std::vector<std::uint32_t> first(16);
+    for (std::uint32_t& bits : first) bits = random.NextUInt();
     random.Seed(7);
-    std::vector<std::uint32_t> again;
-    for (int i = 0; i < 16; ++i) again.push_back(random.NextUInt());
+    std::vector<std::uint32_t> again(16);
+    for (std::uint32_t& bits : again) bits = random.NextUInt();
     EXPECT_EQ(first, again);
 
     random.Seed(8);
-    std::vector<std::uint32_t> other;
-    for (int i = 0; i < 16; ++i) other.push_back(random.NextUInt());
+    std::vector<std::uint32_t> other(16);
+    for (std::uint32_t& bits : other) bits = random.NextUInt();
     EXPECT_NE(first, other);
 
     Random defaulted;

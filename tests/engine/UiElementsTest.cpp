@@ -409,7 +409,9 @@ int Drag(headless::ScriptedInput& script, Vector2 distance) {
     const int start = script.currentFrame() + 1;
     script.MouseDown(start, 0, kCentre);
     const int steps = std::max(1, static_cast<int>(glm::length(distance) / 50));
-    for (int i = 1; i <= steps; ++i) script.MouseMove(start + i, kCentre + distance * (static_cast<float>(i) / steps));
+    for (int i = 1; i <= steps; ++i) {
+        script.MouseMove(start + i, kCentre + distance * (static_cast<float>(i) / static_cast<float>(steps)));
+    }
     script.MouseUp(start + steps + 1, 0, kCentre + distance);
     return steps + 2;
 }

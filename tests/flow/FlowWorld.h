@@ -88,7 +88,6 @@ public:
     Camera_Ctrl* camera = nullptr;
     UiManager* ui = nullptr;
     engine::Node* burstTemplate = nullptr;
-    engine::SceneLoader loader{scene.world()};
 
 private:
     // A shipped JSON asset read into `apply`, with its prefab references resolved.
@@ -176,6 +175,7 @@ private:
     }
 
     test::TestWorld scene{kFrame};
+    engine::SceneLoader loader{scene.world()};
     headless::ScriptedInput input{scene.world()};
     std::unique_ptr<engine::PhysicsWorld> physics;
     engine::MemoryKeyValueStore store;

@@ -436,6 +436,7 @@ TEST(GameFlowShippedScene, CarriesTheShippedTablesAsTheyStand) {
     const Shop_Ctrl& shop = *Shop_Ctrl::instance;
     const auto names = [](const auto& entries) {
         std::vector<std::string> out;
+        out.reserve(entries.size());
         for (const GoodsObjectData& entry : entries) out.push_back(entry.name);
         return out;
     };

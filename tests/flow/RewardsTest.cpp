@@ -79,7 +79,7 @@ TEST(Pickups, CoinAndDiamondAreMeshesWithAMeltableMaterialAColliderAndABody) {
         const Vector3 centre = mesh.bounds().center;
         for (int t = 0; t < mesh.triangleCount(); ++t) {
             const auto corner = [&](int k) {
-                return mesh.vertices[mesh.triangles[static_cast<std::size_t>(3 * t + k)]];
+                return mesh.vertices[mesh.triangles[3 * static_cast<std::size_t>(t) + k]];
             };
             const Vector3 normal = glm::cross(corner(1) - corner(0), corner(2) - corner(0));
             const Vector3 middle = (corner(0) + corner(1) + corner(2)) / 3.0f;

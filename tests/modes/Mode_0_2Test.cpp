@@ -93,6 +93,7 @@ public:
 
     std::vector<int> Hps(const std::vector<Plate_Ctrl*>& plates) const {
         std::vector<int> hps;
+        hps.reserve(plates.size());
         for (const Plate_Ctrl* plate : plates) hps.push_back(std::max(plate->hp, 0));
         return hps;
     }

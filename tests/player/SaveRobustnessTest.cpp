@@ -51,7 +51,7 @@ struct BadSave {
 };
 
 TEST(SaveRobustnessTest, BadSavesLoadSafelyAndAreKeptAsideBeforeTheFirstSave) {
-    const std::size_t tenMegabytes = 10 * 1024 * 1024;
+    const std::size_t tenMegabytes = std::size_t{10} * 1024 * 1024;
     const BadSave cases[] = {
         {"not JSON", "money=50;diamond=3", true, UserData{}},
         {"an array", "[50,0,0]", true, UserData{}},

@@ -175,7 +175,7 @@ TEST(ProfileJsonReadTest, TextThatIsNotOneObjectGivesNoRecord) {
 }
 
 TEST(ProfileJsonReadTest, AHugeUnknownValueIsSkippedAndTheRecordLoads) {
-    const std::size_t depth = 1024 * 1024;
+    const std::size_t depth = std::size_t{1024} * 1024;
     const std::string text =
         "{\"money\":77,\"junk\":" + std::string(depth, '[') + std::string(depth, ']') + ",\"gameLevel\":3}";
     const ProfileJson::ReadResult read = ProfileJson::Read(text);

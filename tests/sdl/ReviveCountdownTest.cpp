@@ -37,8 +37,12 @@ Ink InkAround(const sdltest::Picture& shot, const engine::Rect& ring) {
     const engine::Vector2 centre = ring.center();
     const float hole = ring.width() * 0.5f * kHoleShare;
     const float margin = ring.width() * kMarginShare;
-    for (int y = static_cast<int>(ring.min.y - margin); y < ring.max().y + margin; ++y) {
-        for (int x = static_cast<int>(ring.min.x - margin); x < ring.max().x + margin; ++x) {
+    const int bottom = static_cast<int>(ring.min.y - margin);
+    const int left = static_cast<int>(ring.min.x - margin);
+    const float top = ring.max().y + margin;
+    const float right = ring.max().x + margin;
+    for (int y = bottom; static_cast<float>(y) < top; ++y) {
+        for (int x = left; static_cast<float>(x) < right; ++x) {
             if (x < 0 || y < 0 || x >= shot.width() || y >= shot.height()) continue;
             const std::uint8_t* p = &shot.image.rgba[(static_cast<std::size_t>(y) * shot.width() + x) * 4];
             if (p[0] < 240 || p[1] < 240 || p[2] < 240) continue;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 
 namespace {
@@ -33,7 +34,7 @@ TEST(Screenshot, WritesTheBottomRowLastAndMakesItsFolder) {
     ASSERT_EQ(h, height);
     EXPECT_EQ(pixels.get()[2], 255);      // the file's first row is the top: blue
     EXPECT_EQ(pixels.get()[0], 0);
-    EXPECT_EQ(pixels.get()[3 * 4], 255);  // its second row is red
+    EXPECT_EQ(pixels.get()[std::size_t{3} * 4], 255);  // its second row is red
     // Read back through the decoder the renderer uses, the rows are bottom-up again.
     const std::optional<sdltest::Picture> picture = sdltest::LoadPicture(file);
     ASSERT_TRUE(picture.has_value());

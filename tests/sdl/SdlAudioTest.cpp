@@ -150,6 +150,7 @@ TEST_F(SdlAudioTest, ALoopingVoicePlaysOnPastItsClipAtAnyPitchUntilStopped) {
 
 TEST_F(SdlAudioTest, ManyVoicesAtOnceGetChannelsOfTheirOwn) {
     std::vector<AudioBackend::Voice> voices;
+    voices.reserve(platform::SdlAudio::kStartChannels + 8);
     for (int i = 0; i < platform::SdlAudio::kStartChannels + 8; ++i) voices.push_back(audio->Play(clip, 0.1f, 1));
     for (const AudioBackend::Voice voice : voices) EXPECT_TRUE(audio->IsPlaying(voice));
     EXPECT_EQ(audio->playingCount(), static_cast<int>(voices.size()));

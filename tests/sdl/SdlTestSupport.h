@@ -83,14 +83,15 @@ struct Picture {
             for (int px = cx - radius; px <= cx + radius; ++px) {
                 if (px < 0 || py < 0 || px >= width() || py >= height()) continue;
                 const std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(py) * width() + px) * 4];
-                sum.r += p[0];
-                sum.g += p[1];
-                sum.b += p[2];
+                sum.r += static_cast<float>(p[0]);
+                sum.g += static_cast<float>(p[1]);
+                sum.b += static_cast<float>(p[2]);
                 ++count;
             }
         }
         if (count == 0) return sum;
-        return {sum.r / count, sum.g / count, sum.b / count};
+        const auto n = static_cast<float>(count);
+        return {sum.r / n, sum.g / n, sum.b / n};
     }
 };
 

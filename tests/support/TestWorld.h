@@ -2,6 +2,7 @@
 
 #include "engine/scene/World.h"
 
+#include <cmath>
 #include <memory>
 
 namespace test {
@@ -18,7 +19,7 @@ public:
         for (int i = 0; i < frames; ++i) sceneWorld.Step(frame);
     }
     void StepSeconds(float seconds) {
-        const int frames = static_cast<int>(seconds / frame + 0.5f);
+        const int frames = static_cast<int>(std::lround(seconds / frame));
         Step(frames);
     }
     void SetFrame(float seconds) { frame = seconds; }

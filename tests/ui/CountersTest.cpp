@@ -140,7 +140,8 @@ TEST(Counters, RollUpFromTheValueTheirTextShowsInRealTime) {
             }
             // p grows by a tenth per frame of 0.04 s.
             for (int frame = 1; frame < FrameOf(0.4f); ++frame) {
-                const float expected = static_cast<float>(c.from) + (c.target - c.from) * frame / 10.0f;
+                const float expected =
+                    static_cast<float>(c.from) + static_cast<float>((c.target - c.from) * frame) / 10.0f;
                 EXPECT_NEAR(seen[static_cast<std::size_t>(frame)], expected, 1.0) << counter.caseName << " frame "
                                                                                  << frame;
                 EXPECT_LT(seen[static_cast<std::size_t>(frame)], c.target) << counter.caseName << " frame " << frame;

@@ -255,7 +255,7 @@ TEST_F(DragIndicator, SpringsBackInRealTimeAndThenHides) {
     game.ui->HideHandCircleCase(0.2f);
     const Vector2 circle(150, 300), knob(240, 420), line(195, 360);
     for (int frame = 0; frame <= 4; ++frame) {
-        const float p = frame * ui_test::kFrame / 0.2f;
+        const float p = static_cast<float>(frame) * ui_test::kFrame / 0.2f;
         EXPECT_NEAR(glm::distance(At(game.ui->handCircleHandle), knob + (circle - knob) * p), 0, 1e-2f) << frame;
         EXPECT_NEAR(glm::distance(At(game.ui->handLineCase), line + (circle - line) * p), 0, 1e-2f) << frame;
         EXPECT_NEAR(game.ui->handLineCase->rectTransform()->sizeDelta().x, 150 * (1 - p), 1e-2f) << frame;

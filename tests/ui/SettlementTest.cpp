@@ -78,7 +78,7 @@ TEST(SettlementAssets, EveryElementChildAndCurveTheCardsAskForIsThere) {
     EXPECT_FLOAT_EQ(beat->Evaluate(0), 0);
     EXPECT_FLOAT_EQ(beat->Evaluate(1), 0);
     float peak = 0;
-    for (int i = 0; i <= 100; ++i) peak = std::max(peak, beat->Evaluate(i / 100.0f));
+    for (int i = 0; i <= 100; ++i) peak = std::max(peak, beat->Evaluate(static_cast<float>(i) / 100.0f));
     EXPECT_NEAR(peak, 1, 0.01f);
 }
 
@@ -316,7 +316,7 @@ TEST(ReviveCard, CountsTenSecondsWithAHeartBeatAndHandsOverToALostCard) {
     const int frames = FrameOf(10);
     for (int frame = 1; frame < frames; ++frame) {
         ui.Step();
-        const float remaining = 10 - frame * kFrame;
+        const float remaining = 10 - static_cast<float>(frame) * kFrame;
         // The ring empties with the time left.
         EXPECT_NEAR(ring->fillAmount(), remaining / 10, 1e-3f) << frame;
         if (numbers.back() != number->text) numbers.push_back(number->text);

@@ -30,7 +30,7 @@ constexpr float kFrame = 0.04f;
 class InterfaceWorld {
 public:
     explicit InterfaceWorld(engine::Vector2 screen = {1080, 1920},
-                            std::vector<std::string> panels = {"Game_Panel", "Top_Panel"})
+                            const std::vector<std::string>& panels = {"Game_Panel", "Top_Panel"})
         : scene(kFrame), input(scene.world(), screen) {
         engine::RegisterEngineComponents();
         RegisterUiGameComponents();

@@ -60,7 +60,8 @@ void Scroll_Ctrl::Place(engine::RectTransform& item, int row, int column, float 
     const engine::Rect own = item.rect();
     const float columns = static_cast<float>(columnCount);
     // Columns sit around the middle: for three at -1, 0 and 1 widths, for one at 0.
-    const float across = sign * static_cast<float>(column - columnCount / 2);
+    const int middle = columnCount / 2;
+    const float across = sign * static_cast<float>(column - middle);
     const float rowIndex = static_cast<float>(row);
     item.node()->SetLocalPosition(engine::Vector3(0, 0, 0));
     engine::Vector2 position(0, 0);
@@ -148,7 +149,7 @@ void Scroll_Ctrl::FlipOver(engine::Vector2) {
             const int entryRow = forward ? newFirst + poolRows - 1 : newFirst;
             for (int column = 0; column < columnCount; ++column) {
                 const int index = columnCount * entryRow + column;
-                engine::RectTransform* item = items[static_cast<std::size_t>(poolRow * columnCount + column)];
+                engine::RectTransform* item = items[static_cast<std::size_t>(poolRow) * columnCount + column];
                 if (!item) continue;
                 if (index < itemCount) {
                     item->node()->SetActive(true);
