@@ -16,8 +16,8 @@ Camera_Ctrl* Camera_Ctrl::instance = nullptr;
 namespace {
 
 constexpr std::string_view kShakeTask = "ShakeCamera";
-constexpr float kShakeArrival = 0.005f;   // closer than this to its target, the shake picks a new one
-constexpr float kShadowMargin = 12;        // shadows reach this far past the camera's depth
+constexpr float kShakeArrival = 0.005f;  // closer than this to its target, the shake picks a new one
+constexpr float kShadowMargin = 12;      // shadows reach this far past the camera's depth
 
 }  // namespace
 
@@ -77,7 +77,8 @@ void Camera_Ctrl::Update() {
     engine::RenderSettings* settings = engine::RenderSettings::Of(world());
     if (!settings) {
         if (!reportedMissingSettings)
-            engine::Debug::LogWarning("Camera_Ctrl: the scene has no RenderSettings; the shadow distance is left alone");
+            engine::Debug::LogWarning(
+                "Camera_Ctrl: the scene has no RenderSettings; the shadow distance is left alone");
         reportedMissingSettings = true;
         return;
     }

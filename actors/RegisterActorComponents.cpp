@@ -8,8 +8,8 @@
 #include "actors/Path_Ctrl.h"
 #include "actors/Plate_Ctrl.h"
 #include "actors/Player_Data.h"
-#include "actors/Unit_Base.h"
 #include "actors/UnitPathFinding_Ctrl.h"
+#include "actors/Unit_Base.h"
 #include "actors/Unit_Ctrl.h"
 #include "engine/scene/ComponentRegistry.h"
 

@@ -121,8 +121,8 @@ void UnitPathFinding_Ctrl::TurnTowardTarget(float deltaTime) {
     const engine::Vector3 gap = targetPos - here;
     const float length = glm::length(gap);
     if (length < kShortestDirection) return;
-    const engine::Vector3 facing = engine::SmoothDamp(node()->forward(), gap / length, rotateVelocity,
-                                                      kTurnFactor / speed, deltaTime);
+    const engine::Vector3 facing =
+        engine::SmoothDamp(node()->forward(), gap / length, rotateVelocity, kTurnFactor / speed, deltaTime);
     if (glm::length(facing) < kShortestDirection) return;
     node()->LookAt(here + facing);
 }

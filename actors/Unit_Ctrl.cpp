@@ -60,13 +60,13 @@ struct AnimeName {
     int id;
 };
 constexpr std::array<AnimeName, 8> kAnimeNames = {{{"Idle", 0},
-                                                    {"LowChop", 2},
-                                                    {"HeadButt", 3},
-                                                    {"Win", 4},
-                                                    {"Kick", 5},
-                                                    {"BottomChop", 6},
-                                                    {"Fail", -1},
-                                                    {"HandFail", -4}}};
+                                                   {"LowChop", 2},
+                                                   {"HeadButt", 3},
+                                                   {"Win", 4},
+                                                   {"Kick", 5},
+                                                   {"BottomChop", 6},
+                                                   {"Fail", -1},
+                                                   {"HandFail", -4}}};
 
 }  // namespace
 
@@ -325,8 +325,7 @@ void Unit_Ctrl::ContinuityAttack(float initValue, float upSpeed, float fallSpeed
     chain->initValue = initValue;
     chain->upSpeed = upSpeed;
     chain->fallSpeed = fallSpeed;
-    chain->stageDamage =
-        CeilWholePart(static_cast<float>(damage) / static_cast<float>(chain->targets.size()));
+    chain->stageDamage = CeilWholePart(static_cast<float>(damage) / static_cast<float>(chain->targets.size()));
     ContinuityRaise(chain);
 }
 

@@ -8,8 +8,8 @@
 #include "engine/core/Debug.h"
 #include "engine/storage/SqliteKeyValueStore.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/core.h>
+#include <CLI/CLI.hpp>
 
 #include <charconv>
 #include <cstdint>
@@ -38,9 +38,9 @@ CLI::Validator WholeNumber(T lowest) {
         words);
 }
 
-const CLI::Validator kFolder(
-    [](std::string& text) -> std::string { return text.empty() ? "an empty name is no folder" : std::string(); },
-    "a folder");
+const CLI::Validator kFolder([](std::string& text)
+                                 -> std::string { return text.empty() ? "an empty name is no folder" : std::string(); },
+                             "a folder");
 
 bool ParseSize(const std::string& text, int& width, int& height) {
     const auto cross = text.find('x');
@@ -74,10 +74,8 @@ int PrintProfile(const std::filesystem::path& dataDir) {
         TellUser({}, "The profile in {} could not be read.", file.string());
         return 1;
     }
-    if (read.status == Status::Absent)
-        fmt::print("No profile is stored in {}.\n", file.string());
-    else
-        fmt::print("{}\n", read.value);
+    if (read.status == Status::Absent) fmt::print("No profile is stored in {}.\n", file.string());
+    else fmt::print("{}\n", read.value);
     return 0;
 }
 
@@ -107,8 +105,9 @@ int RunCli(int argc, char** argv) {
     simVerb->add_flag("--soak", sim.soak,
                       "Also print the figures of a long run and fail (exit code 3) on a lock-in or an experience bar "
                       "above its limit");
-    simVerb->add_flag("--check-growth", sim.checkGrowth,
-                      "With --soak, also fail when scene nodes or memory grow from the first to the last 100 levels")
+    simVerb
+        ->add_flag("--check-growth", sim.checkGrowth,
+                   "With --soak, also fail when scene nodes or memory grow from the first to the last 100 levels")
         ->needs(simVerb->get_option("--soak"));
 
     app.add_subcommand("profile", "Print the stored profile text exactly as saved");
@@ -127,19 +126,22 @@ int RunCli(int argc, char** argv) {
     playVerb->add_option("--screenshot", play.screenshot, "Write a PNG of the last frame");
     playVerb->add_option("--screenshot-at", play.screenshotsAt, "Write a PNG once FRAMES frames have run")
         ->type_name("FRAMES PATH");
-    playVerb->add_flag("--measure", play.measure, "Log the samples and heap allocations of each frame with the frame times");
-    playVerb->add_option("--layout-at", play.layoutsAt,
-                         "Write where the fighter, the target and the interface are on the screen, as JSON, once FRAMES "
-                         "frames have run")
+    playVerb->add_flag("--measure", play.measure,
+                       "Log the samples and heap allocations of each frame with the frame times");
+    playVerb
+        ->add_option("--layout-at", play.layoutsAt,
+                     "Write where the fighter, the target and the interface are on the screen, as JSON, once FRAMES "
+                     "frames have run")
         ->type_name("FRAMES PATH");
-    CLI::Option* recordOption = playVerb->add_option("--record", play.record, "Record the input to a file for a replay");
+    CLI::Option* recordOption =
+        playVerb->add_option("--record", play.record, "Record the input to a file for a replay");
     CLI::Option* replayOption =
         playVerb->add_option("--replay", play.replay, "Play a recorded session again, frame for frame")
             ->check(CLI::ExistingFile);
     std::string size;
     CLI::Option* sizeOption = playVerb->add_option("--size", size, "Window size in points, WIDTHxHEIGHT (540x960)");
-    CLI::Option* langOption = playVerb->add_option("--lang", play.language, "Interface language")
-                                  ->check(CLI::IsMember({"zh", "en", "th"}));
+    CLI::Option* langOption =
+        playVerb->add_option("--lang", play.language, "Interface language")->check(CLI::IsMember({"zh", "en", "th"}));
     // A recording carries the session's own seed, size and language.
     replayOption->excludes(recordOption)->excludes(sizeOption)->excludes(langOption);
     replayOption->excludes(playVerb->get_option("--seed"))->excludes(playVerb->get_option("--autoplay"));

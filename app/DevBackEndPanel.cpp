@@ -23,8 +23,8 @@
 namespace {
 
 constexpr std::string_view kLabels[] = {
-    DevBackEndPanel::kLevelField,  DevBackEndPanel::kLevelDown,      DevBackEndPanel::kLevelUp,
-    DevBackEndPanel::kSetLevel,    DevBackEndPanel::kMoneyField,     DevBackEndPanel::kAddMoney,
+    DevBackEndPanel::kLevelField,      DevBackEndPanel::kLevelDown,     DevBackEndPanel::kLevelUp,
+    DevBackEndPanel::kSetLevel,        DevBackEndPanel::kMoneyField,    DevBackEndPanel::kAddMoney,
     DevBackEndPanel::kExperienceField, DevBackEndPanel::kAddExperience, DevBackEndPanel::kReset,
 };
 constexpr std::size_t kControls = std::size(kLabels);

@@ -2,8 +2,8 @@
 
 #ifdef BREAKSTACK_HAVE_SDL
 
-#include "engine/scene/ComponentRegistry.h"
 #include "devtools/DeveloperActions.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "flow/GameManager.h"
 #include "modes/Mode_Base.h"
 #include "platform/sdl/DevOverlay.h"

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <numeric>
 
-FrameCounts::FrameCounts(std::int64_t expectedFrames) { values.reserve(static_cast<std::size_t>(std::max<std::int64_t>(expectedFrames, 0))); }
+FrameCounts::FrameCounts(std::int64_t expectedFrames) {
+    values.reserve(static_cast<std::size_t>(std::max<std::int64_t>(expectedFrames, 0)));
+}
 
 double FrameCounts::Mean() const { return MeanFrom(0); }
 

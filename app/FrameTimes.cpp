@@ -50,9 +50,10 @@ std::int64_t FrameTimes::AtLeastAfterFirst(double seconds) const {
 }
 
 std::string FrameTimesLine(const FrameTimes& times, int width, int height) {
-    return fmt::format("{} frames at {}x{}: {:.2f} ms of work per frame, 95% within {:.2f} ms, slowest {:.2f} ms, {} at "
-                       "or over the 60 fps budget, {} after the first",
-                       times.count(), width, height, times.MeanSeconds() * 1000.0,
-                       times.PercentileSeconds(0.95) * 1000.0, times.SlowestSeconds() * 1000.0,
-                       times.AtLeast(FrameTimes::kBudgetSeconds), times.AtLeastAfterFirst(FrameTimes::kBudgetSeconds));
+    return fmt::format(
+        "{} frames at {}x{}: {:.2f} ms of work per frame, 95% within {:.2f} ms, slowest {:.2f} ms, {} at "
+        "or over the 60 fps budget, {} after the first",
+        times.count(), width, height, times.MeanSeconds() * 1000.0, times.PercentileSeconds(0.95) * 1000.0,
+        times.SlowestSeconds() * 1000.0, times.AtLeast(FrameTimes::kBudgetSeconds),
+        times.AtLeastAfterFirst(FrameTimes::kBudgetSeconds));
 }

@@ -1,10 +1,10 @@
 #include "app/GameHost.h"
 
+#include "app/RegisterGameComponents.h"
 #include "engine/core/Debug.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/storage/SqliteKeyValueStore.h"
-#include "app/RegisterGameComponents.h"
 #include "levels/LevelDataConfig.h"
 #include "player/User_Ctrl.h"
 #include "ui/UiManager.h"

@@ -49,13 +49,10 @@ std::optional<Kind> KindFromName(std::string_view name) {
 bool IdFits(Kind kind, int id) {
     switch (kind) {
         case Kind::MouseDown:
-        case Kind::MouseUp:
-            return id >= 0 && id < engine::Input::kMouseButtons;
+        case Kind::MouseUp: return id >= 0 && id < engine::Input::kMouseButtons;
         case Kind::KeyDown:
-        case Kind::KeyUp:
-            return id > 0 && id < static_cast<int>(engine::KeyCode::Count);
-        default:
-            return id >= 0;
+        case Kind::KeyUp: return id > 0 && id < static_cast<int>(engine::KeyCode::Count);
+        default: return id >= 0;
     }
 }
 
@@ -234,7 +231,8 @@ Result<InputRecording> InputRecording::Read(std::istream& in, std::string_view n
         const auto kind = KindFromName(kindName);
         if (!kind) return refuse(lineNumber, fmt::format("unknown event kind \"{}\"", kindName));
         stamped.event.kind = *kind;
-        if (!IdFits(*kind, stamped.event.id)) return refuse(lineNumber, fmt::format("id {} out of range", stamped.event.id));
+        if (!IdFits(*kind, stamped.event.id))
+            return refuse(lineNumber, fmt::format("id {} out of range", stamped.event.id));
         // Events are fed in file order; one stamped before its predecessor could never be fed at its frame.
         if (!recording.events.empty() && stamped.frame < recording.events.back().frame) {
             return refuse(lineNumber, "frames must never go back");

@@ -147,14 +147,14 @@ struct Named {
 
 // What the player reads over the play, and the blocks of the menu.
 constexpr std::array kPlayElements = {
-    Named{"Game_Panel", "Force_Progress"}, Named{"Game_Panel", "Exp_Case"},
-    Named{"Game_Panel", "Round_Case"},     Named{"Game_Panel", "RoundLevel_Case"},
+    Named{"Game_Panel", "Force_Progress"},    Named{"Game_Panel", "Exp_Case"},
+    Named{"Game_Panel", "Round_Case"},        Named{"Game_Panel", "RoundLevel_Case"},
     Named{"Game_Panel", "RoundLevel_Case_1"}, Named{"Public_Panel", "Money_Case"},
     Named{"Public_Panel", "Diamond_Case"},
 };
 constexpr std::array kMenuElements = {
-    Named{"Menu_Panel", "Shop_List"},     Named{"Menu_Panel", "Start_Button"},  Named{"Menu_Panel", "Helmet_Button"},
-    Named{"Menu_Panel", "Figure_Button"}, Named{"Menu_Panel", "Glove_Button"},  Named{"Menu_Panel", "Option_Button"},
+    Named{"Menu_Panel", "Shop_List"},     Named{"Menu_Panel", "Start_Button"}, Named{"Menu_Panel", "Helmet_Button"},
+    Named{"Menu_Panel", "Figure_Button"}, Named{"Menu_Panel", "Glove_Button"}, Named{"Menu_Panel", "Option_Button"},
     Named{"Menu_Panel", "City_Button"},
 };
 

@@ -1,8 +1,8 @@
 #include "app/Play.h"
 
+#include "app/AllocationProbe.h"
 #include "app/DevBackEndPanel.h"
 #include "app/DevGamePanel.h"
-#include "app/AllocationProbe.h"
 #include "app/FrameCounts.h"
 #include "app/FrameTimes.h"
 #include "app/GameHost.h"
@@ -126,7 +126,8 @@ void LogFrames(const FrameTimes& times, const platform::SdlApp& app, const Frame
     if (times.count() == 0) return;
     engine::Debug::Log("{}", FrameTimesLine(times, app.drawableWidth(), app.drawableHeight()));
     if (samples.count() > 0) engine::Debug::Log("{}", CountsLine("samples passed", samples, kSteadyFromFrame));
-    if (allocations.count() > 0) engine::Debug::Log("{}", CountsLine("heap allocations", allocations, kSteadyFromFrame));
+    if (allocations.count() > 0)
+        engine::Debug::Log("{}", CountsLine("heap allocations", allocations, kSteadyFromFrame));
 }
 
 // Events to feed the game, by the frame they are fed in; equal frames keep the order they were queued in.

@@ -124,10 +124,11 @@ void PrintSoakRow(std::uint64_t seed, const SimSummary& summary, const Simulatio
         memory += fmt::format("{}{:.1f}", arrow, static_cast<double>(window.peakMemoryKb) / 1024);
         cost += fmt::format("{}{:.5f}", arrow, window.WallPerSimSecond());
     }
-    fmt::print("seed {} | levels {} won {} lost {} revived {} | longest losing streak {} | {} | game level {} city "
-               "level {} | nodes {} | peak memory {} MB | wall s per sim s {}\n",
-               seed, summary.levels, summary.won, summary.lost, summary.revived, book.longestLosingStreak(), modes,
-               book.highestGameLevel(), book.highestCityLevel(), nodes, memory, cost);
+    fmt::print(
+        "seed {} | levels {} won {} lost {} revived {} | longest losing streak {} | {} | game level {} city "
+        "level {} | nodes {} | peak memory {} MB | wall s per sim s {}\n",
+        seed, summary.levels, summary.won, summary.lost, summary.revived, book.longestLosingStreak(), modes,
+        book.highestGameLevel(), book.highestCityLevel(), nodes, memory, cost);
 }
 
 void PrintSummary(GameHost& host, const SimSummary& summary, const SimulationBook& book, const SimOptions& options) {
@@ -233,8 +234,7 @@ int RunSimulation(GameHost& host, const SimOptions& options) {
             } else if (frames - levelStart > kLevelFrameCap) {
                 TellUser("sim",
                          "level {} of {} did not end within {} frames ({} s of game time); the autoplay bot was {}.",
-                         played + 1, options.levels, kLevelFrameCap, kLevelFrameCap / kFramesPerSecond,
-                         bot.activity());
+                         played + 1, options.levels, kLevelFrameCap, kLevelFrameCap / kFramesPerSecond, bot.activity());
                 return 1;
             }
         }

@@ -73,19 +73,15 @@ bool Grows(double before, double after, double share) { return after > before * 
 }  // namespace
 
 nlohmann::ordered_json SimulationBook::SoakJson() const {
-    return {{"highestGameLevel", highestGame},
-            {"highestCityLevel", highestCity},
-            {"barsOverLimit", overLimit},
-            {"first", WindowJson(first)},
-            {"settled", WindowJson(settled)},
-            {"last", WindowJson(LastWindow())}};
+    return {{"highestGameLevel", highestGame}, {"highestCityLevel", highestCity}, {"barsOverLimit", overLimit},
+            {"first", WindowJson(first)},      {"settled", WindowJson(settled)},  {"last", WindowJson(LastWindow())}};
 }
 
 std::vector<std::string> SimulationBook::SoakFaults(bool checkGrowth) const {
     std::vector<std::string> faults;
     if (longestStreak >= kLockInStreak)
-        faults.push_back(fmt::format("lock-in: {} levels lost in a row (the bound is {})", longestStreak,
-                                     kLockInStreak));
+        faults.push_back(
+            fmt::format("lock-in: {} levels lost in a row (the bound is {})", longestStreak, kLockInStreak));
     if (overLimit > 0)
         faults.push_back(fmt::format("the experience bar stood above its limit at the end of {} levels", overLimit));
     // Growth is told only once the settled and the last windows no longer overlap.

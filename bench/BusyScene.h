@@ -53,7 +53,8 @@ inline void BuildBusyScene(engine::World& world) {
     std::vector<engine::MaterialRef> materials;
     for (int i = 0; i < 6; ++i) {
         auto material = std::make_shared<engine::Material>("Thing");
-        material->color = {0.2f + 0.13f * static_cast<float>(i), 0.8f - 0.1f * static_cast<float>(i), 0.4f, i == 4 ? 0.6f : 1.0f};
+        material->color = {0.2f + 0.13f * static_cast<float>(i), 0.8f - 0.1f * static_cast<float>(i), 0.4f,
+                           i == 4 ? 0.6f : 1.0f};
         if (i == 5) material->SetFloat("_Threshold", 0.4f);
         materials.push_back(material);
     }

@@ -77,4 +77,6 @@ void operator delete[](void* memory, std::align_val_t) noexcept { bench::detail:
 void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { bench::detail::Release(memory); }
 void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { bench::detail::Release(memory); }
 void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { bench::detail::Release(memory); }
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { bench::detail::Release(memory); }
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+    bench::detail::Release(memory);
+}

@@ -3,9 +3,10 @@
 // (which must be 0 once the level is running); the whole world frame while the meter charges; and the time to
 // simulate one whole level with the autoplay bot, from the menu to the settlement card.
 
-#include "bench/CountingAllocator.h"
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
+#include "app/RegisterGameComponents.h"
+#include "bench/CountingAllocator.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
@@ -14,7 +15,6 @@
 #include "engine/scene/World.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "modes/Mode_Base.h"
 #include "modes/RegisterModeComponents.h"
 #include "platform/headless/HeadlessAudio.h"

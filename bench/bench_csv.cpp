@@ -26,8 +26,7 @@ void BM_ReadCSVData(benchmark::State& state) {
         benchmark::DoNotOptimize(rows);
     }
     state.SetComplexityN(state.range(0));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(content.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(content.size()));
 }
 BENCHMARK(BM_ReadCSVData)->RangeMultiplier(4)->Range(1 << 12, 1 << 19)->Complexity(benchmark::oN);
 

@@ -136,7 +136,8 @@ const CityScenesData* CityMode_Manager::Row(int level) const {
 
 void CityMode_Manager::SetLook(engine::Color colour, float intensity) {
     if (main_Camara) main_Camara->backgroundColor = colour;
-    if (GameManager::instance && GameManager::instance->mainLight) GameManager::instance->mainLight->intensity = intensity;
+    if (GameManager::instance && GameManager::instance->mainLight)
+        GameManager::instance->mainLight->intensity = intensity;
 }
 
 // Opening.
@@ -242,7 +243,8 @@ void CityMode_Manager::CitySceneLevelUpButton() {
             SetElementActive(kCityPanel, "CityScrollHelp", true);
             alreadyScrollHelp = true;
         }
-        if (User_Ctrl::isFirstPlay) ZelkorAds::invokeAds(ZelkorAds::ZA_ADD_UM_EVENT, "click_city_" + std::to_string(level));
+        if (User_Ctrl::isFirstPlay)
+            ZelkorAds::invokeAds(ZelkorAds::ZA_ADD_UM_EVENT, "click_city_" + std::to_string(level));
         SceneLevelUp();
         SetElementActive("Public_Panel", "ClickHand_Image", false);
         levelUpIndex = 1;

@@ -412,8 +412,7 @@ void AutoplayBot::PlayDrag(GameManager& game, const Mode_2& mode, const Unit_Ctr
     for (const engine::Vector2& direction : kDragDirections) {
         const engine::Vector2 candidate = start + direction * length;
         const engine::Vector2 middle = start + direction * (length * 0.5f);
-        const bool onScreen =
-            candidate.x >= 0 && candidate.y >= 0 && candidate.x < screen.x && candidate.y < screen.y;
+        const bool onScreen = candidate.x >= 0 && candidate.y >= 0 && candidate.x < screen.x && candidate.y < screen.y;
         if (onScreen && (!events || (!events->Raycast(candidate) && !events->Raycast(middle)))) {
             end = candidate;
             break;

@@ -23,7 +23,8 @@ void CJ_build::Scatter(const std::vector<engine::Node*>& templates, int count, T
     engine::World& scene = *world();
     engine::Random& random = world()->random();
     for (int i = 0; i < count; ++i) {
-        engine::Node* original = templates[static_cast<std::size_t>(random.Range(0, static_cast<int>(templates.size())))];
+        engine::Node* original =
+            templates[static_cast<std::size_t>(random.Range(0, static_cast<int>(templates.size())))];
         if (!original) continue;
         const engine::Vector3 position(random.Range(-w, w), 0, random.Range(-l, l));
         const engine::Quaternion rotation =
@@ -35,4 +36,3 @@ void CJ_build::Scatter(const std::vector<engine::Node*>& templates, int count, T
         prop->SetParent(node(), true);
     }
 }
-

@@ -136,7 +136,8 @@ public:
     // for an empty table or no records.
     const SceneData* shouldSceneData() const;
     // Makes `name` the current scene: its scenery model from the pool class "Scene" under sceneCase (the city's
-    // root hidden), or the city's root shown for a scene without a model, and its ambient light. An unknown name logs one line and takes "outDoor" (else the first record) instead.
+    // root hidden), or the city's root shown for a scene without a model, and its ambient light. An unknown name logs
+    // one line and takes "outDoor" (else the first record) instead.
     void SetScene(std::string_view name);
     // The carousel's platform ("Game"/"Mode_1_Platform") shows only for the mode object named "Mode_1".
     void RefreshSceneByMode(std::string_view name);

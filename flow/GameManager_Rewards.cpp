@@ -38,7 +38,6 @@
 
 namespace {
 
-
 // Margins of the step count: a plate top must stand this much above a step to need it, and the fighter's own
 // reach covers the first kStepFooting of height.
 constexpr float kStepClearance = 0.16f;
@@ -144,8 +143,8 @@ struct Kind {
     const char* name;  // the settlement lock and the task name
     float lockDelay;   // real time between the end of the rise and the release of the lock
     engine::Vector3 euler;
-    bool spins;        // coins spin at a speed of their own; diamonds turn all alike
-    bool facesUpToFly; // turned back to `euler` before the flight
+    bool spins;         // coins spin at a speed of their own; diamonds turn all alike
+    bool facesUpToFly;  // turned back to `euler` before the flight
     const char* counter;
     const char* icon;
     void (GameScreens::*roll)(int value, float time);
@@ -153,10 +152,26 @@ struct Kind {
     int UserData::*amount;
 };
 
-const Kind kCoins{"collectionCoin", 0.32f, {90, 0, 0}, true, false, "Money_Case", "Coin_Image",
-                  &GameScreens::ChangeMoneyPerformance, &GameScreens::PlayCoinParticle, &UserData::money};
-const Kind kDiamonds{"collectionDiamond", 1.0f, {-90, 0, 0}, false, true, "Diamond_Case", "Diamond_Image",
-                     &GameScreens::ChangeDiamondPerformance, &GameScreens::PlayDiamondParticle, &UserData::diamond};
+const Kind kCoins{"collectionCoin",
+                  0.32f,
+                  {90, 0, 0},
+                  true,
+                  false,
+                  "Money_Case",
+                  "Coin_Image",
+                  &GameScreens::ChangeMoneyPerformance,
+                  &GameScreens::PlayCoinParticle,
+                  &UserData::money};
+const Kind kDiamonds{"collectionDiamond",
+                     1.0f,
+                     {-90, 0, 0},
+                     false,
+                     true,
+                     "Diamond_Case",
+                     "Diamond_Image",
+                     &GameScreens::ChangeDiamondPerformance,
+                     &GameScreens::PlayDiamondParticle,
+                     &UserData::diamond};
 
 // One collection, shared by its steps: the lists it works on, the melt copy of the material, each object's
 // target height and spin speed (by list position), and the flight toward the counter.
@@ -199,9 +214,9 @@ std::optional<engine::Vector3> CounterTarget(const GameManager& game, const Kind
     const auto* rect = icon ? icon->GetComponent<engine::RectTransform>() : nullptr;
     const engine::Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
     REQUIRE_OR_RETURN(icon && lens, std::nullopt);
-    const engine::Vector2 screen =
-        canvas ? canvas->LocalToScreen(canvas->node()->InverseTransformPoint(icon->position()))
-               : engine::Vector2(icon->position());
+    const engine::Vector2 screen = canvas
+                                       ? canvas->LocalToScreen(canvas->node()->InverseTransformPoint(icon->position()))
+                                       : engine::Vector2(icon->position());
     const float depth = lens->WorldToScreenPoint(FighterPosition()).z;
     return lens->ScreenToWorldPoint(engine::Vector3(screen.x, screen.y, depth));
 }

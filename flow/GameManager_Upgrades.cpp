@@ -33,9 +33,7 @@ constexpr std::string_view kBankingLock = "GetRealExperience";
 
 Unit_Ctrl* Fighter() { return Player_Data::instance ? Player_Data::instance->player_Ctrl : nullptr; }
 
-engine::Node* FigureOf(const Unit_Ctrl* unit) {
-    return unit && unit->figure_An ? unit->figure_An->node() : nullptr;
-}
+engine::Node* FigureOf(const Unit_Ctrl* unit) { return unit && unit->figure_An ? unit->figure_An->node() : nullptr; }
 
 engine::Vector3 FighterPosition() {
     const Unit_Ctrl* unit = Fighter();
@@ -44,8 +42,8 @@ engine::Vector3 FighterPosition() {
 
 // A camera stand as a place in the world: stands are offsets from the fighter.
 engine::Vector3 StandPosition(std::string_view stand) {
-    const engine::Vector3 offset = Camera_Ctrl::instance ? Camera_Ctrl::instance->cameraStands[stand]
-                                                         : engine::Vector3(0, 0, 0);
+    const engine::Vector3 offset =
+        Camera_Ctrl::instance ? Camera_Ctrl::instance->cameraStands[stand] : engine::Vector3(0, 0, 0);
     return FighterPosition() + offset;
 }
 
@@ -150,9 +148,9 @@ void GameManager::PayMoneyUpLevel() {
     User_Ctrl* user = User_Ctrl::instance;
     REQUIRE_OR_RETURN(user && Shop_Ctrl::instance);
     const bool paid = user->AddMoney(-Shop_Ctrl::instance->UserLevelPrice(), VoidEvent([this] {
-                                         UpLevelAndRefreshFigure();
-                                         levelUnUpRoundCount = 0;
-                                     }),
+        UpLevelAndRefreshFigure();
+        levelUnUpRoundCount = 0;
+    }),
                                      false, "");
     if (paid) EndUpgradeAtMenu(*this, &GameScreens::FigureBottonHoming);
 }
@@ -161,9 +159,9 @@ void GameManager::PayMoneyHelmetUpLevel() {
     User_Ctrl* user = User_Ctrl::instance;
     REQUIRE_OR_RETURN(user && Shop_Ctrl::instance);
     const bool paid = user->AddMoney(-Shop_Ctrl::instance->OtherLevelPrice(), VoidEvent([this, user] {
-                                         user->userData.helmetLevel = SaturatingAdd(user->userData.helmetLevel, 1);
-                                         levelUnUpRoundCount = 0;
-                                     }),
+        user->userData.helmetLevel = SaturatingAdd(user->userData.helmetLevel, 1);
+        levelUnUpRoundCount = 0;
+    }),
                                      false, "");
     if (!paid) return;
     RefreshHelmetPerformance(-1);
@@ -174,9 +172,9 @@ void GameManager::PayMoneyGloveUpLevel() {
     User_Ctrl* user = User_Ctrl::instance;
     REQUIRE_OR_RETURN(user && Shop_Ctrl::instance);
     const bool paid = user->AddMoney(-Shop_Ctrl::instance->OtherLevelPrice(), VoidEvent([this, user] {
-                                         user->userData.gloveLevel = SaturatingAdd(user->userData.gloveLevel, 1);
-                                         levelUnUpRoundCount = 0;
-                                     }),
+        user->userData.gloveLevel = SaturatingAdd(user->userData.gloveLevel, 1);
+        levelUnUpRoundCount = 0;
+    }),
                                      false, "");
     if (!paid) return;
     RefreshGlovePerformance(-1);
@@ -225,9 +223,9 @@ void GameManager::RefreshFigurePerformance() {
 
     FlyCameraTo("FigureLevelUp", [this] {
         if (engine::Node* burstTemplate = sundries.objectTeam.Get("Game", "ChangeFigure_Particle")) {
-            engine::Node* burst = Public_Ctrl::Instance->Create("Effect", "ChangeFigureParticle", *burstTemplate,
-                                                                burstTemplate->parent(),
-                                                                FighterPosition() + engine::Vector3(0, 1.6f, -1), 0);
+            engine::Node* burst =
+                Public_Ctrl::Instance->Create("Effect", "ChangeFigureParticle", *burstTemplate, burstTemplate->parent(),
+                                              FighterPosition() + engine::Vector3(0, 1.6f, -1), 0);
             Public_Ctrl::Instance->WaitTimeToDo(1, TaskTime::Real, "ChangeFigureParticle", [burst] {
                 burst->SetActive(false);
                 BackToMenuView();
@@ -249,13 +247,9 @@ void GameManager::RefreshFigurePerformance() {
     });
 }
 
-void GameManager::RefreshHelmetPerformance(int index) {
-    RefreshPartPerformance(*this, index, true);
-}
+void GameManager::RefreshHelmetPerformance(int index) { RefreshPartPerformance(*this, index, true); }
 
-void GameManager::RefreshGlovePerformance(int index) {
-    RefreshPartPerformance(*this, index, false);
-}
+void GameManager::RefreshGlovePerformance(int index) { RefreshPartPerformance(*this, index, false); }
 
 void GameManager::GetViceExperience(int value) {
     User_Ctrl* user = User_Ctrl::instance;
@@ -318,4 +312,3 @@ void GameManager::ShopButtonForcusHoming() {
     }
     levelUnUpRoundCount = 1;
 }
-

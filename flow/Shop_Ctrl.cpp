@@ -1,9 +1,9 @@
 #include "flow/Shop_Ctrl.h"
 
+#include "engine/core/Require.h"
 #include "foundation/WholePart.h"
 #include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
-#include "engine/core/Require.h"
 
 #include <cmath>
 #include <utility>

@@ -110,7 +110,8 @@ void Public_Ctrl::DestroyClass(std::string_view ClassName) {
     if (classIt == Pool.end()) return;
     // Forgotten first, so that destruction hooks which reach the pool find the class gone.
     std::vector<engine::Node*> lastToFirst;
-    for (const auto& [group, objects] : classIt->second) lastToFirst.insert(lastToFirst.end(), objects.rbegin(), objects.rend());
+    for (const auto& [group, objects] : classIt->second)
+        lastToFirst.insert(lastToFirst.end(), objects.rbegin(), objects.rend());
     Pool.erase(classIt);
     DestroyObjects(lastToFirst);
 }

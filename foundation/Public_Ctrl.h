@@ -13,7 +13,7 @@
 namespace engine {
 class Node;
 class Text;
-}
+}  // namespace engine
 
 // The game's scheduler of timed tasks, its object pool and its small math helpers. One per scene; reached
 // through `Instance`, which `Awake` sets and `OnDestroy` clears. Awake also hooks the scheduler into the world's

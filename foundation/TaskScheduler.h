@@ -102,8 +102,8 @@ private:
     };
     // Entries are never erased, so a key seen before costs no allocation when it is used again.
     struct Entry {
-        bool held = false;         // the key is in the registry
-        Running* task = nullptr;   // the task registered under it; nullptr once that task was stopped by kind
+        bool held = false;        // the key is in the registry
+        Running* task = nullptr;  // the task registered under it; nullptr once that task was stopped by kind
     };
 
     Running& Acquire();
@@ -118,9 +118,9 @@ private:
 
     std::map<std::string, Entry, std::less<>> IEPool;
     std::vector<std::unique_ptr<Running>> storage;
-    std::vector<Running*> running;   // in start order; finished ones stay until the phase recycles them
+    std::vector<Running*> running;  // in start order; finished ones stay until the phase recycles them
     std::vector<Running*> freeList;
     std::string keyScratch;
     const engine::Time* clocks = nullptr;
-    int stepDepth = 0;               // steps on the call stack: records are recycled only when none is
+    int stepDepth = 0;  // steps on the call stack: records are recycled only when none is
 };

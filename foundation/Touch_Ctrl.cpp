@@ -42,9 +42,7 @@ void Touch_Ctrl::UpdateFinger(const engine::Input& input, engine::EventSystem* e
     }
     if (events && events->IsPointerOverGameObject(touch.fingerId)) return;
     switch (touch.phase) {
-        case engine::TouchPhase::Began:
-            Begin(Source::Finger, touch.fingerId, touch.position);
-            break;
+        case engine::TouchPhase::Began: Begin(Source::Finger, touch.fingerId, touch.position); break;
         case engine::TouchPhase::Moved:
         case engine::TouchPhase::Stationary:
             if (Follows(Source::Finger, touch.fingerId)) Report(TouchBaseType::TouchMove, touch.position);

@@ -1,8 +1,8 @@
 // The scene and prefab loader: build the text as a scene file among the templates (so no component wakes and
 // the loader alone is tried), with every game component known and the shipped prefabs at hand.
+#include "app/RegisterGameComponents.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
-#include "app/RegisterGameComponents.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

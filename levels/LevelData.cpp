@@ -78,17 +78,15 @@ void RoundData::SetActive(bool isActive) {
 }
 
 std::vector<Plate_Ctrl*>& RoundData::SortByY(bool inCludeUnActive) {
-    BubbleSort(plate_Ctrls, [](const Plate_Ctrl& a, const Plate_Ctrl& b) {
-        return BottomPosition(a).y > BottomPosition(b).y;
-    });
+    BubbleSort(plate_Ctrls,
+               [](const Plate_Ctrl& a, const Plate_Ctrl& b) { return BottomPosition(a).y > BottomPosition(b).y; });
     if (!inCludeUnActive) RemoveInactive(plate_Ctrls);
     return plate_Ctrls;
 }
 
 std::vector<Plate_Ctrl*>& RoundData::SortByX(bool inCludeUnActive) {
-    BubbleSort(plate_Ctrls, [](const Plate_Ctrl& a, const Plate_Ctrl& b) {
-        return BottomPosition(a).x < BottomPosition(b).x;
-    });
+    BubbleSort(plate_Ctrls,
+               [](const Plate_Ctrl& a, const Plate_Ctrl& b) { return BottomPosition(a).x < BottomPosition(b).x; });
     if (!inCludeUnActive) RemoveInactive(plate_Ctrls);
     return plate_Ctrls;
 }
@@ -104,9 +102,7 @@ int RoundData::JudgeAttackCount(int& damage) const {
     return reached;
 }
 
-RoundData* LevelData::GetRound(int index) {
-    return const_cast<RoundData*>(std::as_const(*this).GetRound(index));
-}
+RoundData* LevelData::GetRound(int index) { return const_cast<RoundData*>(std::as_const(*this).GetRound(index)); }
 
 const RoundData* LevelData::GetRound(int index) const {
     if (index < 0 || index >= roundCount()) return nullptr;

@@ -94,8 +94,9 @@ LevelData ReadRow(const std::vector<std::string>& row, RowProblems& problems) {
             break;
         }
         if (std::optional<int> parsed = ParseIntCell(count)) round.count = *parsed;
-        else problems.Add("count {} of round {} is not a whole number in range; it reads as 0", Quote(count),
-                          level.roundCount());
+        else
+            problems.Add("count {} of round {} is not a whole number in range; it reads as 0", Quote(count),
+                         level.roundCount());
     }
     // Cells after the one that ended the row are never read: rounds written there are lost.
     const auto ignored = std::find_if(row.begin() + static_cast<std::ptrdiff_t>(std::min(end, row.size())), row.end(),
@@ -176,8 +177,8 @@ engine::Component* LevelDataConfig::ModeOfRow(int index) const {
                                      [](const ModePack& pack) { return pack.mode != nullptr; });
     if (FirstReport(modeReported, index)) {
         if (played == modeGroup.modePacks.end()) {
-            engine::Debug::LogError("{}: mode {} is not in the mode table, which holds no mode at all",
-                                    RowName(index), Quote(level->modeName));
+            engine::Debug::LogError("{}: mode {} is not in the mode table, which holds no mode at all", RowName(index),
+                                    Quote(level->modeName));
         } else {
             engine::Debug::LogError("{}: mode {} is not in the mode table; \"{}\" plays the level instead",
                                     RowName(index), Quote(level->modeName), played->name);

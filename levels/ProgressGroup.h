@@ -25,8 +25,7 @@ struct ProgressGroup {
 
     // A new list of the bands of that name, in order.
     std::vector<ProgressPack> GetSameNameProgress(std::string_view name) const;
-    static std::vector<ProgressPack> GetSameNameProgress(std::string_view name,
-                                                         const std::vector<ProgressPack>& packs);
+    static std::vector<ProgressPack> GetSameNameProgress(std::string_view name, const std::vector<ProgressPack>& packs);
 
     // True when `value` lies in at least one of the bands. NaN lies in none.
     static bool JudgeInSection(float value, const std::vector<ProgressPack>& packs);

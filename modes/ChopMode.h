@@ -211,8 +211,7 @@ protected:
     static void ReturnCamera(float lowestY = -std::numeric_limits<float>::infinity(),
                              float highestY = std::numeric_limits<float>::infinity());
     // As ReturnCamera, to the camera stand `stand`.
-    static void ReturnCameraToStand(std::string_view stand,
-                                    float lowestY = -std::numeric_limits<float>::infinity(),
+    static void ReturnCameraToStand(std::string_view stand, float lowestY = -std::numeric_limits<float>::infinity(),
                                     float highestY = std::numeric_limits<float>::infinity());
     // Drops diamonds at a plate that lost its last hit points: a share of the level's diamonds per plate.
     void DropDiamonds(const Plate_Ctrl& plate) const;

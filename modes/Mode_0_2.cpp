@@ -4,8 +4,8 @@
 #include "actors/Unit_Ctrl.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Require.h"
 #include "engine/core/Motion.h"
+#include "engine/core/Require.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/World.h"
@@ -387,9 +387,10 @@ bool Mode_0_2::AttackJudeg(int damage, const std::string& state, const std::stri
         Drop(level.plateAliveCount() > 0 ? target : kOrigin, cameraZ);
         return true;
     }
-    if (Public_Ctrl* tasks = Tasks()) tasks->WaitTimeToDo(kNoBreakWait, TaskTime::Game, "NextRound", [] {
-        if (Unit_Ctrl* unit = Fighter()) unit->canAttack = true;
-    });
+    if (Public_Ctrl* tasks = Tasks())
+        tasks->WaitTimeToDo(kNoBreakWait, TaskTime::Game, "NextRound", [] {
+            if (Unit_Ctrl* unit = Fighter()) unit->canAttack = true;
+        });
     return false;
 }
 
@@ -430,9 +431,7 @@ void Mode_0_2::Drop(engine::Vector3 target, float cameraZ) {
         });
 }
 
-bool Mode_0_2::GlidesBackAfterChain() const {
-    return !Game() || Game()->currentLevelData.plateAliveHpCount() <= 0;
-}
+bool Mode_0_2::GlidesBackAfterChain() const { return !Game() || Game()->currentLevelData.plateAliveHpCount() <= 0; }
 
 void Mode_0_2::AfterLanding(engine::Vector3 rememberedCamera) {
     Unit_Ctrl* fighter = Fighter();
@@ -455,7 +454,8 @@ void Mode_0_2::AfterLanding(engine::Vector3 rememberedCamera) {
         kFinalGlide, TaskTime::Game, "CameraMove",
         [rememberedCamera, target](float r) {
             if (Camera_Ctrl* glide = Camera_Ctrl::instance)
-                glide->pos = rememberedCamera + (target - rememberedCamera) * std::clamp(1 - r / kFinalGlide, 0.0f, 1.0f);
+                glide->pos =
+                    rememberedCamera + (target - rememberedCamera) * std::clamp(1 - r / kFinalGlide, 0.0f, 1.0f);
         },
         [target] {
             if (Camera_Ctrl* glide = Camera_Ctrl::instance) glide->pos = target;

@@ -75,8 +75,7 @@ void Mode_1::ResetRing() {
 }
 
 void Mode_1::ShowRingBase() {
-    if (engine::Node* base = centerPoint ? centerPoint->Find("Platform") : nullptr)
-        base->SetActive(true);
+    if (engine::Node* base = centerPoint ? centerPoint->Find("Platform") : nullptr) base->SetActive(true);
 }
 
 void Mode_1::DisableChopZone(bool forget) {
@@ -124,8 +123,7 @@ void Mode_1::StartLevel() {
     Unit_Ctrl* fighter = Fighter();
     User_Ctrl* user = User_Ctrl::instance;
     if (!game || !fighter || !user || !Tasks()) {
-        engine::Debug::LogWarning("{}: a level needs GameManager, User_Ctrl, Public_Ctrl and the fighter",
-                                  type().name);
+        engine::Debug::LogWarning("{}: a level needs GameManager, User_Ctrl, Public_Ctrl and the fighter", type().name);
         return;
     }
     game->levelGameData.Reset(GameLevel());
@@ -384,8 +382,7 @@ int Mode_1::MoneyHitCoins(int) {
 }
 
 int Mode_1::DiamondHitDiamonds(int) {
-    return std::clamp(WholePart(diamondMultiple * static_cast<float>(Formula_Data::GetDiamondByGameLevel_1())), 4,
-                      24);
+    return std::clamp(WholePart(diamondMultiple * static_cast<float>(Formula_Data::GetDiamondByGameLevel_1())), 4, 24);
 }
 
 void Mode_1::OnChopFinish() {

@@ -68,8 +68,7 @@ public:
 
     Mode_1() = default;
     // A copy keeps the authored scene references; counters and multipliers start afresh.
-    Mode_1(const Mode_1& other)
-        : Mode_Base(other), centerPoint(other.centerPoint), attack_Ctrl(other.attack_Ctrl) {}
+    Mode_1(const Mode_1& other) : Mode_Base(other), centerPoint(other.centerPoint), attack_Ctrl(other.attack_Ctrl) {}
 
     void GameTopPanelRefresh() override;
     void GameInit() override;

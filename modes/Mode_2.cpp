@@ -122,9 +122,8 @@ void Mode_2::StepWobble() {
 
 void Mode_2::SetRoundData(int) { RandomRoundData(0, 1, 0, 1, 0, 0, 0, 0, 0, 0); }
 
-void Mode_2::RandomRoundData(float, int goodCount, float goodMinSzie, float goodMaxSzie, float goodEndDistance,
-                             float, int perfectCount, float perfectMinSzie, float perfectMaxSize,
-                             float perfectEndDistance) {
+void Mode_2::RandomRoundData(float, int goodCount, float goodMinSzie, float goodMaxSzie, float goodEndDistance, float,
+                             int perfectCount, float perfectMinSzie, float perfectMaxSize, float perfectEndDistance) {
     GameManager* game = Game();
     REQUIRE_OR_RETURN(game);
     std::vector<ProgressPack>& bands = game->progressGroup.progressPacks;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-
 // The drag force mode: a slingshot instead of the swinging meter. The player presses on the game area and drags
 // the finger away; the drag length sets the force, which wobbles a little up or down around it, and releasing
 // the finger strikes. Every release is a series of chops ("good"); the aim is to clear the round without
@@ -62,9 +61,7 @@ public:
 
     Mode_2() = default;
     Mode_2(const Mode_2& other)
-        : ChopMode(other),
-          scuccessOverRate(other.scuccessOverRate),
-          badBoxMaterial(other.badBoxMaterial) {}
+        : ChopMode(other), scuccessOverRate(other.scuccessOverRate), badBoxMaterial(other.badBoxMaterial) {}
 
     // The dragged force with the wobble: force + forceDiffer × foreceT (foreceT clamped to 0..1).
     float realForce() const;

@@ -40,8 +40,7 @@ void User_Ctrl::NoteStore(const engine::KeyValueStore* store) {
     storeNoted = true;
     if (!store)
         engine::Debug::LogWarning("No save store is set: the profile lives in memory and progress will not be saved");
-    else
-        engine::Debug::LogWarning("The save store is not persistent: progress will not be saved when the game closes");
+    else engine::Debug::LogWarning("The save store is not persistent: progress will not be saved when the game closes");
 }
 
 void User_Ctrl::Init() {
@@ -139,10 +138,10 @@ int User_Ctrl::allLevel() const {
 }
 
 int User_Ctrl::LevelExperienceLimit(int Level) const {
-    const float square = static_cast<float>(Level) * static_cast<float>(Level) *
-                         static_cast<float>(experiencePowerAdditive);
-    const std::int64_t limit = std::int64_t{initExperience} +
-                               std::int64_t{experienceAdditive} * (std::int64_t{Level} + 1) + WholePart(square);
+    const float square =
+        static_cast<float>(Level) * static_cast<float>(Level) * static_cast<float>(experiencePowerAdditive);
+    const std::int64_t limit =
+        std::int64_t{initExperience} + std::int64_t{experienceAdditive} * (std::int64_t{Level} + 1) + WholePart(square);
     return SaturateToInt(limit);
 }
 

@@ -92,8 +92,8 @@ void ApplyGroups(const json& groups, engine::Node& panelRoot, ObjectTeam& team, 
             }
             engine::Node* object = panelRoot.Find(path->get<std::string>());
             if (!object) {
-                engine::Debug::LogWarning("{}: \"{}\"/\"{}\" names \"{}\", which does not exist", file, groupName,
-                                          name, path->get<std::string>());
+                engine::Debug::LogWarning("{}: \"{}\"/\"{}\" names \"{}\", which does not exist", file, groupName, name,
+                                          path->get<std::string>());
                 continue;
             }
             group->objectPacks.emplace_back(name, object);
@@ -132,7 +132,8 @@ void ApplySprites(const json& sprites, SpriteTeam& team, engine::LoadContext& co
         const std::string groupName = entry.is_object() ? TextOf(entry, "group") : std::string();
         const std::string name = entry.is_object() ? TextOf(entry, "name") : std::string();
         if (groupName.empty() || !entry.contains("name") || !entry.contains("sprite")) {
-            engine::Debug::LogWarning("{}: a sprite needs a \"group\", a \"name\" and a \"sprite\"; skipped", context.file);
+            engine::Debug::LogWarning("{}: a sprite needs a \"group\", a \"name\" and a \"sprite\"; skipped",
+                                      context.file);
             continue;
         }
         SpriteGroup* group = named_tables::FirstNamed(team.spriteGroups, &SpriteGroup::Name, groupName);
@@ -141,7 +142,8 @@ void ApplySprites(const json& sprites, SpriteTeam& team, engine::LoadContext& co
             group->Name = groupName;
         }
         if (group->GetSpritePack(name)) {
-            engine::Debug::LogWarning("{}: sprite \"{}\"/\"{}\" is listed already; skipped", context.file, groupName, name);
+            engine::Debug::LogWarning("{}: sprite \"{}\"/\"{}\" is listed already; skipped", context.file, groupName,
+                                      name);
             continue;
         }
         SpritePack pack;
@@ -206,8 +208,7 @@ bool ApplyInterfaceTable(UiManager& manager, engine::Node& interfaceRoot, std::s
             manager.Fields(binder);
             for (const auto& [key, value] : fields->items()) {
                 if (std::find(bound.begin(), bound.end(), key) == bound.end()) {
-                    engine::Debug::LogWarning("{}: the manager has no node or component field \"{}\"", fileName,
-                                              key);
+                    engine::Debug::LogWarning("{}: the manager has no node or component field \"{}\"", fileName, key);
                 }
             }
         } else {

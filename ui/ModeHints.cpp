@@ -95,8 +95,7 @@ void ModeHints::Show(const std::string& text) {
     fade(0);
     hint->SetActive(true);
     tasks->KeepTimeDoing(
-        kShowSeconds, TaskTime::Real, "ModeHint",
-        [fade](float remaining) { fade(Opacity(kShowSeconds - remaining)); },
+        kShowSeconds, TaskTime::Real, "ModeHint", [fade](float remaining) { fade(Opacity(kShowSeconds - remaining)); },
         [hint, fade] {
             hint->SetActive(false);
             fade(1);

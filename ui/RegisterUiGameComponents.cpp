@@ -26,10 +26,18 @@ void RegisterUiGameComponents() {
     registry.Register<Switch_Ctrl>("Switch_Ctrl");
     registry.Register<Switch_Image>("Switch_Image");
     registry.Register<Switch_Text>("Switch_Text");
-    registry.Register<ButtonData>("ButtonData").Method("ChangeSliderOnOff", &ButtonData::ChangeSliderOnOff).Method("Click", &ButtonData::Click);
-    registry.Register<Panel_Ctrl>("Panel_Ctrl").Method("Open", &Panel_Ctrl::Open).Method("Cloase", &Panel_Ctrl::Cloase).Method("Change", &Panel_Ctrl::Change);
+    registry.Register<ButtonData>("ButtonData")
+        .Method("ChangeSliderOnOff", &ButtonData::ChangeSliderOnOff)
+        .Method("Click", &ButtonData::Click);
+    registry.Register<Panel_Ctrl>("Panel_Ctrl")
+        .Method("Open", &Panel_Ctrl::Open)
+        .Method("Cloase", &Panel_Ctrl::Cloase)
+        .Method("Change", &Panel_Ctrl::Change);
     registry.Register<BasePanel>("BasePanel").Method("OnBackPanel", &BasePanel::OnBackPanel);
-    registry.Register<RatePanel>("RatePanel").Method("OnClose", &RatePanel::OnClose).Method("AfterRate", &RatePanel::AfterRate).Method("OnBackPanel", &RatePanel::OnBackPanel);
+    registry.Register<RatePanel>("RatePanel")
+        .Method("OnClose", &RatePanel::OnClose)
+        .Method("AfterRate", &RatePanel::AfterRate)
+        .Method("OnBackPanel", &RatePanel::OnBackPanel);
     registry.Register<ImageBase>("ImageBase");
     registry.Register<UiManager>("UiManager")
         .Singleton(UiManager::instance)

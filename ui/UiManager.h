@@ -24,7 +24,6 @@ class RectTransform;
 class Text;
 }  // namespace engine
 
-
 // The one component through which game code changes the interface. Exactly one exists; it stores itself in
 // `instance` when it wakes and clears it when destroyed. Its operations are spread over several sources by
 // subject (force meter, round bars, counters, settlement and popups, menu and shop buttons).
@@ -161,8 +160,7 @@ public:
     // seconds of real time (at once for 0). With `havePerformance` 3 to 20 icons fly from the power meter to the
     // bar 0.1 s apart; the fill starts when the first arrives and the last one releases the current mode's
     // "GetViceExperience" lock (at once when nothing is gained). `maxValue` must be above 0.
-    void ChangeViceExperience(int initValue, int targetValue, int maxValue, bool havePerformance,
-                              float time) override;
+    void ChangeViceExperience(int initValue, int targetValue, int maxValue, bool havePerformance, float time) override;
     // Set when a flying experience icon has arrived; the pending fill of ChangeViceExperience waits for it.
     bool viceExperienceArrived = false;
     // Sets experienceRunningEvenet to the icon trail of the body show: a small experience icon leaves the bar's
@@ -241,8 +239,8 @@ public:
     // take touches exactly when shown. The authored colours are replaced by white.
     void CityPanelShowHidePerformance(bool Switch, float time);
     // Fills a shop list item for shop entry `index`: price, level, value and its state for the profile (in use,
-    // owned, next to unlock, locked), its words in the player's language. `flip` and `indexFromRow` are not used. An index outside the shop list is
-    // ignored.
+    // owned, next to unlock, locked), its words in the player's language. `flip` and `indexFromRow` are not used. An
+    // index outside the shop list is ignored.
     void ShopFlipEvent(engine::Node* item, int flip, int index, int indexFromRow);
     // The city's scene events: the camera starts to move away (every screen hides, the city controls fade out),
     // and the new scene has been shown (only the city screen, fading in). The argument is not used.
@@ -261,7 +259,6 @@ private:
     void ButtonHoming(std::string_view name);
 
 public:
-
     template <class V>
     void Fields(V& v) {
         v("uiCamera", uiCamera);

@@ -31,7 +31,6 @@ constexpr std::string_view kExperienceCase = "Exp_Case";
 
 // Real time, so that counters and flights keep their pace while the game is slowed or stopped.
 
-
 // Progress of a countdown of `duration` with `remaining` left; a countdown of no length is complete at once.
 float Progress(float remaining, float duration) { return duration > 0 ? 1 - remaining / duration : 1; }
 
@@ -70,8 +69,8 @@ void SetCounter(const UiManager& ui, std::string_view caseName, std::string_view
 }
 
 // Counters only roll upwards; the old value is read back from the counter's own text.
-void RollCounter(const UiManager& ui, std::string_view caseName, std::string_view textName,
-                 std::string_view taskName, int value, float time) {
+void RollCounter(const UiManager& ui, std::string_view caseName, std::string_view textName, std::string_view taskName,
+                 int value, float time) {
     const int old = ShownValue(ui.ChildAs<engine::Text>(kPublicPanel, caseName, textName));
     if (old >= value) {
         SetCounter(ui, caseName, textName, value);
@@ -87,8 +86,7 @@ void RollCounter(const UiManager& ui, std::string_view caseName, std::string_vie
 }
 
 void PlayCounterParticle(const UiManager& ui, std::string_view caseName) {
-    if (auto* particle = ui.ChildAs<engine::ParticleSystem>(kPublicPanel, caseName, "Coin_Particle"))
-        particle->Play();
+    if (auto* particle = ui.ChildAs<engine::ParticleSystem>(kPublicPanel, caseName, "Coin_Particle")) particle->Play();
 }
 
 // One step of the pending fill and its value/maximum text.
@@ -282,8 +280,7 @@ void UiManager::StopExperienceIconTrail() { experienceRunningEvenet.Clear(); }
 
 void UiManager::OnExperienceFinish(VoidEvent hook) { experienceFinishEvenet = std::move(hook); }
 
-void UiManager::ChangeViceExperience(int initValue, int targetValue, int maxValue, bool havePerformance,
-                                     float time) {
+void UiManager::ChangeViceExperience(int initValue, int targetValue, int maxValue, bool havePerformance, float time) {
     Public_Ctrl& tasks = *Public_Ctrl::Instance;
     if (!havePerformance) {
         if (time != 0) {
@@ -317,8 +314,8 @@ void UiManager::ChangeViceExperience(int initValue, int targetValue, int maxValu
         if (!viceExperienceArrived) return true;
         Public_Ctrl::Instance->KeepTimeDoing(duration, TaskTime::Real, "ChangeViceExperience",
                                              [this, duration, initValue, targetValue, maxValue](float remaining) {
-                                                 SetViceExperienceAt(*this, remaining, duration, initValue,
-                                                                     targetValue, maxValue);
+                                                 SetViceExperienceAt(*this, remaining, duration, initValue, targetValue,
+                                                                     maxValue);
                                              });
         return false;
     });

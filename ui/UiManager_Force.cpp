@@ -39,8 +39,8 @@ void UiManager::RefreshForceProgress(int maxValue, const std::vector<ProgressPac
         if (old != maxValue) {
             constexpr float duration = 0.32f * 3.2f;
             ctrl->KeepTimeDoing(duration, TaskTime::Game, "maxValue_Case_Move", [label, old, maxValue](float r) {
-                WriteWholePart(label->text, Lerp(static_cast<float>(old), static_cast<float>(maxValue),
-                                                 Progress(r, duration)));
+                WriteWholePart(label->text,
+                               Lerp(static_cast<float>(old), static_cast<float>(maxValue), Progress(r, duration)));
             });
         }
     }
@@ -127,8 +127,8 @@ void UiManager::ChargeForceProgressText(float value, bool isZoom) {
         [number] { number->SetLocalScale(engine::Vector3(1, 1, 1)); });
 }
 
-void UiManager::RefreshHandCircleCase(engine::Vector2 initPos, engine::Vector2 pos, float maxDistance,
-                                      float fillAmout, engine::Color color) {
+void UiManager::RefreshHandCircleCase(engine::Vector2 initPos, engine::Vector2 pos, float maxDistance, float fillAmout,
+                                      engine::Color color) {
     Public_Ctrl::Instance->StopIE("HideHandCircleCase", ToDoType::KeepTimeToDO);
     if (handCircleCase) handCircleCase->SetActive(true);
     const float k = canvasRate();

@@ -176,7 +176,9 @@ void UiManager::RefreshCityUpLevelButton(bool Switch) {
             fmt::format("{}", Formula_Data::PayDiamondByCityLevel_1()));
 }
 
-void UiManager::RefreshChangeCityModeButton(bool Switch) { SetActive(Child(kMenu, "City_Button", "Hint_Image"), Switch); }
+void UiManager::RefreshChangeCityModeButton(bool Switch) {
+    SetActive(Child(kMenu, "City_Button", "Hint_Image"), Switch);
+}
 
 // Focus view.
 

@@ -81,8 +81,8 @@ void UiManager::CreatRoundHpProgresses(int Count) {
     const float w = strip->rect().width();
     strip->SetAnchoredPosition(engine::Vector2(w, 0));
     for (int i = 0; i < Count; ++i) {
-        engine::Node* made = Public_Ctrl::Instance->Create("Things", "hp_Progress", *bar, strip->node(),
-                                                           strip->node()->position(), 0);
+        engine::Node* made =
+            Public_Ctrl::Instance->Create("Things", "hp_Progress", *bar, strip->node(), strip->node()->position(), 0);
         if (auto* rect = RectOf(made)) rect->SetAnchoredPosition(engine::Vector2(w * static_cast<float>(i), 320));
         SetFill(Public_Ctrl::GetChild<engine::Image>(made, "HpProgress_Image"), 1);
         SetFill(Public_Ctrl::GetChild<engine::Image>(made, "ViceHpProgress_Image"), 1);
@@ -163,8 +163,8 @@ void UiManager::HpProgressJumpDamage(int index, engine::Vector3, int damage, std
     hint->color = colour;
     engine::RectTransform* rect = hint->rectTransform();
     if (rect) {
-        rect->SetSizeDelta(engine::Vector2(static_cast<float>(Public_Ctrl::GetTextWidth(*hint)),
-                                           static_cast<float>(size + 10)));
+        rect->SetSizeDelta(
+            engine::Vector2(static_cast<float>(Public_Ctrl::GetTextWidth(*hint)), static_cast<float>(size + 10)));
     }
     const engine::Color c0 = hint->color;
     const engine::Color opaque{c0.r, c0.g, c0.b, 1};
@@ -191,8 +191,8 @@ engine::Text* UiManager::CreateHint(std::string_view content, int size, engine::
     hint->fontSize = size;
     if (auto* rect = hint->rectTransform()) {
         const float s = static_cast<float>(size);
-        rect->SetSizeDelta(engine::Vector2(0.25f * s + static_cast<float>(Public_Ctrl::GetTextWidth(*hint)),
-                                           0.25f * s + s));
+        rect->SetSizeDelta(
+            engine::Vector2(0.25f * s + static_cast<float>(Public_Ctrl::GetTextWidth(*hint)), 0.25f * s + s));
         rect->SetAnchoredPosition(pos);
     }
     return hint;
@@ -296,8 +296,8 @@ void UiManager::SetRoundLevelPoint(int point, float target, float initial) {
 }
 
 void UiManager::RunRoundLevelSegment(int segment, float target, float durationPerFill, VoidEvent next) {
-    auto* fill = ChildAs<engine::Image>(kPanel, kLevelCase1, "Progress_Image",
-                                        fmt::format("Round_Progress_{}", segment));
+    auto* fill =
+        ChildAs<engine::Image>(kPanel, kLevelCase1, "Progress_Image", fmt::format("Round_Progress_{}", segment));
     const float initial = FillOf(fill);
     const float d = (target - initial) * durationPerFill;
     Public_Ctrl::Instance->KeepTimeDoing(
@@ -332,15 +332,16 @@ void UiManager::SetRoundPointCount(int count) {
     engine::Node* dotTemplate = Element("Prefab", "RoundPoint_Case");
     REQUIRE_OR_RETURN(dotTemplate);
     for (int i = 0; i <= count; ++i) {
-        engine::Node* dot = Public_Ctrl::Instance->Create("Ui", "RoundPoint_Case", *dotTemplate,
-                                                          dotTemplate->parent(), dotTemplate->position(), 0);
+        engine::Node* dot = Public_Ctrl::Instance->Create("Ui", "RoundPoint_Case", *dotTemplate, dotTemplate->parent(),
+                                                          dotTemplate->position(), 0);
         engine::RectTransform* rect = RectOf(dot);
         roundPoints.push_back(rect);
         if (dot->childCount() > 0) dot->GetChild(0)->SetActive(i == 0);
         if (!rect) continue;
         const float side = i == 0 || i == count ? 40.0f : 32.0f;
         rect->SetSizeDelta(engine::Vector2(side, side));
-        rect->SetAnchoredPosition(engine::Vector2(64.0f * static_cast<float>(i) - 32.0f * static_cast<float>(count), 0));
+        rect->SetAnchoredPosition(
+            engine::Vector2(64.0f * static_cast<float>(i) - 32.0f * static_cast<float>(count), 0));
     }
 }
 

@@ -181,8 +181,7 @@ void UiManager::ShowSettlementCase(bool result, int money, int diamond) {
     // The rate prompt, at most once for a profile.
     User_Ctrl* user = User_Ctrl::instance;
     const ZelkorAdsInstance* services = ZelkorAdsInstance::instance;
-    if (user && !user->userData.alreadRate && services && services->adData.isReview &&
-        user->userData.gameLevel >= 2) {
+    if (user && !user->userData.alreadRate && services && services->adData.isReview && user->userData.gameLevel >= 2) {
         user->userData.alreadRate = true;
         user->Save();
         SetActive(Element(kPopupPanel, "RatePanel"), true);

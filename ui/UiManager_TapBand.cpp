@@ -59,7 +59,7 @@ void UiManager::ShowTapBand(std::string_view state) {
             tasks->KeepTimeDoing(
                 kWordSeconds, 2, "TapBandWord",
                 [word, node, colour](float r) {
-                    const float p= ui_tweens::Progress(r, kWordSeconds);
+                    const float p = ui_tweens::Progress(r, kWordSeconds);
                     const float size = 1 + kPop * (1 - p) * (1 - p);
                     node->SetLocalScale(engine::Vector3(size, size, 1));
                     word->color = engine::Color{colour.r, colour.g, colour.b, colour.a * (1 - p * p)};
@@ -83,7 +83,7 @@ void UiManager::ShowTapBand(std::string_view state) {
     }
     if (tasks && !arcs.empty()) {
         tasks->KeepTimeDoing(kFlashSeconds, 2, "TapBandFlash", [arcs, colour](float r) {
-            const float p= ui_tweens::Progress(r, kFlashSeconds);
+            const float p = ui_tweens::Progress(r, kFlashSeconds);
             for (engine::Graphic* arc : arcs) arc->color = engine::Lerp(engine::Color::White(), colour, p);
         });
     }

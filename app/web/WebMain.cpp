@@ -189,8 +189,8 @@ nlohmann::json PlannedTouches() {
         if (!kind) continue;
         // Back to the page's CSS pixels from the drawing buffer's, y from the top.
         const double x = event.position.x / page->app->bufferWidth() * page->app->cssWidth();
-        const double y = (page->app->bufferHeight() - event.position.y) / page->app->bufferHeight() *
-                         page->app->cssHeight();
+        const double y =
+            (page->app->bufferHeight() - event.position.y) / page->app->bufferHeight() * page->app->cssHeight();
         touches.push_back({{"frame", frame}, {"kind", kind}, {"finger", event.id}, {"x", x}, {"y", y}});
     }
     return touches;

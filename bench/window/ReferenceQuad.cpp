@@ -127,9 +127,7 @@ GLuint Quad() {
     return vertexArray;
 }
 
-double Seconds(Uint64 ticks) {
-    return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency());
-}
+double Seconds(Uint64 ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
 // Runs the frames and prints their report.
 void Measure(SDL_Window* window, int width, int height, int frames) {

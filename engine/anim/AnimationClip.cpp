@@ -71,8 +71,8 @@ void ReadTrack(const nlohmann::json& value, std::size_t index, AnimationClip& cl
             if (axis == property->end()) continue;
             std::string problem;
             if (!ReadComponent(*axis, *axes[a], problem))
-                complain(fmt::format("{}.{} {}; that axis keeps its rest value", kPropertyKeys[p], axisNames[a],
-                                     problem));
+                complain(
+                    fmt::format("{}.{} {}; that axis keeps its rest value", kPropertyKeys[p], axisNames[a], problem));
         }
         if (track.x.empty() && track.y.empty() && track.z.empty()) {
             complain(fmt::format("\"{}\" keys no axis", kPropertyKeys[p]));
@@ -139,9 +139,10 @@ AnimationClip AnimationClip::FromJson(const nlohmann::json& value, std::string_v
         if (length->is_number() && length->get<float>() >= 0 && std::isfinite(length->get<float>()))
             clip.length = length->get<float>();
         else
-            problems.push_back(fmt::format("clip \"{}\": \"length\" expects a number of seconds, at least 0; "
-                                           "the last key's time {} is used",
-                                           clip.name, clip.length));
+            problems.push_back(
+                fmt::format("clip \"{}\": \"length\" expects a number of seconds, at least 0; "
+                            "the last key's time {} is used",
+                            clip.name, clip.length));
     }
     if (const auto loop = value.find("loop"); loop != value.end()) {
         if (loop->is_boolean()) clip.loop = loop->get<bool>();

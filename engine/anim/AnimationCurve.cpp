@@ -11,8 +11,7 @@
 namespace engine {
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keyframes) : keys(std::move(keyframes)) {
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 AnimationCurve AnimationCurve::Linear(float timeStart, float valueStart, float timeEnd, float valueEnd) {
@@ -34,8 +33,8 @@ float AnimationCurve::Evaluate(float time) const {
     if (time >= keys.back().time) return keys.back().value;
 
     // The first key after `time`; the segment starts at the key before it.
-    const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                       [](float t, const Keyframe& key) { return t < key.time; });
+    const auto next =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& key) { return t < key.time; });
     const Keyframe& k1 = *next;
     const Keyframe& k0 = *(next - 1);
     const float span = k1.time - k0.time;

@@ -55,9 +55,9 @@ int Animator::ParameterIndex(std::string_view parameterName, AnimatorParameterTy
     if (lastFound.controller != controllerAsset || lastFound.name != parameterName) {
         const int found = controllerAsset->FindParameter(parameterName);
         if (found < 0) {
-            ReportOnce(parameterName, fmt::format("Animator on \"{}\": the controller \"{}\" has no parameter \"{}\"",
-                                                  node() ? node()->name() : std::string(), controllerAsset->name,
-                                                  parameterName));
+            ReportOnce(parameterName,
+                       fmt::format("Animator on \"{}\": the controller \"{}\" has no parameter \"{}\"",
+                                   node() ? node()->name() : std::string(), controllerAsset->name, parameterName));
             return -1;
         }
         // Assigned in place, so that names taking turns reuse the storage.
@@ -196,9 +196,10 @@ void Animator::Bind() {
                 bone.path = track.path;
                 bone.target = node()->Find(track.path);
                 if (!bone.target) {
-                    Debug::LogWarning("Animator on \"{}\": the clip \"{}\" of \"{}\" animates \"{}\", which is not "
-                                      "below it; that track is skipped",
-                                      node()->name(), clip.name, playing->name, track.path);
+                    Debug::LogWarning(
+                        "Animator on \"{}\": the clip \"{}\" of \"{}\" animates \"{}\", which is not "
+                        "below it; that track is skipped",
+                        node()->name(), clip.name, playing->name, track.path);
                 }
                 bones.push_back(std::move(bone));
                 found = bones.end() - 1;
@@ -232,9 +233,8 @@ void Animator::Advance(float deltaTime) {
     const float step = deltaTime * state.speed;
 
     // Move the state's time on, remembering where it was for the events.
-    const AnimationClip* clip = (!state.isBlendTree() && state.clip >= 0)
-                                    ? &keep->clips[static_cast<std::size_t>(state.clip)]
-                                    : nullptr;
+    const AnimationClip* clip =
+        (!state.isBlendTree() && state.clip >= 0) ? &keep->clips[static_cast<std::size_t>(state.clip)] : nullptr;
     const float eventsFrom = playSeconds;
     const bool eventsIncludeFrom = atStateStart;
     if (step > 0) {

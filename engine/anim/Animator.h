@@ -167,10 +167,10 @@ private:
     bool bindingsStale = true;
     std::vector<ParameterValue> values;
     int currentState = -1;
-    float playSeconds = 0;     // clip states: time within the clip (wrapped when it loops)
-    int completedLoops = 0;    // clip states: loops finished, for the normalized time
-    float blendNormalized = 0; // blend-tree states: normalized time
-    bool atStateStart = true;  // no time has passed in the current state yet
+    float playSeconds = 0;      // clip states: time within the clip (wrapped when it loops)
+    int completedLoops = 0;     // clip states: loops finished, for the normalized time
+    float blendNormalized = 0;  // blend-tree states: normalized time
+    bool atStateStart = true;   // no time has passed in the current state yet
     bool fading = false;
     float fadeElapsed = 0;
     float fadeDuration = 0;

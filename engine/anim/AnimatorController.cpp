@@ -71,9 +71,7 @@ void ReadParameters(const json& list, AnimatorController& controller, Problems& 
                     fits = value->is_boolean();
                     if (fits) parameter.boolValue = value->get<bool>();
                     break;
-                case AnimatorParameterType::Trigger:
-                    fits = value->is_boolean() && !value->get<bool>();
-                    break;
+                case AnimatorParameterType::Trigger: fits = value->is_boolean() && !value->get<bool>(); break;
             }
             if (!fits)
                 problems.Add("parameter \"{}\": the default does not suit {} parameter; it starts at zero",
@@ -105,8 +103,7 @@ int ClipIndex(const json& value, const AnimatorController& controller, std::stri
     return index;
 }
 
-void ReadBlendTree(const json& blend, AnimatorState& state, const AnimatorController& controller,
-                   Problems& problems) {
+void ReadBlendTree(const json& blend, AnimatorState& state, const AnimatorController& controller, Problems& problems) {
     const std::string where = fmt::format("state \"{}\"", state.name);
     const auto parameter = blend.is_object() ? blend.find("parameter") : blend.end();
     const int index = (parameter != blend.end() && parameter->is_string())

@@ -10,7 +10,8 @@ MixLimiter::MixLimiter(float headroom, float ceiling, float releaseSeconds, int 
     : mixHeadroom(headroom),
       makeUp(1.0f / headroom),
       ceilingLevel(ceiling),
-      release(1.0f - std::exp(-1.0f / (std::max(releaseSeconds, 1e-4f) * static_cast<float>(std::max(frequency, 1))))) {}
+      release(1.0f - std::exp(-1.0f / (std::max(releaseSeconds, 1e-4f) * static_cast<float>(std::max(frequency, 1))))) {
+}
 
 void MixLimiter::Process(std::int16_t* samples, std::size_t frames, int channels) {
     Run(samples, frames, channels, 32767.0f);

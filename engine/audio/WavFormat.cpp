@@ -87,8 +87,8 @@ std::optional<WavFormat> ReadWavFormat(std::string_view bytes, std::string& prob
         const std::uint64_t body = at + 8;
         if (id == "data") {
             if (body + size > total) {
-                problem = fmt::format("is truncated: its data chunk claims {} bytes but {} are left", size,
-                                      total - body);
+                problem =
+                    fmt::format("is truncated: its data chunk claims {} bytes but {} are left", size, total - body);
                 return std::nullopt;
             }
             format.dataOffset = body;

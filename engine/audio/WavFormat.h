@@ -10,8 +10,8 @@ namespace engine {
 // The layout of the samples of a PCM WAV file, as its header states it.
 struct WavFormat {
     int channels = 0;
-    int sampleRate = 0;     // frames per second
-    int bitsPerSample = 0;  // 8, 16, 24 or 32
+    int sampleRate = 0;            // frames per second
+    int bitsPerSample = 0;         // 8, 16, 24 or 32
     std::uint64_t dataOffset = 0;  // where the first sample starts in the file
     std::uint64_t dataBytes = 0;   // bytes of sample data
 

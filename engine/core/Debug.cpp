@@ -45,8 +45,7 @@ Capture::~Capture() { innermost = outer; }
 int Capture::Count(std::string_view part, Level level) const {
     int count = 0;
     for (const Line& line : lines) {
-        if (static_cast<int>(line.level) >= static_cast<int>(level) &&
-            line.text.find(part) != std::string::npos)
+        if (static_cast<int>(line.level) >= static_cast<int>(level) && line.text.find(part) != std::string::npos)
             ++count;
     }
     return count;

@@ -16,11 +16,11 @@ void ReportMissingOnce(std::atomic<bool>& reported, const char* condition, const
 // Leaves the enclosing function (returning the optional value) when `condition` fails, and logs the first
 // failure of this call site as an error. For pieces a well-formed scene always has; a condition that is
 // part of the rules (nothing to do yet, an option switched off) stays a plain `if`.
-#define REQUIRE_OR_RETURN(condition, ...)                                                     \
-    do {                                                                                      \
-        if (!(condition)) [[unlikely]] {                                                      \
-            static std::atomic<bool> breakstackReported{false};                               \
+#define REQUIRE_OR_RETURN(condition, ...)                                                           \
+    do {                                                                                            \
+        if (!(condition)) [[unlikely]] {                                                            \
+            static std::atomic<bool> breakstackReported{false};                                     \
             ::engine::Debug::ReportMissingOnce(breakstackReported, #condition, __FILE__, __LINE__); \
-            return __VA_ARGS__;                                                               \
-        }                                                                                     \
+            return __VA_ARGS__;                                                                     \
+        }                                                                                           \
     } while (false)

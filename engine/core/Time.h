@@ -12,7 +12,7 @@ struct Time {
     float unscaledTime = 0;       // sum of real deltas
     float timeScale = 1;
     float maximumDeltaTime = 0.3333333f;
-    int targetFrameRate = -1;     // -1: as fast as the back end allows
+    int targetFrameRate = -1;  // -1: as fast as the back end allows
     std::int64_t frameCount = 0;
 };
 

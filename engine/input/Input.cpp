@@ -66,11 +66,8 @@ bool Input::Apply(const InputEvent& event) {
         case InputEvent::Kind::TouchDown:
         case InputEvent::Kind::TouchMove:
         case InputEvent::Kind::TouchUp:
-        case InputEvent::Kind::TouchCancel:
-            return ApplyTouch(event);
-        case InputEvent::Kind::MouseMove:
-            pointer = event.position;
-            return true;
+        case InputEvent::Kind::TouchCancel: return ApplyTouch(event);
+        case InputEvent::Kind::MouseMove: pointer = event.position; return true;
         case InputEvent::Kind::MouseDown:
         case InputEvent::Kind::MouseUp:
             if (event.id < 0 || event.id >= kMouseButtons) {

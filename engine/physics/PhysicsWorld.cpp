@@ -24,13 +24,13 @@ constexpr float kContactRestitution = 0;  // debris does not bounce off debris
 constexpr float kSleepSpeed = 0.1f;
 constexpr float kSleepTurnSpeed = 0.1f;
 constexpr float kSleepTime = 0.4f;
-constexpr float kWakeDepth = 0.02f;         // a sleeper pushed deeper than this wakes up
-constexpr float kSupportNormal = 0.7f;      // contacts steeper than this hold a body up
-constexpr float kSettleRate = 8.0f;         // share of the tilt removed per second while lying on something
-constexpr float kLyingSpinDamping = 6.0f;   // share of the spin lost per second while lying on something
-constexpr float kFlatTolerance = 1.5e-4f;   // 1 − cos of about one degree
-constexpr int kMaxStepsPerFrame = 20;       // a stalled frame drops time rather than snowballing
-constexpr float kStepTolerance = 1e-5f;     // a frame of exactly one step always runs it
+constexpr float kWakeDepth = 0.02f;        // a sleeper pushed deeper than this wakes up
+constexpr float kSupportNormal = 0.7f;     // contacts steeper than this hold a body up
+constexpr float kSettleRate = 8.0f;        // share of the tilt removed per second while lying on something
+constexpr float kLyingSpinDamping = 6.0f;  // share of the spin lost per second while lying on something
+constexpr float kFlatTolerance = 1.5e-4f;  // 1 − cos of about one degree
+constexpr int kMaxStepsPerFrame = 20;      // a stalled frame drops time rather than snowballing
+constexpr float kStepTolerance = 1e-5f;    // a frame of exactly one step always runs it
 
 enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
 
@@ -110,8 +110,8 @@ struct PhysicsWorld::SweepEntry {
 };
 
 struct PhysicsWorld::Contact {
-    int a = -1, b = -1;  // slots in bodyStates; -1: the ground or a static collider
-    Vector3 normal{0};   // from a to b
+    int a = -1, b = -1;    // slots in bodyStates; -1: the ground or a static collider
+    Vector3 normal{0};     // from a to b
     float separation = 0;  // below 0: overlap
     float friction = 0;
     float restitution = 0;
@@ -217,8 +217,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     ++membershipChanges;
     auto involves = [&collider](const Pair& pair) { return pair.a == &collider || pair.b == &collider; };
     triggerPairs.erase(std::remove_if(triggerPairs.begin(), triggerPairs.end(), involves), triggerPairs.end());
-    collisionPairs.erase(std::remove_if(collisionPairs.begin(), collisionPairs.end(), involves),
-                         collisionPairs.end());
+    collisionPairs.erase(std::remove_if(collisionPairs.begin(), collisionPairs.end(), involves), collisionPairs.end());
     for (Event& event : events) {
         if (event.a == &collider || event.b == &collider) event.a = event.b = nullptr;
     }
@@ -512,9 +511,8 @@ void PhysicsWorld::SolveVelocities() {
         for (Contact& contact : contacts) {
             Vector3 relative = velocityOf(contact.b) - velocityOf(contact.a);
             const float normalSpeed = glm::dot(relative, contact.normal);
-            const float total = std::max(contact.normalImpulse + (contact.targetSpeed - normalSpeed) *
-                                                                     contact.effectiveMass,
-                                         0.0f);
+            const float total =
+                std::max(contact.normalImpulse + (contact.targetSpeed - normalSpeed) * contact.effectiveMass, 0.0f);
             apply(contact, contact.normal * (total - contact.normalImpulse));
             contact.normalImpulse = total;
 
@@ -553,8 +551,7 @@ void PhysicsWorld::CorrectPositions() {
     auto moved = [this](int slot) { return slot >= 0 ? bodyStates[slot].displacement : Vector3(0); };
     for (int iteration = 0; iteration < kPositionIterations; ++iteration) {
         for (const Contact& contact : contacts) {
-            const float separation =
-                contact.separation + glm::dot(moved(contact.b) - moved(contact.a), contact.normal);
+            const float separation = contact.separation + glm::dot(moved(contact.b) - moved(contact.a), contact.normal);
             if (separation >= -kPenetrationSlop) continue;
             const Vector3 push =
                 contact.normal * ((-separation - kPenetrationSlop) * kCorrectionRate * contact.effectiveMass);
@@ -624,8 +621,8 @@ void PhysicsWorld::ReportPairs(std::vector<Pair>& previous, std::vector<Pair>& c
             if (trigger) events.push_back({EventKind::TriggerExit, previous[i].a, previous[i].b});
             ++i;
         } else if (i == previous.size() || current[j].key < previous[i].key) {
-            events.push_back({trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, current[j].a,
-                              current[j].b});
+            events.push_back(
+                {trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, current[j].a, current[j].b});
             if (trigger) events.push_back({EventKind::TriggerStay, current[j].a, current[j].b});
             ++j;
         } else {

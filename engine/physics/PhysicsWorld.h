@@ -107,8 +107,8 @@ private:
     // Scratch of one step, kept to reuse its storage.
     std::vector<BodyState> bodyStates;
     std::vector<ColliderState> colliderStates;
-    std::vector<int> sweepOrder;  // slots of colliderStates by the low x of their reach
-    std::vector<float> sweepLows;  // the low x of each slot's reach, read by the sort
+    std::vector<int> sweepOrder;        // slots of colliderStates by the low x of their reach
+    std::vector<float> sweepLows;       // the low x of each slot's reach, read by the sort
     std::uint64_t sweepMembership = 0;  // membershipChanges when sweepOrder was last sorted from scratch
     std::vector<SweepEntry> sweep;
     std::vector<Contact> contacts;

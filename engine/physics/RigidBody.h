@@ -88,10 +88,10 @@ private:
 
     Vector3 linearVelocity{0, 0, 0};
     Vector3 turnVelocity{0, 0, 0};
-    Vector3 pendingForce{0, 0, 0};   // Force-mode sums for the next step
+    Vector3 pendingForce{0, 0, 0};  // Force-mode sums for the next step
     Vector3 pendingTorque{0, 0, 0};
     bool sleeping = false;
-    float restingTime = 0;           // how long the body has moved below the sleep threshold
+    float restingTime = 0;  // how long the body has moved below the sleep threshold
 
     PhysicsWorld* physics = nullptr;  // set while registered
     int stepIndex = -1;               // the body's slot during a physics step

@@ -9,8 +9,8 @@ namespace engine {
 
 ColliderVolume SphereCollider::MeasureVolume() const {
     const Matrix4 toWorld = node()->localToWorldMatrix();
-    const float scale = std::max({glm::length(Vector3(toWorld[0])), glm::length(Vector3(toWorld[1])),
-                                  glm::length(Vector3(toWorld[2]))});
+    const float scale = std::max(
+        {glm::length(Vector3(toWorld[0])), glm::length(Vector3(toWorld[1])), glm::length(Vector3(toWorld[2]))});
     ColliderVolume volume;
     volume.sphere = true;
     volume.center = Vector3(toWorld * Vector4(center(), 1.0f));

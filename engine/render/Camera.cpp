@@ -85,8 +85,7 @@ bool Camera::DrawsLayer(int layer) const {
 }
 
 Vector2 Camera::HalfExtent(float z) const {
-    const float halfHeight =
-        orthographic ? orthographicSize : z * std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    const float halfHeight = orthographic ? orthographicSize : z * std::tan(fieldOfView * 0.5f * kDeg2Rad);
     return {halfHeight * aspect(), halfHeight};
 }
 
@@ -113,8 +112,7 @@ Vector3 Camera::ScreenToViewportPoint(const Vector3& screen) const {
     const float bottom = rect.y * static_cast<float>(surfaceHeight());
     const float width = pixelWidth();
     const float height = pixelHeight();
-    return {width > 0 ? (screen.x - left) / width : 0.0f, height > 0 ? (screen.y - bottom) / height : 0.0f,
-            screen.z};
+    return {width > 0 ? (screen.x - left) / width : 0.0f, height > 0 ? (screen.y - bottom) / height : 0.0f, screen.z};
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {

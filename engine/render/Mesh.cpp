@@ -107,8 +107,8 @@ public:
             const float ringRadius = std::sin(theta) * radius;
             const float y = std::cos(theta) * radius + offset;
             const bool pole = j == 0 || j == kSphereRings;
-            rings.push_back(Ring(y, pole ? 0.0f : ringRadius, {std::sin(theta), std::cos(theta), 0},
-                                 (y + height * 0.5f) / height));
+            rings.push_back(
+                Ring(y, pole ? 0.0f : ringRadius, {std::sin(theta), std::cos(theta), 0}, (y + height * 0.5f) / height));
             poles.push_back(pole);
         };
         const int equator = kSphereRings / 2;
@@ -289,7 +289,8 @@ std::optional<std::string> Mesh::Problem() const {
     if (uv.size() != vertices.size()) return "the number of texture coordinates differs from the number of vertices";
     if (triangles.size() % 3 != 0) return "the triangle list is not a whole number of index triples";
     for (std::uint32_t index : triangles) {
-        if (index >= vertices.size()) return fmt::format("triangle index {} is past the {} vertices", index, vertices.size());
+        if (index >= vertices.size())
+            return fmt::format("triangle index {} is past the {} vertices", index, vertices.size());
     }
     return std::nullopt;
 }
@@ -423,12 +424,14 @@ std::optional<Mesh> Mesh::ParseObj(std::string_view text, std::string_view meshN
                 if (added) {
                     mesh.vertices.push_back(positions[static_cast<std::size_t>(key[0])]);
                     mesh.uv.push_back(key[1] >= 0 ? textures[static_cast<std::size_t>(key[1])] : Vector2(0, 0));
-                    mesh.normals.push_back(key[2] >= 0 ? directions[static_cast<std::size_t>(key[2])] : Vector3(0, 0, 0));
+                    mesh.normals.push_back(key[2] >= 0 ? directions[static_cast<std::size_t>(key[2])]
+                                                       : Vector3(0, 0, 0));
                     everyCornerHasNormal = everyCornerHasNormal && key[2] >= 0;
                 }
                 face.push_back(it->second);
             }
-            for (std::size_t k = 1; k + 1 < face.size(); ++k) mesh.triangles.insert(mesh.triangles.end(), {face[0], face[k], face[k + 1]});
+            for (std::size_t k = 1; k + 1 < face.size(); ++k)
+                mesh.triangles.insert(mesh.triangles.end(), {face[0], face[k], face[k + 1]});
         }
         // Groups, objects, smoothing groups and material names do not change the shape.
     }

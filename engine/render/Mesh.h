@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Math.h"
 #include "engine/core/Bounds.h"
+#include "engine/core/Math.h"
 #include "engine/scene/Fields.h"
 
 #include <cstdint>

@@ -7,9 +7,7 @@
 
 namespace engine {
 
-RenderSettings* RenderSettings::Of(const World* world) {
-    return world ? world->GetService<RenderSettings>() : nullptr;
-}
+RenderSettings* RenderSettings::Of(const World* world) { return world ? world->GetService<RenderSettings>() : nullptr; }
 
 void RenderSettings::Awake() { world()->SetService<RenderSettings>(this); }
 
@@ -31,8 +29,7 @@ Color RenderSettings::AmbientColor(const Vector3& normal) const {
             return {sky.r * ambientIntensity, sky.g * ambientIntensity, sky.b * ambientIntensity, sky.a};
         }
         case AmbientMode::Flat:
-        case AmbientMode::Custom:
-            break;
+        case AmbientMode::Custom: break;
     }
     return ambientSkyColor;
 }
@@ -46,8 +43,7 @@ float RenderSettings::FogAmount(float distance) const {
             if (span <= 0) return distance >= fogEndDistance ? 1.0f : 0.0f;
             return std::clamp((distance - fogStartDistance) / span, 0.0f, 1.0f);
         }
-        case FogMode::Exponential:
-            return 1 - std::exp(-fogDensity * distance);
+        case FogMode::Exponential: return 1 - std::exp(-fogDensity * distance);
         case FogMode::ExponentialSquared: {
             const float d = fogDensity * distance;
             return 1 - std::exp(-d * d);

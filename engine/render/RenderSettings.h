@@ -30,9 +30,9 @@ public:
     bool fog = false;
     FogMode fogMode = FogMode::Exponential;
     Color fogColor{0.5f, 0.5f, 0.5f, 1};
-    float fogDensity = 0.01f;        // exponential modes
-    float fogStartDistance = 0;      // linear mode
-    float fogEndDistance = 300;      // linear mode
+    float fogDensity = 0.01f;    // exponential modes
+    float fogStartDistance = 0;  // linear mode
+    float fogEndDistance = 300;  // linear mode
 
     float shadowDistance = 150;  // world units from the camera beyond which no shadow is drawn
 

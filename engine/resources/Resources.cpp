@@ -109,8 +109,8 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
         return std::nullopt;
     }
     if (size > kMaxTextBytes) {
-        Debug::LogError("Resources: {} is {} bytes, more than the {} a text resource may have", file->string(),
-                        size, kMaxTextBytes);
+        Debug::LogError("Resources: {} is {} bytes, more than the {} a text resource may have", file->string(), size,
+                        kMaxTextBytes);
         return std::nullopt;
     }
 

@@ -27,7 +27,9 @@ namespace engine {
 class World;
 
 template <class T, class V>
-concept HasFields = requires(T& t, V& v) { t.Fields(v); };
+concept HasFields = requires(T& t, V& v) {
+    t.Fields(v);
+};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -35,14 +37,14 @@ template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
 template <class T>
-constexpr bool IsReference = std::is_pointer_v<T> &&
-    (std::is_base_of_v<Node, std::remove_pointer_t<T>> || std::is_base_of_v<Component, std::remove_pointer_t<T>>);
+constexpr bool IsReference = std::is_pointer_v<T> && (std::is_base_of_v<Node, std::remove_pointer_t<T>> ||
+                                                      std::is_base_of_v<Component, std::remove_pointer_t<T>>);
 
 // What a file being loaded resolves references against.
 struct LoadContext {
     World* world = nullptr;
-    Node* root = nullptr;   // the file's root node: paths are relative to it
-    std::string file;       // for messages
+    Node* root = nullptr;                                  // the file's root node: paths are relative to it
+    std::string file;                                      // for messages
     std::vector<std::function<void()>> pendingReferences;  // run once every node of the file exists
     // Loads a prefab file as a template and returns its root (cached by the world).
     std::function<Node*(const std::string& path)> loadPrefab;
@@ -102,11 +104,12 @@ void ReadFieldValue(const nlohmann::json& value, T& field, LoadContext& context,
             return;
         }
         for (int i = 0; i < n; ++i) {
-            if (value[static_cast<std::size_t>(i)].is_number()) field[i] = value[static_cast<std::size_t>(i)].template get<float>();
+            if (value[static_cast<std::size_t>(i)].is_number())
+                field[i] = value[static_cast<std::size_t>(i)].template get<float>();
         }
     } else if constexpr (std::is_same_v<T, Color>) {
-        const bool numbers = value.is_array() && (value.size() == 3 || value.size() == 4) &&
-                             value[0].is_number() && value[1].is_number() && value[2].is_number() &&
+        const bool numbers = value.is_array() && (value.size() == 3 || value.size() == 4) && value[0].is_number() &&
+                             value[1].is_number() && value[2].is_number() &&
                              (value.size() == 3 || value[3].is_number());
         if (numbers) {
             field.r = value[0].get<float>();

@@ -220,9 +220,7 @@ Matrix4 Node::worldToLocalMatrix() const {
     return inverseWorldMatrix;
 }
 
-Vector3 Node::position() const {
-    return parentNode ? parentNode->TransformPoint(localPos) : localPos;
-}
+Vector3 Node::position() const { return parentNode ? parentNode->TransformPoint(localPos) : localPos; }
 
 void Node::SetPosition(const Vector3& worldPosition) {
     SetLocalPosition(parentNode ? parentNode->InverseTransformPoint(worldPosition) : worldPosition);
@@ -257,7 +255,9 @@ Vector3 Node::forward() const { return rotation() * Vector3(0, 0, 1); }
 Vector3 Node::up() const { return rotation() * Vector3(0, 1, 0); }
 Vector3 Node::right() const { return rotation() * Vector3(1, 0, 0); }
 
-void Node::Rotate(const Vector3& localEulerDegrees) { SetLocalRotation(localRot * QuaternionFromEuler(localEulerDegrees)); }
+void Node::Rotate(const Vector3& localEulerDegrees) {
+    SetLocalRotation(localRot * QuaternionFromEuler(localEulerDegrees));
+}
 
 void Node::LookAt(const Vector3& target, const Vector3& worldUp) {
     const Vector3 direction = target - position();

@@ -17,10 +17,38 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
-constexpr std::array<std::string_view, 32> kLayerNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-    "ForwardThings", "Player", "Plate", "Fragment", "Ground", "City", "Things", "Unit",
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+constexpr std::array<std::string_view, 32> kLayerNames = {"Default",
+                                                          "TransparentFX",
+                                                          "Ignore Raycast",
+                                                          "",
+                                                          "Water",
+                                                          "UI",
+                                                          "",
+                                                          "",
+                                                          "ForwardThings",
+                                                          "Player",
+                                                          "Plate",
+                                                          "Fragment",
+                                                          "Ground",
+                                                          "City",
+                                                          "Things",
+                                                          "Unit",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          ""};
 
 class FileBuilder {
 public:

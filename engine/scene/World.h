@@ -73,7 +73,9 @@ public:
 
     // Services of the back end (input, audio, store, ...), looked up by type; nullptr when none is set.
     template <class T>
-    void SetService(T* service) { services[std::type_index(typeid(T))] = service; }
+    void SetService(T* service) {
+        services[std::type_index(typeid(T))] = service;
+    }
     template <class T>
     T* GetService() const {
         auto it = services.find(std::type_index(typeid(T)));

@@ -10,10 +10,8 @@ KeyValueStore::ReadResult MemoryKeyValueStore::Read(std::string_view key) {
 
 bool MemoryKeyValueStore::SetString(std::string_view key, std::string_view value) {
     const auto found = values.find(key);
-    if (found == values.end())
-        values.emplace(std::string(key), std::string(value));
-    else
-        found->second.assign(value);
+    if (found == values.end()) values.emplace(std::string(key), std::string(value));
+    else found->second.assign(value);
     return true;
 }
 

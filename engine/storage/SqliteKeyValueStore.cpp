@@ -37,8 +37,7 @@ HeaderCheck CheckHeader(const std::filesystem::path& file, std::string& reason) 
     // An empty file is what a new database looks like before its first write (a crash right after
     // creating it leaves one), so it holds nothing to protect.
     if (read == 0) return HeaderCheck::Empty;
-    if (read < sizeof header || std::memcmp(header, kSqliteHeader, sizeof header) != 0)
-        return HeaderCheck::NotDatabase;
+    if (read < sizeof header || std::memcmp(header, kSqliteHeader, sizeof header) != 0) return HeaderCheck::NotDatabase;
     return HeaderCheck::Database;
 }
 
@@ -53,8 +52,10 @@ bool IsLocked(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) =
 // schema that is not harmless, and no writes that could corrupt the file on purpose (defensive mode).
 std::string MakeDefensive(sqlite3* database) {
     const std::pair<int, int> settings[] = {
-        {SQLITE_DBCONFIG_DEFENSIVE, 1},      {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
-        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0}, {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+        {SQLITE_DBCONFIG_DEFENSIVE, 1},
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+        {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
         {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
     };
     for (const auto& [setting, value] : settings) {
@@ -149,9 +150,7 @@ private:
 
 void SqliteKeyValueStore::CloseDatabase::operator()(sqlite3* connection) const { sqlite3_close(connection); }
 
-void SqliteKeyValueStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const {
-    sqlite3_finalize(statement);
-}
+void SqliteKeyValueStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 SqliteKeyValueStore::Database SqliteKeyValueStore::Connect(const std::string& name, int flags,
                                                            std::chrono::milliseconds wait, std::string& failure) {

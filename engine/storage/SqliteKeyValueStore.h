@@ -74,10 +74,8 @@ private:
     using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
     // A connection with the defensive settings and the wait; null, with the reason in `failure`, when it fails.
-    static Database Connect(const std::string& name, int flags, std::chrono::milliseconds wait,
-                            std::string& failure);
-    SqliteKeyValueStore(std::filesystem::path file, Database database, const OpenOptions& options,
-                        bool withoutTable);
+    static Database Connect(const std::string& name, int flags, std::chrono::milliseconds wait, std::string& failure);
+    SqliteKeyValueStore(std::filesystem::path file, Database database, const OpenOptions& options, bool withoutTable);
     // Empty on success, else SQLite's reason (a kv table of another layout fails here).
     std::string PrepareStatements();
     // Runs a prepared statement that changes the table; logs and returns false when it fails.

@@ -163,9 +163,9 @@ EventSystem::Pointer* EventSystem::FindPointer(int id) {
 }
 
 void EventSystem::Forget(int id) {
-    pointers.erase(std::remove_if(pointers.begin(), pointers.end(),
-                                  [id](const Pointer& p) { return p.data.pointerId == id; }),
-                   pointers.end());
+    pointers.erase(
+        std::remove_if(pointers.begin(), pointers.end(), [id](const Pointer& p) { return p.data.pointerId == id; }),
+        pointers.end());
 }
 
 void EventSystem::Press(int id, Vector2 position) {

@@ -81,8 +81,8 @@ Font::Font(std::string name, std::vector<FontFile> files) : fontName(std::move(n
         const std::optional<std::filesystem::path> path = Locate(file.path);
         std::vector<unsigned char> bytes = path ? ReadFile(*path) : std::vector<unsigned char>{};
         if (bytes.empty()) {
-            Debug::LogWarning("Font \"{}\": cannot read \"{}\"; its characters fall back to the other files",
-                              fontName, file.path);
+            Debug::LogWarning("Font \"{}\": cannot read \"{}\"; its characters fall back to the other files", fontName,
+                              file.path);
             continue;
         }
         auto face = std::make_unique<Face>();

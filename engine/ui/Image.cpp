@@ -84,10 +84,8 @@ bool Image::IsFilledAt(Vector2 localPoint) const {
     const Vector2 unit((area.size.x > 0 ? (localPoint.x - area.min.x) / area.size.x : 0),
                        (area.size.y > 0 ? (localPoint.y - area.min.y) / area.size.y : 0));
     switch (fillMethod) {
-        case FillMethod::Horizontal:
-            return fillOrigin == 1 ? unit.x >= 1 - f : unit.x <= f;
-        case FillMethod::Vertical:
-            return fillOrigin == 1 ? unit.y >= 1 - f : unit.y <= f;
+        case FillMethod::Horizontal: return fillOrigin == 1 ? unit.x >= 1 - f : unit.x <= f;
+        case FillMethod::Vertical: return fillOrigin == 1 ? unit.y >= 1 - f : unit.y <= f;
         default: {
             const Sweep sweep = RadialSweep(fillMethod, fillOrigin, fillClockwise);
             const Vector2 d = unit - sweep.centre;

@@ -12,10 +12,10 @@ class Input;
 struct PointerEventData {
     static constexpr int kMouse = -1;
 
-    int pointerId = 0;              // the finger id, or kMouse
-    Vector2 position{0, 0};         // pixels, this frame
-    Vector2 delta{0, 0};            // pixels moved since the last frame
-    Vector2 pressPosition{0, 0};    // where the pointer went down
+    int pointerId = 0;            // the finger id, or kMouse
+    Vector2 position{0, 0};       // pixels, this frame
+    Vector2 delta{0, 0};          // pixels moved since the last frame
+    Vector2 pressPosition{0, 0};  // where the pointer went down
 };
 
 // The base of the handler interfaces below. Elements that take pointer events are components, and a component

@@ -173,8 +173,8 @@ void ScrollRect::LateUpdate() {
         speed = speed + (now - speed) * std::min(dt * 10, 1.0f);
     }
 
-    const bool moved = content->anchoredPosition() != lastPosition || ContentBounds() != lastContent ||
-                       view->rect() != lastView;
+    const bool moved =
+        content->anchoredPosition() != lastPosition || ContentBounds() != lastContent || view->rect() != lastView;
     RememberState();
     if (moved) onValueChanged.Invoke(normalizedPosition());
 }

@@ -40,7 +40,8 @@ void PersistentCall::Invoke() const {
     }
     if (!component) return fail("the target has no component of that type");
     if (!type->HasOperation(operation, hasArgument))
-        return fail(hasArgument ? "the type has no such operation taking an argument" : "the type has no such operation");
+        return fail(hasArgument ? "the type has no such operation taking an argument"
+                                : "the type has no such operation");
     if (hasArgument) type->Invoke(*component, operation, argument);
     else type->Invoke(*component, operation);
 }

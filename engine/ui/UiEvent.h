@@ -85,10 +85,7 @@ public:
 
     // For copies (reference remapping) only: files are read through ReadJson below, which takes the array form.
     template <class V>
-        requires(!std::is_same_v<V, JsonFieldReader>)
-    void Fields(V& v) {
-        v("calls", persistentCalls);
-    }
+    requires(!std::is_same_v<V, JsonFieldReader>) void Fields(V& v) { v("calls", persistentCalls); }
 
 private:
     std::vector<Listener> listeners;

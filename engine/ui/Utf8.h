@@ -17,8 +17,6 @@ char32_t Next(std::string_view text, std::size_t& at);
 void Append(std::string& out, char32_t codePoint);
 
 // Control characters (C0, DEL and C1) draw nothing and take no room.
-constexpr bool IsControl(char32_t codePoint) {
-    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
-}
+constexpr bool IsControl(char32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F); }
 
 }  // namespace engine::utf8

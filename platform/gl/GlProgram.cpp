@@ -70,8 +70,7 @@ GlProgram::GlProgram(std::string_view name, std::string_view vertexBody, std::st
 
 GlProgram::~GlProgram() { Release(); }
 
-GlProgram::GlProgram(GlProgram&& other) noexcept
-    : id(std::exchange(other.id, 0)), error(std::move(other.error)) {}
+GlProgram::GlProgram(GlProgram&& other) noexcept : id(std::exchange(other.id, 0)), error(std::move(other.error)) {}
 
 GlProgram& GlProgram::operator=(GlProgram&& other) noexcept {
     if (this != &other) {

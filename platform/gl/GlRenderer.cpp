@@ -124,11 +124,11 @@ const GlRenderer::MeshShader& GlRenderer::MeshShaderFor(unsigned features) {
     slot->program = GlProgram(shaders::kMesh.name, defines + std::string(shaders::kMesh.vertex),
                               defines + std::string(shaders::kMesh.fragment));
     const GlProgram& m = slot->program;
-    slot->uniforms = {m.Uniform("uViewProjection"), m.Uniform("uTexture"),         m.Uniform("uLightCount"),
-                      m.Uniform("uDirectionalCount"), m.Uniform("uLightVector"),   m.Uniform("uLightColor"),
-                      m.Uniform("uAmbientGradient"), m.Uniform("uAmbientSky"),     m.Uniform("uAmbientEquator"),
-                      m.Uniform("uAmbientGround"),  m.Uniform("uThreshold"),       m.Uniform("uEdgeColor"),
-                      m.Uniform("uCameraPosition"), m.Uniform("uFogMode"),         m.Uniform("uFogColor"),
+    slot->uniforms = {m.Uniform("uViewProjection"),   m.Uniform("uTexture"),     m.Uniform("uLightCount"),
+                      m.Uniform("uDirectionalCount"), m.Uniform("uLightVector"), m.Uniform("uLightColor"),
+                      m.Uniform("uAmbientGradient"),  m.Uniform("uAmbientSky"),  m.Uniform("uAmbientEquator"),
+                      m.Uniform("uAmbientGround"),    m.Uniform("uThreshold"),   m.Uniform("uEdgeColor"),
+                      m.Uniform("uCameraPosition"),   m.Uniform("uFogMode"),     m.Uniform("uFogColor"),
                       m.Uniform("uFogParameters")};
     return *slot;
 }
@@ -140,9 +140,14 @@ const GlRenderer::SkyShader& GlRenderer::SkyShaderFor(unsigned features) {
     slot->program = GlProgram(shaders::kSky.name, shaders::kSky.vertex,
                               SkyFeatureDefines(features) + std::string(shaders::kSky.fragment));
     const GlProgram& s = slot->program;
-    slot->uniforms = {s.Uniform("uInverseViewProjection"), s.Uniform("uTop"),       s.Uniform("uHorizon"),
-                      s.Uniform("uBottom"),                s.Uniform("uPanorama0"), s.Uniform("uPanorama1"),
-                      s.Uniform("uHasPanorama"),           s.Uniform("uBlend")};
+    slot->uniforms = {s.Uniform("uInverseViewProjection"),
+                      s.Uniform("uTop"),
+                      s.Uniform("uHorizon"),
+                      s.Uniform("uBottom"),
+                      s.Uniform("uPanorama0"),
+                      s.Uniform("uPanorama1"),
+                      s.Uniform("uHasPanorama"),
+                      s.Uniform("uBlend")};
     return *slot;
 }
 
@@ -228,8 +233,7 @@ void GlRenderer::CollectMesh(engine::MeshRenderer& renderer, engine::Node& node)
     item.dissolves = item.material->HasProperty("_Threshold");
     const GlTexture* texture = textures.Get(item.material->texture);
     item.texture = texture ? texture->id : 0;
-    item.features = (IsLit(*item.material) ? mesh_feature::kLit : 0U) |
-                    (texture ? mesh_feature::kTextured : 0U) |
+    item.features = (IsLit(*item.material) ? mesh_feature::kLit : 0U) | (texture ? mesh_feature::kTextured : 0U) |
                     (item.dissolves ? mesh_feature::kDissolve : 0U);
     meshItems.push_back(item);
 }
@@ -251,8 +255,8 @@ void GlRenderer::GatherLights() {
                                        ? Vector4(glm::normalize(light->direction()), 0.0f)
                                        : Vector4(light->node()->position(), 1.0f);
             const Color& c = light->color;
-            lightSet.colors[at] = Vector4(c.r * light->intensity, c.g * light->intensity, c.b * light->intensity,
-                                          light->range);
+            lightSet.colors[at] =
+                Vector4(c.r * light->intensity, c.g * light->intensity, c.b * light->intensity, light->range);
         }
     }
 }
@@ -262,8 +266,9 @@ void GlRenderer::SortCameras(engine::World& world) {
     for (engine::Camera* camera : engine::Camera::allCameras()) {
         if (camera->world() != &world || !camera->isActiveAndEnabled()) continue;
         // Insertion keeps cameras of equal depth in the order they were enabled.
-        auto at = std::upper_bound(cameras.begin(), cameras.end(), camera,
-                                   [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
+        auto at =
+            std::upper_bound(cameras.begin(), cameras.end(), camera,
+                             [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
         cameras.insert(at, camera);
     }
     frameStats.cameras = static_cast<int>(cameras.size());
@@ -319,11 +324,8 @@ const engine::Material* GlRenderer::Clear(const engine::Camera& camera, const en
             glClearColor(background.r, background.g, background.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             return nullptr;
-        case engine::CameraClearFlags::Depth:
-            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            return nullptr;
-        case engine::CameraClearFlags::Nothing:
-            return nullptr;
+        case engine::CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); return nullptr;
+        case engine::CameraClearFlags::Nothing: return nullptr;
     }
     return nullptr;
 }
@@ -346,9 +348,9 @@ void GlRenderer::DrawSky(const engine::Material& sky, const View& view) {
     const GlTexture* panorama = textures.Get(sky.texture);
     const float raw = sky.GetFloat("_Blend");
     const float blend = raw > 0 ? std::min(raw, 1.0f) : 0.0f;  // no blend also for a value that is not a number
-    const SkyShader& shader = SkyShaderFor((blend < 1 ? sky_feature::kFirst : 0U) |
-                                           (blend > 0 ? sky_feature::kSecond : 0U) |
-                                           (panorama ? sky_feature::kPanorama : 0U));
+    const SkyShader& shader =
+        SkyShaderFor((blend < 1 ? sky_feature::kFirst : 0U) | (blend > 0 ? sky_feature::kSecond : 0U) |
+                     (panorama ? sky_feature::kPanorama : 0U));
     const SkyUniforms& skyUniforms = shader.uniforms;
     shader.program.Use();
     const Matrix4 inverse = glm::inverse(view.viewProjection);
@@ -433,9 +435,8 @@ void GlRenderer::BuildSurfaces() {
         if (left.sortDistance != right.sortDistance) return left.sortDistance < right.sortDistance;
         return a < b;
     });
-    std::sort(transparentOrder.begin(), transparentOrder.end(), [this](std::size_t a, std::size_t b) {
-        return meshItems[a].sortDistance > meshItems[b].sortDistance;
-    });
+    std::sort(transparentOrder.begin(), transparentOrder.end(),
+              [this](std::size_t a, std::size_t b) { return meshItems[a].sortDistance > meshItems[b].sortDistance; });
     surfaceVertices.clear();
     surfaceIndices.clear();
     // An opaque surface joins the first batch of its kind, which draws where its nearest member stands in the
@@ -743,7 +744,8 @@ void GlRenderer::AddSprite(const engine::SpriteRenderer& renderer) {
     const engine::Vector2 low = renderer.localMin();
     const engine::Vector2 size = renderer.localSize();
     const Matrix4 model = renderer.node()->localToWorldMatrix();
-    const Color tint = renderer.sharedMaterial ? Multiply(renderer.color, renderer.sharedMaterial->color) : renderer.color;
+    const Color tint =
+        renderer.sharedMaterial ? Multiply(renderer.color, renderer.sharedMaterial->color) : renderer.color;
     auto corner = [&](float fx, float fy, float u, float v) {
         const Vector3 p(model * Vector4(low.x + fx * size.x, low.y + fy * size.y, 0.0f, 1.0f));
         dynamicVertices.push_back({p.x, p.y, p.z, u, v, tint.r, tint.g, tint.b, tint.a});

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Math.h"
 #include "engine/core/Bounds.h"
+#include "engine/core/Math.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/GlStreamBuffer.h"
 #include "platform/gl/GlTextures.h"
@@ -91,8 +91,8 @@ private:
     struct MeshItem {
         engine::MeshRenderer* renderer;
         const engine::Material* material;
-        GLuint texture;     // the material's texture when the surface is textured
-        bool mirrored;      // a mirroring scale, which turns the winding around
+        GLuint texture;  // the material's texture when the surface is textured
+        bool mirrored;   // a mirroring scale, which turns the winding around
         engine::Matrix4 model;
         engine::Vector3 center;
         float radius;
@@ -216,9 +216,9 @@ private:
     Stats frameStats;
 
     struct MeshUniforms {
-        GLint viewProjection, texture, lightCount, directionalCount, lightVector,
-            lightColor, ambientGradient, ambientSky, ambientEquator, ambientGround, threshold, edgeColor,
-            cameraPosition, fogMode, fogColor, fogParameters;
+        GLint viewProjection, texture, lightCount, directionalCount, lightVector, lightColor, ambientGradient,
+            ambientSky, ambientEquator, ambientGround, threshold, edgeColor, cameraPosition, fogMode, fogColor,
+            fogParameters;
     };
     // A mesh program for one combination of mesh features and where its uniforms are.
     struct MeshShader {

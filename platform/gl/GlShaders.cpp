@@ -155,9 +155,8 @@ void main() {
 
 const ShaderPair kMesh{"mesh", kMeshVertex, kMeshFragment};
 
-const ShaderPair kSky{
-    "sky",
-    R"(
+const ShaderPair kSky{"sky",
+                      R"(
 uniform mat4 uInverseViewProjection;
 out vec3 vDirection;
 void main() {
@@ -170,7 +169,7 @@ void main() {
     gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )",
-    R"(
+                      R"(
 in vec3 vDirection;
 layout(location = 0) out vec4 outColor;
 uniform vec4 uTop[2];
@@ -209,22 +208,20 @@ void main() {
 }
 )"};
 
-const ShaderPair kPlanarShadow{
-    "planar shadow",
-    R"(
+const ShaderPair kPlanarShadow{"planar shadow",
+                               R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uViewProjection;
 void main() { gl_Position = uViewProjection * vec4(aPosition, 1.0); }
 )",
-    R"(
+                               R"(
 layout(location = 0) out vec4 outColor;
 uniform vec4 uShadowColor;
 void main() { outColor = uShadowColor; }
 )"};
 
-const ShaderPair kDynamic{
-    "dynamic",
-    R"(
+const ShaderPair kDynamic{"dynamic",
+                          R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -237,7 +234,7 @@ void main() {
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )",
-    R"(
+                          R"(
 in vec2 vUv;
 in vec4 vColor;
 layout(location = 0) out vec4 outColor;
@@ -254,9 +251,8 @@ void main() {
 }
 )"};
 
-const ShaderPair kInterface{
-    "interface",
-    R"(
+const ShaderPair kInterface{"interface",
+                            R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -275,7 +271,7 @@ void main() {
     gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
 }
 )",
-    R"(
+                            R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShape;

@@ -17,9 +17,9 @@ struct ShaderPair {
 
 namespace shaders {
 
-// Surfaces of meshes, placed in the world (see kMesh's vertex layout): the main colour, and with the defines of MeshFeatureDefines the main texture, ambient and
-// directional light (worked out at the vertices) and point lights (at the pixels), fog, and the dissolve of
-// materials with a "_Threshold" (holes by noise, with a rim).
+// Surfaces of meshes, placed in the world (see kMesh's vertex layout): the main colour, and with the defines of
+// MeshFeatureDefines the main texture, ambient and directional light (worked out at the vertices) and point lights (at
+// the pixels), fog, and the dissolve of materials with a "_Threshold" (holes by noise, with a rim).
 extern const ShaderPair kMesh;
 // The sky behind everything: a three-colour gradient and an optional panorama texture per sky, two skies mixed
 // by the material's "_Blend". The defines of SkyFeatureDefines say which skies show and whether either has a

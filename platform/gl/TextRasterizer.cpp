@@ -28,8 +28,9 @@ bool ParseTagColor(std::string_view value, Color& out) {
         std::string_view name;
         Color color;
     };
-    static const Named named[] = {{"white", {1, 1, 1, 1}},  {"black", {0, 0, 0, 1}},  {"red", {1, 0, 0, 1}},
-                                  {"green", {0, 0.5f, 0, 1}}, {"blue", {0, 0, 1, 1}}, {"yellow", {1, 0.92f, 0.016f, 1}},
+    static const Named named[] = {{"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},
+                                  {"red", {1, 0, 0, 1}},        {"green", {0, 0.5f, 0, 1}},
+                                  {"blue", {0, 0, 1, 1}},       {"yellow", {1, 0.92f, 0.016f, 1}},
                                   {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}}};
     for (const Named& n : named) {
         if (value == n.name) {
@@ -76,8 +77,8 @@ std::vector<TextLine> SplitTextRuns(const TextLayout& layout, engine::Font& font
         const char32_t c = engine::utf8::Next(text, at);
         if (layout.richText && c == U'<') {
             const std::size_t close = text.find('>', at);
-            const std::string_view tag = text.substr(at, close == std::string_view::npos ? std::string_view::npos
-                                                                                            : close - at);
+            const std::string_view tag =
+                text.substr(at, close == std::string_view::npos ? std::string_view::npos : close - at);
             at = close == std::string_view::npos ? text.size() : close + 1;
             Color tagged;
             if (tag.starts_with("color=") && ParseTagColor(tag.substr(6), tagged)) colorStack.push_back(tagged);

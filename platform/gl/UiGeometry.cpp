@@ -138,9 +138,7 @@ void Filled(const Rect& area, const UvRect& uv, engine::FillMethod method, int o
             return;
         case engine::FillMethod::Radial90:
         case engine::FillMethod::Radial180:
-        case engine::FillMethod::Radial360:
-            Radial(area, uv, method, origin, clockwise, amount, out);
-            return;
+        case engine::FillMethod::Radial360: Radial(area, uv, method, origin, clockwise, amount, out); return;
     }
 }
 

@@ -56,8 +56,7 @@ UiRenderer::UiRenderer(GlTextureCache& textureCache, TextRasterizer& textRasteri
                                 {attribute::kUv, 2, offsetof(UiVertex, u)},
                                 {attribute::kColor, 4, offsetof(UiVertex, r)},
                                 {attribute::kShape, 4, offsetof(UiVertex, localX)},
-                                {attribute::kRadius, 1, offsetof(UiVertex, radius)}}) {
-}
+                                {attribute::kRadius, 1, offsetof(UiVertex, radius)}}) {}
 
 UiRenderer::InterfaceShader UiRenderer::MakeShader(std::string_view defines) {
     InterfaceShader shader;
@@ -108,7 +107,8 @@ void UiRenderer::DrawScreenBorder(int width, int height, const Color& color, flo
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     const float t = std::min({thickness, w * 0.5f, h * 0.5f});
-    const Rect edges[4] = {{{0, 0}, {w, t}}, {{0, h - t}, {w, t}}, {{0, t}, {t, h - 2 * t}}, {{w - t, t}, {t, h - 2 * t}}};
+    const Rect edges[4] = {
+        {{0, 0}, {w, t}}, {{0, h - t}, {w, t}}, {{0, t}, {t, h - 2 * t}}, {{w - t, t}, {t, h - 2 * t}}};
     for (const Rect& edge : edges) {
         points.clear();
         ui_geometry::Quad(edge, {}, points);
@@ -122,10 +122,9 @@ void UiRenderer::CollectCanvases(engine::Node& node) {
     if (engine::Canvas* canvas = node.GetComponent<engine::Canvas>()) {
         if (canvas->isActiveAndEnabled() && canvas->isRootCanvas()) {
             // In sorting order; equal orders keep scene order, so the later canvas draws on top.
-            auto at = std::upper_bound(canvases.begin(), canvases.end(), canvas,
-                                       [](const engine::Canvas* a, const engine::Canvas* b) {
-                                           return a->sortingOrder < b->sortingOrder;
-                                       });
+            auto at = std::upper_bound(
+                canvases.begin(), canvases.end(), canvas,
+                [](const engine::Canvas* a, const engine::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
             canvases.insert(at, canvas);
             return;
         }
@@ -260,7 +259,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const Matrix4& toScreen, 
     if (area.size.x <= 0 || area.size.y <= 0) return;
 
     points.clear();
-    const float unitsPerPixel = sprite && sprite->pixelsPerUnit > 0 ? kReferencePixelsPerUnit / sprite->pixelsPerUnit : 1;
+    const float unitsPerPixel =
+        sprite && sprite->pixelsPerUnit > 0 ? kReferencePixelsPerUnit / sprite->pixelsPerUnit : 1;
     switch (image.type) {
         case engine::ImageType::Filled:
             ui_geometry::Filled(area, uv, image.fillMethod, image.fillOrigin, image.fillClockwise, image.fillAmount(),
@@ -280,9 +280,7 @@ void UiRenderer::DrawImage(const engine::Image& image, const Matrix4& toScreen, 
             if (texture) ui_geometry::Tiled(area, uv, sprite->size * unitsPerPixel, points);
             else ui_geometry::Quad(area, uv, points);
             break;
-        case engine::ImageType::Simple:
-            ui_geometry::Quad(area, uv, points);
-            break;
+        case engine::ImageType::Simple: ui_geometry::Quad(area, uv, points); break;
     }
     if (points.empty()) return;
     const float radius = missing ? kMissingCornerShare * std::min(area.size.x, area.size.y) : 0.0f;
@@ -292,8 +290,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const Matrix4& toScreen, 
 
 const UiRenderer::TextEntry* UiRenderer::PrepareText(engine::Text& label, float rasterScale) {
     engine::Font& font = label.GetFont();
-    const int pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(label.fontSize) * rasterScale)),
-                                     1, kMaxTextPixels);
+    const int pixelSize =
+        std::clamp(static_cast<int>(std::lround(static_cast<float>(label.fontSize) * rasterScale)), 1, kMaxTextPixels);
     const bool baked = TextRasterizer::HasColorTags(label.text, label.supportRichText);
     TextEntry& entry = texts[&label];
     entry.lastUsed = frame;
@@ -389,14 +387,15 @@ void UiRenderer::Emit(const std::vector<UiPoint>& corners, const Matrix4& toScre
             return;
         }
     }
-    commands.push_back(
-        {first, count, texture, state.stencil, state.reference, state.colorWrite, rounded, state.alphaClip, state.clip});
+    commands.push_back({first, count, texture, state.stencil, state.reference, state.colorWrite, rounded,
+                        state.alphaClip, state.clip});
 }
 
 void UiRenderer::Execute(int width, int height) {
     if (commands.empty() || !plainShader.program.valid() || !roundedShader.program.valid()) return;
     buffer.Upload(vertices.data(), vertices.size() * sizeof(UiVertex));
-    const Matrix4 projection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    const Matrix4 projection =
+        glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     const InterfaceShader* bound = nullptr;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);

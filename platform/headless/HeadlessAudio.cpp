@@ -7,9 +7,7 @@
 
 namespace platform {
 
-HeadlessAudio::HeadlessAudio(engine::World& owner) : world(owner) {
-    world.SetService<engine::AudioBackend>(this);
-}
+HeadlessAudio::HeadlessAudio(engine::World& owner) : world(owner) { world.SetService<engine::AudioBackend>(this); }
 
 HeadlessAudio::~HeadlessAudio() {
     if (world.GetService<engine::AudioBackend>() == this) world.SetService<engine::AudioBackend>(nullptr);

@@ -68,8 +68,8 @@ private:
         engine::AudioClipRef clip;
         float volume;
         float pitch;
-        float segmentStart;    // unscaled time at which `pitch` took effect
-        float remainingClip;   // seconds of the clip still to play at that moment, at pitch 1
+        float segmentStart;   // unscaled time at which `pitch` took effect
+        float remainingClip;  // seconds of the clip still to play at that moment, at pitch 1
         bool looping;
         float EndTime() const;
     };

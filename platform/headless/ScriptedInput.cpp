@@ -55,7 +55,9 @@ void ScriptedInput::MouseUp(int f, int button, engine::Vector2 position) {
     MouseMove(f, position);
     Add(f, {InputEvent::Kind::MouseUp, button, {}});
 }
-void ScriptedInput::KeyDown(int f, engine::KeyCode key) { Add(f, {InputEvent::Kind::KeyDown, static_cast<int>(key), {}}); }
+void ScriptedInput::KeyDown(int f, engine::KeyCode key) {
+    Add(f, {InputEvent::Kind::KeyDown, static_cast<int>(key), {}});
+}
 void ScriptedInput::KeyUp(int f, engine::KeyCode key) { Add(f, {InputEvent::Kind::KeyUp, static_cast<int>(key), {}}); }
 void ScriptedInput::SetScreenSize(int f, int width, int height) {
     Add(f, {InputEvent::Kind::ScreenSize, 0, engine::Vector2(static_cast<float>(width), static_cast<float>(height))});

@@ -120,7 +120,8 @@ void DevOverlay::DrawTree(engine::Node& node) {
         flags |= ImGuiTreeNodeFlags_Selected;
         selected = &node;
     }
-    if (!node.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+    if (!node.activeInHierarchy())
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
     const bool open = ImGui::TreeNodeEx(&node, flags, "%s", node.name().c_str());
     if (!node.activeInHierarchy()) ImGui::PopStyleColor();
     if (ImGui::IsItemClicked()) {

@@ -6,8 +6,8 @@
 namespace platform {
 
 void SleepUntilNextFrame(Uint64 frameStart, double frameSeconds) {
-    const double elapsed =
-        static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
     const double left = frameSeconds - elapsed;
     if (left <= 0) return;
     // A deadline on the monotonic clock: the sleep wakes within tens of microseconds of it.

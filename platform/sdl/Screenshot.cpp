@@ -41,7 +41,8 @@ void ReadFramebuffer(int width, int height, std::vector<std::uint8_t>& rgba) {
 
 bool WritePng(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& problem) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         problem = "no picture to write";
         return false;
     }

@@ -1,9 +1,10 @@
 #include "platform/sdl/SdlApp.h"
 
 #include "engine/core/Debug.h"
-#include "platform/sdl/DevOverlay.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/GlTextures.h"
+#include "platform/gl/UiRenderer.h"
+#include "platform/sdl/DevOverlay.h"
 #include "platform/sdl/FramePacer.h"
 #include "platform/sdl/SampleCounter.h"
 #include "platform/sdl/Screenshot.h"
@@ -11,7 +12,6 @@
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/TtfText.h"
-#include "platform/gl/UiRenderer.h"
 
 #include <epoxy/gl.h>
 
@@ -24,9 +24,7 @@ namespace {
 
 constexpr float kPulseBorderPoints = 6;
 
-double Seconds(Uint64 ticks) {
-    return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency());
-}
+double Seconds(Uint64 ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
 }  // namespace
 
@@ -86,7 +84,8 @@ SdlApp::OpenResult SdlApp::Open() {
         return OpenResult::Failed;
     }
     if (epoxy_gl_version() < 33) {
-        engine::Debug::LogError("OpenGL {}.{} is too old; 3.3 is needed", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+        engine::Debug::LogError("OpenGL {}.{} is too old; 3.3 is needed", epoxy_gl_version() / 10,
+                                epoxy_gl_version() % 10);
         return OpenResult::Failed;
     }
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync) {
@@ -137,11 +136,10 @@ void SdlApp::PollEvents() {
     while (SDL_PollEvent(&event)) {
         if (devOverlay) devOverlay->ProcessEvent(event);
         switch (event.type) {
-            case SDL_QUIT:
-                quitRequested = true;
-                break;
+            case SDL_QUIT: quitRequested = true; break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    event.window.event == SDL_WINDOWEVENT_RESIZED) {
                     UpdateSurface();
                 }
                 break;
@@ -152,8 +150,7 @@ void SdlApp::PollEvents() {
                     continue;
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
         const bool pointerTaken = devOverlay && devOverlay->wantsPointer();
         const bool keyboardTaken = devOverlay && devOverlay->wantsKeyboard();
@@ -189,7 +186,7 @@ bool SdlApp::RunFrame(const std::function<void()>& perFrameHook) {
     if (!sdlWindow || !glContext) return false;
     const Uint64 frameStart = SDL_GetPerformanceCounter();
     const float elapsed = options.fixedFrameSeconds > 0 ? options.fixedFrameSeconds
-                                                         : static_cast<float>(Seconds(frameStart - lastFrameStart));
+                                                        : static_cast<float>(Seconds(frameStart - lastFrameStart));
     lastFrameStart = frameStart;
 
     PollEvents();

@@ -95,7 +95,8 @@ int SdlAudio::FreeChannel() {
     }
     if (channels.size() >= static_cast<std::size_t>(kMaxChannels)) return -1;
     const auto before = channels.size();
-    const int now = Mix_AllocateChannels(static_cast<int>(std::min(before * 2, static_cast<std::size_t>(kMaxChannels))));
+    const int now =
+        Mix_AllocateChannels(static_cast<int>(std::min(before * 2, static_cast<std::size_t>(kMaxChannels))));
     channels.resize(static_cast<std::size_t>(now));
     return now > static_cast<int>(before) ? static_cast<int>(before) : -1;
 }
@@ -168,7 +169,8 @@ engine::AudioBackend::Voice SdlAudio::StartVoice(const engine::AudioClipRef& cli
     if (!source) return kNoVoice;
     const int index = FreeChannel();
     if (index < 0) {
-        if (!warnedFull) engine::Debug::LogWarning("all {} sound channels are busy; new sounds are dropped", kMaxChannels);
+        if (!warnedFull)
+            engine::Debug::LogWarning("all {} sound channels are busy; new sounds are dropped", kMaxChannels);
         warnedFull = true;
         return kNoVoice;
     }
@@ -242,7 +244,8 @@ void SdlAudio::ApplyVolume(int index) {
 }
 
 void SdlAudio::ScaleVoice(int channel, void* stream, int length, void* self) {
-    const float gain = static_cast<SdlAudio*>(self)->gains[static_cast<std::size_t>(channel)].load(std::memory_order_relaxed);
+    const float gain =
+        static_cast<SdlAudio*>(self)->gains[static_cast<std::size_t>(channel)].load(std::memory_order_relaxed);
     auto* samples = static_cast<std::int16_t*>(stream);
     const auto count = static_cast<std::size_t>(length) / sizeof(std::int16_t);
     for (std::size_t i = 0; i < count; ++i)

@@ -7,12 +7,9 @@ namespace platform {
 int RunSdl(engine::World& world, const SdlOptions& options, const std::function<void()>& perFrameHook) {
     SdlApp app(world, options);
     switch (app.Open()) {
-        case SdlApp::OpenResult::Ok:
-            break;
-        case SdlApp::OpenResult::NoDisplay:
-            return kSdlNoDisplay;
-        case SdlApp::OpenResult::Failed:
-            return kSdlFailed;
+        case SdlApp::OpenResult::Ok: break;
+        case SdlApp::OpenResult::NoDisplay: return kSdlNoDisplay;
+        case SdlApp::OpenResult::Failed: return kSdlFailed;
     }
     return app.Run(perFrameHook);
 }

@@ -14,14 +14,10 @@ using engine::KeyCode;
 // SDL's buttons to the engine's: 0 left, 1 right, 2 middle; -1 for the rest.
 int TranslateButton(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT:
-            return 0;
-        case SDL_BUTTON_RIGHT:
-            return 1;
-        case SDL_BUTTON_MIDDLE:
-            return 2;
-        default:
-            return -1;
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
     }
 }
 
@@ -50,7 +46,8 @@ void SdlInput::SetSurface(int windowW, int windowH, int drawableW, int drawableH
 
 engine::Vector2 SdlInput::FromWindow(float x, float y) const {
     const float scaleX = windowWidth > 0 ? static_cast<float>(drawableWidth) / static_cast<float>(windowWidth) : 1.0f;
-    const float scaleY = windowHeight > 0 ? static_cast<float>(drawableHeight) / static_cast<float>(windowHeight) : 1.0f;
+    const float scaleY =
+        windowHeight > 0 ? static_cast<float>(drawableHeight) / static_cast<float>(windowHeight) : 1.0f;
     // The top row of points is the top row of pixels: drawableHeight - 1 from the bottom.
     return {x * scaleX, static_cast<float>(drawableHeight) - 1.0f - y * scaleY};
 }
@@ -72,7 +69,9 @@ int SdlInput::fingersDown() const {
     return static_cast<int>(std::count_if(fingers.begin(), fingers.end(), [](const Finger& f) { return f.down; }));
 }
 
-void SdlInput::Queue(InputEvent::Kind kind, int id, engine::Vector2 position) { pending.push_back({kind, id, position}); }
+void SdlInput::Queue(InputEvent::Kind kind, int id, engine::Vector2 position) {
+    pending.push_back({kind, id, position});
+}
 
 void SdlInput::Handle(const SDL_Event& event, bool pointerTaken, bool keyboardTaken) {
     switch (event.type) {
@@ -138,8 +137,7 @@ void SdlInput::Handle(const SDL_Event& event, bool pointerTaken, bool keyboardTa
                 }
             }
             return;
-        default:
-            return;
+        default: return;
     }
 }
 

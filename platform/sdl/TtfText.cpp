@@ -17,14 +17,10 @@ using engine::Color;
 
 int StyleFlags(engine::FontStyle style) {
     switch (style) {
-        case engine::FontStyle::Bold:
-            return TTF_STYLE_BOLD;
-        case engine::FontStyle::Italic:
-            return TTF_STYLE_ITALIC;
-        case engine::FontStyle::BoldAndItalic:
-            return TTF_STYLE_BOLD | TTF_STYLE_ITALIC;
-        case engine::FontStyle::Normal:
-            break;
+        case engine::FontStyle::Bold: return TTF_STYLE_BOLD;
+        case engine::FontStyle::Italic: return TTF_STYLE_ITALIC;
+        case engine::FontStyle::BoldAndItalic: return TTF_STYLE_BOLD | TTF_STYLE_ITALIC;
+        case engine::FontStyle::Normal: break;
     }
     return TTF_STYLE_NORMAL;
 }

@@ -26,10 +26,10 @@ void CanvasText::Rasterize(const TextLayout& layout, engine::Font& font, TextBit
     for (const TextLine& line : SplitTextRuns(layout, font, bake)) {
         nlohmann::json runs = nlohmann::json::array();
         for (const TextRun& run : line.runs) {
-            runs.push_back({{"file", run.file},
-                            {"text", run.utf8},
-                            {"color", {Channel(run.color.r), Channel(run.color.g), Channel(run.color.b),
-                                       Channel(run.color.a)}}});
+            runs.push_back(
+                {{"file", run.file},
+                 {"text", run.utf8},
+                 {"color", {Channel(run.color.r), Channel(run.color.g), Channel(run.color.b), Channel(run.color.a)}}});
         }
         lines.push_back(std::move(runs));
     }

@@ -19,8 +19,7 @@ namespace {
 
 float Sample(const unsigned char* at, int bits) {
     switch (bits) {
-        case 8:
-            return (static_cast<float>(at[0]) - 128.0f) / 128.0f;
+        case 8: return (static_cast<float>(at[0]) - 128.0f) / 128.0f;
         case 16: {
             std::int16_t value;
             std::memcpy(&value, at, 2);
@@ -29,7 +28,8 @@ float Sample(const unsigned char* at, int bits) {
         case 24: {
             const std::int32_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(at[0]) << 8 |
                                                                  static_cast<std::uint32_t>(at[1]) << 16 |
-                                                                 static_cast<std::uint32_t>(at[2]) << 24) >> 8;
+                                                                 static_cast<std::uint32_t>(at[2]) << 24) >>
+                                       8;
             return static_cast<float>(value) / 8388608.0f;
         }
         default: {
@@ -73,7 +73,8 @@ int WebAudio::Upload(const engine::AudioClip& clip) {
     const int bytesPerSample = format->bitsPerSample / 8;
     std::vector<float> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(format->channels));
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data() + format->dataOffset);
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = Sample(data + i * bytesPerSample, format->bitsPerSample);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = Sample(data + i * bytesPerSample, format->bitsPerSample);
     id = static_cast<int>(clipIds.size());
     bs_audio_clip(id, samples.data(), frames, format->channels, format->sampleRate);
     return id;
@@ -146,8 +147,8 @@ void WebAudio::Unlocked() {
             continue;
         }
         const Live& state = it->second;
-        bs_audio_play(static_cast<int>(it->first), state.clip, Offset(state, now),
-                      state.volume, state.pitch, state.looping ? 1 : 0);
+        bs_audio_play(static_cast<int>(it->first), state.clip, Offset(state, now), state.volume, state.pitch,
+                      state.looping ? 1 : 0);
         ++it;
     }
     SendVolume();

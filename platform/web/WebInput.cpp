@@ -61,7 +61,9 @@ int WebInput::FindFinger(long identifier) const {
     return -1;
 }
 
-void WebInput::Queue(InputEvent::Kind kind, int id, engine::Vector2 position) { pending.push_back({kind, id, position}); }
+void WebInput::Queue(InputEvent::Kind kind, int id, engine::Vector2 position) {
+    pending.push_back({kind, id, position});
+}
 
 int WebInput::OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
     static_cast<WebInput*>(self)->Touch(type, *event);
@@ -98,8 +100,7 @@ void WebInput::Touch(int type, const EmscriptenTouchEvent& event) {
                 if (type == EMSCRIPTEN_EVENT_TOUCHEND) Queue(InputEvent::Kind::TouchUp, id, position);
                 else Queue(InputEvent::Kind::TouchCancel, id, position);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 }
@@ -115,9 +116,7 @@ void WebInput::Mouse(int type, const EmscriptenMouseEvent& event) {
             Queue(InputEvent::Kind::MouseMove, 0, position);
             Queue(InputEvent::Kind::MouseDown, 0, {});
             break;
-        case EMSCRIPTEN_EVENT_MOUSEMOVE:
-            Queue(InputEvent::Kind::MouseMove, 0, position);
-            break;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE: Queue(InputEvent::Kind::MouseMove, 0, position); break;
         case EMSCRIPTEN_EVENT_MOUSEUP:
         case EMSCRIPTEN_EVENT_MOUSELEAVE:
             if (!mouseDown) break;
@@ -125,8 +124,7 @@ void WebInput::Mouse(int type, const EmscriptenMouseEvent& event) {
             Queue(InputEvent::Kind::MouseMove, 0, position);
             Queue(InputEvent::Kind::MouseUp, 0, {});
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -59,7 +59,7 @@ TEST_F(Camera_CtrlTest, ShakesWithinItsRangeAndEndsAtZero) {
         float time, range, speed;
     };
     // The shakes the game makes: impacts and breaks, the wind-up hold, the upgrade show.
-    const std::vector<Case> cases = {{0.08f, 0.02f, 8}, {0.16f, 0.05f, 8}, {0.32f, 0.05f, 8},
+    const std::vector<Case> cases = {{0.08f, 0.02f, 8}, {0.16f, 0.05f, 8},    {0.32f, 0.05f, 8},
                                      {0.8f, 0.2f, 8},   {0.5f, 0.032f, 3.2f}, {0.64f, 0.016f, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("Shake({}, {}, {})", c.time, c.range, c.speed));
@@ -177,14 +177,16 @@ TEST(Camera_CtrlSetupTest, StandsComeFromTheSceneAndMissingOnesAreNamedOnce) {
     engine::ComponentRegistry::Instance().Register<Camera_Ctrl>("Camera_Ctrl");
     test::TestWorld scene;
     engine::Debug::Capture log;
-    engine::Node* root = engine::SceneLoader(scene.world()).LoadFromText(R"({
+    engine::Node* root = engine::SceneLoader(scene.world())
+                             .LoadFromText(R"({
         "name": "GameCamera", "position": [0, 4, -12],
         "components": [{ "type": "Camera_Ctrl", "fields": { "cameraStands": { "name": "stands", "vectorPacks": [
             { "name": "Menu", "vector": [0, 3, -10] }, { "name": "Gaming", "vector": [0, 2, -8] },
             { "name": "GamingFar", "vector": [0, 4, -16] }, { "name": "GamingLeft", "vector": [-6, 2, -6] },
             { "name": "FigureLevelUp", "vector": [0, 1.5, -3] }, { "name": "HelmetLevelUp", "vector": [0, 2, -2] },
             { "name": "Menu", "vector": [0, 3.5, -11] } ] } } }]
-        })", "camera-test", nullptr);
+        })",
+                                           "camera-test", nullptr);
     ASSERT_NE(root, nullptr);
     auto* ctrl = root->GetComponent<Camera_Ctrl>();
     ASSERT_NE(ctrl, nullptr);

@@ -82,12 +82,8 @@ TEST_F(PathFollowingTest, QueuePlacesLieOnTheLineToTheUnitUnlessItIsCloseEnough)
         Vector3 expected;
     };
     const Case cases[] = {
-        {{0, 0, -10}, 0, {0, 0, 0}},
-        {{0, 0, -10}, 1, {0, 0, -2.4f}},
-        {{0, 0, -10}, 2, {0, 0, -4.8f}},
-        {{10, 0, 0}, 2, {4.8f, 0, 0}},
-        {{0, 0, -5}, 2, {0, 0, 0}},
-        {{0, 0, -7.2f}, 2, {0, 0, 0}},
+        {{0, 0, -10}, 0, {0, 0, 0}},   {{0, 0, -10}, 1, {0, 0, -2.4f}}, {{0, 0, -10}, 2, {0, 0, -4.8f}},
+        {{10, 0, 0}, 2, {4.8f, 0, 0}}, {{0, 0, -5}, 2, {0, 0, 0}},      {{0, 0, -7.2f}, 2, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         const Vector3 place = node->GetPos(c.from, c.index);
@@ -173,7 +169,9 @@ TEST_F(PathFollowingTest, AQueueGoesOneUnitAfterAnotherAfterTheClosedPhase) {
     // Units 0 and 1 come to stand on the light (within 3 x 2.4 units when it closed); unit 2 two places before it.
     UnitPathFinding_Ctrl* units[] = {AddUnit({0, 0, -2}), AddUnit({0, 0, -6}), AddUnit({0, 0, -10})};
     ASSERT_GT(FramesUntil([&] { return !light->canPass(); }), 0);
-    ASSERT_GT(FramesUntil([&] { return std::none_of(std::begin(units), std::end(units), [](auto* u) { return u->canMove; }); }), 0);
+    ASSERT_GT(FramesUntil(
+                  [&] { return std::none_of(std::begin(units), std::end(units), [](auto* u) { return u->canMove; }); }),
+              0);
     EXPECT_NEAR(glm::distance(units[2]->node()->position(), Vector3(0, 0, -4.8f)), 0, 0.011f);
     for (auto* unit : units) EXPECT_TRUE(unit->isSlowDown);
     // The next open phase lasts long enough for the whole queue to pass.

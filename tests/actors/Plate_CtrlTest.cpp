@@ -144,11 +144,21 @@ TEST(Plate_CtrlStateTarget, StrikesReachTheStateOfTheHitPointsLeft) {
         std::vector<std::string> events;
     };
     const std::vector<Case> cases = {
-        {"24 of 100 stays in state 0, one more reaches state 1", 100, 4, {24, 1}, {false, true}, {0, 1},
+        {"24 of 100 stays in state 0, one more reaches state 1",
+         100,
+         4,
+         {24, 1},
+         {false, true},
+         {0, 1},
          {"tiny", "broken"}},
         {"a damage of 0 is a tiny hit", 100, 4, {0}, {false}, {0}, {"tiny"}},
         {"hp 1 of 100 is state 3 of 4, reached at once", 100, 4, {99}, {true}, {3}, {"broken"}},
-        {"a strike inside the current state is a tiny hit", 100, 4, {30, 10, 10}, {true, false, true}, {1, 1, 2},
+        {"a strike inside the current state is a tiny hit",
+         100,
+         4,
+         {30, 10, 10},
+         {true, false, true},
+         {1, 1, 2},
          {"broken", "tiny", "broken"}},
         // 10 / 3 = 3.3333333 per state: hp 7 is 0.9 states in, hp 6 is 1.2, hp 3 is 2.1.
         {"shares in single precision", 10, 3, {3, 1, 3}, {false, true, true}, {0, 1, 2}, {"tiny", "broken", "broken"}},

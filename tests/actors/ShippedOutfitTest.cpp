@@ -2,6 +2,7 @@
 #include "actors/Player_Data.h"
 #include "actors/RegisterActorComponents.h"
 #include "actors/Unit_Ctrl.h"
+#include "app/RegisterGameComponents.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SecondaryMotion.h"
 #include "engine/render/Mesh.h"
@@ -11,13 +12,12 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneLoader.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "foundation/Public_Ctrl.h"
 #include "tests/support/TestWorld.h"
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -95,8 +95,8 @@ TEST_F(ShippedOutfit, TheCatalogueListsEveryModelInLevelOrder) {
         const char* prefix;
         const std::vector<GoodsObjectData>* list;
     };
-    for (const Kind& kind : {Kind{"Figure_", &shop->figures}, Kind{"Helmet_", &shop->helmets},
-                             Kind{"Glove_", &shop->gloves}}) {
+    for (const Kind& kind :
+         {Kind{"Figure_", &shop->figures}, Kind{"Helmet_", &shop->helmets}, Kind{"Glove_", &shop->gloves}}) {
         SCOPED_TRACE(kind.prefix);
         ASSERT_GE(kind.list->size(), static_cast<std::size_t>(kMinimumModels));
         for (std::size_t i = 0; i < kind.list->size(); ++i) {

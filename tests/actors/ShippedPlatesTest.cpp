@@ -16,10 +16,10 @@
 
 namespace {
 
-using engine::Debug::Capture;
-using engine::Debug::Level;
 using engine::Node;
 using engine::Vector3;
+using engine::Debug::Capture;
+using engine::Debug::Level;
 using nlohmann::json;
 
 json ReadAsset(std::string_view path) {
@@ -314,8 +314,8 @@ TEST_F(ShippedPlatesTest, ThePrefabTableListsOnlyLoadedObjectsAndEveryEffectIsUs
     // The pickups share the table with the plates' objects.
     std::set<std::string> named = {"Box", "Coin", "Diamond"};
     for (const json& entry : catalogue.at("plates")) {
-        const auto* plate = scene.loader.Prefab("prefabs/plates/" + entry.at("name").get<std::string>())
-                                ->GetComponent<Plate_Ctrl>();
+        const auto* plate =
+            scene.loader.Prefab("prefabs/plates/" + entry.at("name").get<std::string>())->GetComponent<Plate_Ctrl>();
         named.insert({plate->brokenName, plate->tinyBrokenName, plate->finishBrokenName});
     }
     const auto* box = scene.game->sundries.objectTeam.Get<Plate_Ctrl>("Prefab", "Box");

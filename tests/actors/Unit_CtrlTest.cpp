@@ -2,11 +2,11 @@
 #include "actors/Player_Data.h"
 #include "actors/RegisterActorComponents.h"
 #include "actors/Unit_Ctrl.h"
+#include "app/RegisterGameComponents.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SecondaryMotion.h"
 #include "engine/core/Debug.h"
 #include "engine/render/TrailRenderer.h"
-#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "tests/support/TestWorld.h"
 
@@ -156,56 +156,56 @@ const int kImpact = kFall + Frames(0.1);
 
 INSTANTIATE_TEST_SUITE_P(
     Attacks, AttackTimeline,
-    testing::Values(
-        AttackCase{"CommonAttackOneTarget",
-                   [](Unit_Ctrl& u) { u.CommonAttack(1, 3, 0.2f, 0.1f, {Target("broken", 0.4f, {2})}); },
-                   {{0, "ready 3"},
-                    {kTop, "top 3"},
-                    {kFall, "fall"},
-                    {kImpact, "bottom broken|"},
-                    {kImpact + Frames(0.32) + Frames(0.16), "finish"}}},
-        AttackCase{"CommonAttackThreeTargets",
-                   [](Unit_Ctrl& u) {
-                       u.CommonAttack(1, 3, 0.2f, 0.1f,
-                                      {Target("", 0.6f, {0}), Target("", 0.3f, {0}), Target("broken", 0.1f, {0})});
-                   },
-                   {{0, "ready 3"},
-                    {kTop, "top 3"},
-                    {kFall, "fall"},
-                    {kImpact, "bottom |"},
-                    {kImpact + Frames(0.2) + Frames(0.08), "bottom |"},
-                    {kImpact + 2 * (Frames(0.2) + Frames(0.08)), "bottom broken|"},
-                    {kImpact + 2 * (Frames(0.2) + Frames(0.08)) + Frames(0.32) + Frames(0.16), "finish"}}},
-        AttackCase{"ContinuityAttackThreeTargets",
-                   [](Unit_Ctrl& u) {
-                       u.damage = 10;
-                       u.ContinuityAttack(1, 0.064f, 0.08f,
-                                          {Target("", 0.5f, {1, 30}), Target("", 0.4f, {1, 30}),
-                                           Target("broken", 0.2f, {0, 30})});
-                   },
-                   {{Frames(0.064), "fall"},
-                    {Frames(0.064) + Frames(0.08), "bottom |0,4,3"},
-                    {2 * Frames(0.064) + Frames(0.08), "fall"},
-                    {2 * (Frames(0.064) + Frames(0.08)), "bottom |1,4,3"},
-                    {3 * Frames(0.064) + 2 * Frames(0.08), "fall"},
-                    {3 * (Frames(0.064) + Frames(0.08)), "bottom broken|2,4,3"},
-                    {3 * (Frames(0.064) + Frames(0.08)) + Frames(0.32) + Frames(0.16), "finish"}}},
-        AttackCase{"ContinuitySquatAttackThree",
-                   [](Unit_Ctrl& u) { u.ContinuitySquatAttack(3); },
-                   {{Frames(0.04), "fall"},
-                    {Frames(0.04) + Frames(0.12), "bottom |"},
-                    {2 * Frames(0.04) + Frames(0.12), "fall"},
-                    {2 * (Frames(0.04) + Frames(0.12)), "bottom |"},
-                    {3 * Frames(0.04) + 2 * Frames(0.12), "fall"},
-                    {3 * (Frames(0.04) + Frames(0.12)), "bottom broken|"},
-                    {3 * (Frames(0.04) + Frames(0.12)) + Frames(0.32) + Frames(0.16), "finish"}}},
-        AttackCase{"CommonSquatAttack",
-                   [](Unit_Ctrl& u) { u.CommonSquatAttack(1, 0.5f, 99); },
-                   {{0, "ready 0.5"},
-                    {Frames(0.16), "top 0.5"},
-                    {Frames(0.16) + Frames(0.5), "fall"},
-                    {Frames(0.16) + Frames(0.5) + Frames(0.16), "bottom broken|"},
-                    {Frames(0.16) + Frames(0.5) + Frames(0.16) + Frames(0.32) + Frames(0.16), "finish"}}}),
+    testing::Values(AttackCase{"CommonAttackOneTarget",
+                               [](Unit_Ctrl& u) { u.CommonAttack(1, 3, 0.2f, 0.1f, {Target("broken", 0.4f, {2})}); },
+                               {{0, "ready 3"},
+                                {kTop, "top 3"},
+                                {kFall, "fall"},
+                                {kImpact, "bottom broken|"},
+                                {kImpact + Frames(0.32) + Frames(0.16), "finish"}}},
+                    AttackCase{"CommonAttackThreeTargets",
+                               [](Unit_Ctrl& u) {
+                                   u.CommonAttack(
+                                       1, 3, 0.2f, 0.1f,
+                                       {Target("", 0.6f, {0}), Target("", 0.3f, {0}), Target("broken", 0.1f, {0})});
+                               },
+                               {{0, "ready 3"},
+                                {kTop, "top 3"},
+                                {kFall, "fall"},
+                                {kImpact, "bottom |"},
+                                {kImpact + Frames(0.2) + Frames(0.08), "bottom |"},
+                                {kImpact + 2 * (Frames(0.2) + Frames(0.08)), "bottom broken|"},
+                                {kImpact + 2 * (Frames(0.2) + Frames(0.08)) + Frames(0.32) + Frames(0.16), "finish"}}},
+                    AttackCase{"ContinuityAttackThreeTargets",
+                               [](Unit_Ctrl& u) {
+                                   u.damage = 10;
+                                   u.ContinuityAttack(1, 0.064f, 0.08f,
+                                                      {Target("", 0.5f, {1, 30}), Target("", 0.4f, {1, 30}),
+                                                       Target("broken", 0.2f, {0, 30})});
+                               },
+                               {{Frames(0.064), "fall"},
+                                {Frames(0.064) + Frames(0.08), "bottom |0,4,3"},
+                                {2 * Frames(0.064) + Frames(0.08), "fall"},
+                                {2 * (Frames(0.064) + Frames(0.08)), "bottom |1,4,3"},
+                                {3 * Frames(0.064) + 2 * Frames(0.08), "fall"},
+                                {3 * (Frames(0.064) + Frames(0.08)), "bottom broken|2,4,3"},
+                                {3 * (Frames(0.064) + Frames(0.08)) + Frames(0.32) + Frames(0.16), "finish"}}},
+                    AttackCase{"ContinuitySquatAttackThree",
+                               [](Unit_Ctrl& u) { u.ContinuitySquatAttack(3); },
+                               {{Frames(0.04), "fall"},
+                                {Frames(0.04) + Frames(0.12), "bottom |"},
+                                {2 * Frames(0.04) + Frames(0.12), "fall"},
+                                {2 * (Frames(0.04) + Frames(0.12)), "bottom |"},
+                                {3 * Frames(0.04) + 2 * Frames(0.12), "fall"},
+                                {3 * (Frames(0.04) + Frames(0.12)), "bottom broken|"},
+                                {3 * (Frames(0.04) + Frames(0.12)) + Frames(0.32) + Frames(0.16), "finish"}}},
+                    AttackCase{"CommonSquatAttack",
+                               [](Unit_Ctrl& u) { u.CommonSquatAttack(1, 0.5f, 99); },
+                               {{0, "ready 0.5"},
+                                {Frames(0.16), "top 0.5"},
+                                {Frames(0.16) + Frames(0.5), "fall"},
+                                {Frames(0.16) + Frames(0.5) + Frames(0.16), "bottom broken|"},
+                                {Frames(0.16) + Frames(0.5) + Frames(0.16) + Frames(0.32) + Frames(0.16), "finish"}}}),
     [](const testing::TestParamInfo<AttackCase>& entry) { return std::string(entry.param.name); });
 
 TEST_F(FighterTest, EveryStepRunsUnderTheFigureTaskName) {
@@ -325,15 +325,14 @@ TEST_P(StageDamage, IsTheCeilingShareUnlessATargetCapsIt) {
     EXPECT_EQ(stages, c.stages);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Caps, StageDamage,
-    testing::Values(StageCase{"NoCap", 10, {{0}, {0}, {0}}, {"4", "4", "4"}},
-                    StageCase{"CapStaysLower", 10, {{0, 30}, {0, 2}, {0, 9}}, {"4", "2", "2"}},
-                    StageCase{"CapOnFirst", 10, {{1, 3}, {1}, {1, 5}}, {"3", "3", "3"}},
-                    StageCase{"EvenShare", 9, {{0}, {0}, {0}}, {"3", "3", "3"}},
-                    StageCase{"NothingToShare", 0, {{0}, {0}}, {"0", "0"}},
-                    StageCase{"OneTarget", 7, {{0, 50}}, {"7"}}),
-    [](const testing::TestParamInfo<StageCase>& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(Caps, StageDamage,
+                         testing::Values(StageCase{"NoCap", 10, {{0}, {0}, {0}}, {"4", "4", "4"}},
+                                         StageCase{"CapStaysLower", 10, {{0, 30}, {0, 2}, {0, 9}}, {"4", "2", "2"}},
+                                         StageCase{"CapOnFirst", 10, {{1, 3}, {1}, {1, 5}}, {"3", "3", "3"}},
+                                         StageCase{"EvenShare", 9, {{0}, {0}, {0}}, {"3", "3", "3"}},
+                                         StageCase{"NothingToShare", 0, {{0}, {0}}, {"0", "0"}},
+                                         StageCase{"OneTarget", 7, {{0, 50}}, {"7"}}),
+                         [](const testing::TestParamInfo<StageCase>& entry) { return std::string(entry.param.name); });
 
 // ---- Raise lengths ----
 
@@ -363,17 +362,16 @@ void StartSquats(Unit_Ctrl& u) { u.ContinuitySquatAttack(1); }
 void StartSquat(Unit_Ctrl& u) { u.CommonSquatAttack(1, 0, 0); }
 
 // Every raise lasts max(minimum, |Blend - 1| x minimum).
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, RaiseLength,
-    testing::Values(RaiseCase{"ContinuityFromTop", 1, StartChain, Frames(0.064)},
-                    RaiseCase{"ContinuityFromBelow", -2, StartChain, Frames(3 * 0.064)},
-                    RaiseCase{"CommonFromTop", 1, StartCommon, Frames(0.1)},
-                    RaiseCase{"CommonFromBelow", -1, StartCommon, Frames(0.2)},
-                    RaiseCase{"SquatFromTop", 1, StartSquats, Frames(0.04)},
-                    RaiseCase{"SquatFromBelow", -1, StartSquats, Frames(0.08)},
-                    RaiseCase{"CommonSquatFromTop", 1, StartSquat, Frames(0.16)},
-                    RaiseCase{"CommonSquatFromBelow", -1, StartSquat, Frames(0.32)}),
-    [](const testing::TestParamInfo<RaiseCase>& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, RaiseLength,
+                         testing::Values(RaiseCase{"ContinuityFromTop", 1, StartChain, Frames(0.064)},
+                                         RaiseCase{"ContinuityFromBelow", -2, StartChain, Frames(3 * 0.064)},
+                                         RaiseCase{"CommonFromTop", 1, StartCommon, Frames(0.1)},
+                                         RaiseCase{"CommonFromBelow", -1, StartCommon, Frames(0.2)},
+                                         RaiseCase{"SquatFromTop", 1, StartSquats, Frames(0.04)},
+                                         RaiseCase{"SquatFromBelow", -1, StartSquats, Frames(0.08)},
+                                         RaiseCase{"CommonSquatFromTop", 1, StartSquat, Frames(0.16)},
+                                         RaiseCase{"CommonSquatFromBelow", -1, StartSquat, Frames(0.32)}),
+                         [](const testing::TestParamInfo<RaiseCase>& entry) { return std::string(entry.param.name); });
 
 // ---- Start and end of an attack ----
 
@@ -507,9 +505,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(InitCase{"DuringTheTopWait", StartHeadButt, 100, {"ready 3", "top 3"}},
                     InitCase{"DuringTheWindUp", StartHeadButt, 2, {"ready 3"}},
                     InitCase{"DuringTheFirstRaise", StartChain, 2, {}},
-                    InitCase{"DuringTheSettle", StartSquats, Frames(0.04) + Frames(0.12) + 3,
-                             {"fall", "bottom broken|"}},
-                    InitCase{"DuringTheRecovery", StartSquat, Frames(0.16) + Frames(0.16) + Frames(0.32) + 2,
+                    InitCase{
+                        "DuringTheSettle", StartSquats, Frames(0.04) + Frames(0.12) + 3, {"fall", "bottom broken|"}},
+                    InitCase{"DuringTheRecovery",
+                             StartSquat,
+                             Frames(0.16) + Frames(0.16) + Frames(0.32) + 2,
                              {"ready 0", "top 0", "fall", "bottom broken|"}}),
     [](const testing::TestParamInfo<InitCase>& entry) { return std::string(entry.param.name); });
 
@@ -578,10 +578,10 @@ TEST_F(FighterTest, ChangeAnimeKnowsTheNamedStatesOnly) {
         int id;
         bool known;
     };
-    const std::vector<Case> cases = {{"Idle", 0, true},     {"LowChop", 2, true},    {"HeadButt", 3, true},
-                                     {"Win", 4, true},      {"Kick", 5, true},       {"BottomChop", 6, true},
-                                     {"Fail", -1, true},    {"HandFail", -4, true},  {"HighChop", 9, false},
-                                     {"lowchop", 9, false}, {"", 9, false},          {"TowerFall", 9, false}};
+    const std::vector<Case> cases = {{"Idle", 0, true},     {"LowChop", 2, true},   {"HeadButt", 3, true},
+                                     {"Win", 4, true},      {"Kick", 5, true},      {"BottomChop", 6, true},
+                                     {"Fail", -1, true},    {"HandFail", -4, true}, {"HighChop", 9, false},
+                                     {"lowchop", 9, false}, {"", 9, false},         {"TowerFall", 9, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         animator->SetInteger("id", 9);

@@ -57,8 +57,9 @@ int Shell(const std::string& command) {
 
 RunResult RunCapturing(const std::string& arguments, const std::string& environment, const std::string& wrapper) {
     static int runs = 0;
-    const std::filesystem::path err = std::filesystem::temp_directory_path() /
-                                      ("breakstack-stderr-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() /
+        ("breakstack-stderr-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 " +
                                 environment + " " + wrapper + " " + GamePath() + " " + arguments + " 2>" +
                                 err.string() + " </dev/null";
@@ -79,7 +80,7 @@ int RunGame(const std::string& arguments) {
     // The software GL driver is unloaded at exit with a few allocations of its own outstanding, which a sanitizer
     // build would report as leaks of the child; the in-process suites check our own code for leaks.
     return Shell("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + GamePath() + " " +
-               arguments + " >/dev/null 2>&1");
+                 arguments + " >/dev/null 2>&1");
 }
 
 }  // namespace apptest

@@ -47,7 +47,8 @@ struct RunResult {
 // Runs the real executable with `arguments` and no display (headless), with the variables of `environment` set
 // ("TMPDIR=/proc SDL_VIDEODRIVER=offscreen") and under `wrapper` (a command that runs the game, or nothing), and
 // keeps what it printed on standard output and standard error.
-RunResult RunCapturing(const std::string& arguments, const std::string& environment = "", const std::string& wrapper = "");
+RunResult RunCapturing(const std::string& arguments, const std::string& environment = "",
+                       const std::string& wrapper = "");
 // The executable under test.
 std::string GamePath();
 

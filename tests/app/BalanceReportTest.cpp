@@ -62,7 +62,8 @@ std::string HeadlineRow(int seed, const std::vector<nlohmann::json>& records) {
     std::ostringstream row;
     row << "<tr><td>" << seed << "</td><td>" << records.size() << "</td><td>" << won << "</td><td>" << longest
         << "</td><td>" << revived << "</td><td>" << last["gameLevel"].get<int>() << "</td><td>"
-        << last["playerLevel"].get<int>() << "</td><td>" << last["cityLevel"].get<int>() << "</td><td>as asked</td></tr>";
+        << last["playerLevel"].get<int>() << "</td><td>" << last["cityLevel"].get<int>()
+        << "</td><td>as asked</td></tr>";
     return row.str();
 }
 

@@ -19,9 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -48,8 +48,8 @@ int Changed(const apptest::Picture& a, const apptest::Picture& b, OnScreen at, i
     const std::vector<unsigned char> right = b.Region(at.x - radius, at.y - radius, at.x + radius, at.y + radius);
     int changed = 0;
     for (std::size_t i = 0; i + 2 < left.size() && i + 2 < right.size(); i += 3) {
-        const int difference = std::abs(left[i] - right[i]) + std::abs(left[i + 1] - right[i + 1]) +
-                               std::abs(left[i + 2] - right[i + 2]);
+        const int difference =
+            std::abs(left[i] - right[i]) + std::abs(left[i + 1] - right[i + 1]) + std::abs(left[i + 2] - right[i + 2]);
         if (difference > 45) ++changed;
     }
     return changed;
@@ -59,8 +59,8 @@ class CityScreenshot : public testing::TestWithParam<int> {};
 
 TEST_P(CityScreenshot, ShowsTheTrafficOnTheRoadsAUnitAtALightAndFlies) {
     const int level = GetParam();
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("breakstack_city_" + std::to_string(getpid()) + "_" + std::to_string(level));
+    const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                       ("breakstack_city_" + std::to_string(getpid()) + "_" + std::to_string(level));
     std::filesystem::remove_all(data);
     sdltest::KeepGlDriverLoaded();
 
@@ -107,7 +107,8 @@ TEST_P(CityScreenshot, ShowsTheTrafficOnTheRoadsAUnitAtALightAndFlies) {
     std::vector<OnScreen> unitSpots;
     std::vector<engine::Node*> hidden;
     for (UnitPathFinding_Ctrl* unit : units) {
-        if (auto spot = Project(camera, unit->node()->position() + engine::Vector3(0, 0.2f, 0), with.width, with.height))
+        if (auto spot =
+                Project(camera, unit->node()->position() + engine::Vector3(0, 0.2f, 0), with.width, with.height))
             unitSpots.push_back(*spot);
         hidden.push_back(unit->node());
     }
@@ -117,7 +118,8 @@ TEST_P(CityScreenshot, ShowsTheTrafficOnTheRoadsAUnitAtALightAndFlies) {
     for (const Flys_Ctrl* swarm : swarms) {
         for (Fly_Ctrl* fly : swarm->Flys) {
             if (!fly->node()->activeSelf()) continue;
-            if (auto spot = Project(camera, fly->node()->position(), with.width, with.height)) flySpots.push_back(*spot);
+            if (auto spot = Project(camera, fly->node()->position(), with.width, with.height))
+                flySpots.push_back(*spot);
             hidden.push_back(fly->node());
         }
     }

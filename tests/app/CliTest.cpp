@@ -104,7 +104,8 @@ TEST_F(CliTest, BadArgumentsAreRefusedWithAnExitCode) {
     EXPECT_NE(RunBreakstack(DataDir() + " no-such-verb").exitCode, 0);
     EXPECT_NE(RunBreakstack(DataDir() + " sim --levels 1 --per-level").exitCode, 0) << "records are JSON only";
     EXPECT_EQ(RunBreakstack("--help").exitCode, 0);
-    for (const char* verb : {"sim", "profile", "play"}) EXPECT_EQ(RunBreakstack(std::string(verb) + " --help").exitCode, 0) << verb;
+    for (const char* verb : {"sim", "profile", "play"})
+        EXPECT_EQ(RunBreakstack(std::string(verb) + " --help").exitCode, 0) << verb;
 }
 
 // Playing levels with the autoplay bot.

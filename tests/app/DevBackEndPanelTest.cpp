@@ -57,10 +57,10 @@ TEST(DevBackEndPanel, EveryControlIsInReachAtTheOverlaysFirstSize) {
     BackEndFrames frames;
     frames.Frame(w.world());
     const ImGuiWindow& window = frames.Frame(w.world());
-    for (std::string_view label : {DevBackEndPanel::kLevelField, DevBackEndPanel::kLevelDown, DevBackEndPanel::kLevelUp,
-                                   DevBackEndPanel::kSetLevel, DevBackEndPanel::kMoneyField, DevBackEndPanel::kAddMoney,
-                                   DevBackEndPanel::kExperienceField, DevBackEndPanel::kAddExperience,
-                                   DevBackEndPanel::kReset}) {
+    for (std::string_view label :
+         {DevBackEndPanel::kLevelField, DevBackEndPanel::kLevelDown, DevBackEndPanel::kLevelUp,
+          DevBackEndPanel::kSetLevel, DevBackEndPanel::kMoneyField, DevBackEndPanel::kAddMoney,
+          DevBackEndPanel::kExperienceField, DevBackEndPanel::kAddExperience, DevBackEndPanel::kReset}) {
         const std::optional<DevBackEndPanel::Rect> rect = DevBackEndPanel::LastRect(label);
         ASSERT_TRUE(rect) << label;
         EXPECT_TRUE(window.InnerClipRect.Contains(ImRect(rect->minX, rect->minY, rect->maxX, rect->maxY))) << label;
@@ -74,7 +74,8 @@ TEST(DevBackEndPanel, TheLevelSetInThePanelIsPlayedNextInTheModeOfItsRow) {
     const std::vector<LevelData>& rows = LevelDataConfig::instance->levelDatas;
     // The first row of each mode of the shipped table.
     std::map<std::string, int> firstRow;
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) firstRow.emplace(rows[static_cast<std::size_t>(i)].modeName, i);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+        firstRow.emplace(rows[static_cast<std::size_t>(i)].modeName, i);
     ASSERT_GE(firstRow.size(), 5u);
     BackEndFrames frames;
     frames.Frame(w.world());

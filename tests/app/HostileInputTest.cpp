@@ -20,8 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using apptest::RunResult;
 using apptest::RunCapturing;
+using apptest::RunResult;
 
 const std::string kNewProfile =
     R"({"money":50,"diamond":0,"experience":0,"userLevel":0,"helmetLevel":0,"gloveLevel":0,"unlockItemIndex":0,)"
@@ -100,8 +100,8 @@ TEST_F(HostileInputTest, ASaveLockedByAnotherProgramNeverHoldsUpTheGame) {
 TEST_F(HostileInputTest, ProfilePrintsASaveItCanOnlyRead) {
     ASSERT_EQ(RunCapturing(DataDir() + " sim --levels 0").exitCode, 0);
     fs::permissions(dir / "save.db", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
     // Permissions do not hold root back: root reads as a user without rights.
     std::string asUser;
     if (::geteuid() == 0) {
@@ -119,7 +119,7 @@ TEST_F(HostileInputTest, AReplayWithAnUnusableTemporaryFolderSaysSo) {
     for (const char* temporary : {"/proc", "/nonexistent-breakstack"}) {
         SCOPED_TRACE(temporary);
         const RunResult play = RunCapturing("play --frames 5 --replay " + kRecording.string(),
-                                      std::string(kWindow) + " TMPDIR=" + temporary);
+                                            std::string(kWindow) + " TMPDIR=" + temporary);
         EXPECT_EQ(play.exitCode, 1);
         EXPECT_TRUE(Has(play.err, "play:") && Has(play.err, "replay's save")) << play.err;
     }
@@ -171,7 +171,7 @@ TEST_F(HostileInputTest, BadValuesOnTheCommandLineAreRefusedInPlainWords) {
 // 600 s of game time (sim) or exit 0 (play --autoplay) without ever beginning a level.
 TEST_F(HostileInputTest, AMissingOrBrokenRequiredAssetStopsTheStartNamingTheFile) {
     const fs::path shipped = std::getenv("BREAKSTACK_ASSETS") ? fs::path(std::getenv("BREAKSTACK_ASSETS"))
-                                                                : fs::path(__FILE__).parent_path() / "../../assets";
+                                                              : fs::path(__FILE__).parent_path() / "../../assets";
     struct Case {
         const char* name;
         const char* file;
@@ -207,7 +207,7 @@ TEST_F(HostileInputTest, AMissingOrBrokenRequiredAssetStopsTheStartNamingTheFile
 // Without its sounds the game plays on in silence, saying once for each sound that it is missing.
 TEST_F(HostileInputTest, MissingOptionalAssetsKeepTheirFallbacksWithOneLineEach) {
     const fs::path shipped = std::getenv("BREAKSTACK_ASSETS") ? fs::path(std::getenv("BREAKSTACK_ASSETS"))
-                                                                : fs::path(__FILE__).parent_path() / "../../assets";
+                                                              : fs::path(__FILE__).parent_path() / "../../assets";
     const fs::path assets = dir / "assets";
     fs::copy(shipped, assets, fs::copy_options::recursive);
     std::vector<std::string> removed;

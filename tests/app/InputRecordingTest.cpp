@@ -37,7 +37,9 @@ TEST(InputRecordingTest, ValuesOfTheWrongKindOrRangeAreRefusedWithTheLineAndTheF
     const std::string event = "\n" + kEvent + "\n";
     const Refused cases[] = {
         {"format as a number", "{\"format\":1}\n", "r.rec:1: not a Breakstack input recording"},
-        {"version as a text", R"({"format":"breakstack-input","version":"1"})" "\n",
+        {"version as a text",
+         R"({"format":"breakstack-input","version":"1"})"
+         "\n",
          "r.rec:1: a recording of another version"},
         {"width far too large", Replace(kHeader, "\"width\":540", "\"width\":1e46"),
          "\"width\" is out of range: it must be a whole number from 1 to 99999"},
@@ -78,9 +80,9 @@ TEST(InputRecordingTest, ValuesOfTheWrongKindOrRangeAreRefusedWithTheLineAndTheF
 }
 
 TEST(InputRecordingTest, EveryValueInRangeIsTakenAsWritten) {
-    const std::string text = Replace(Replace(kHeader, "\"seed\":3", "\"seed\":18446744073709551615"),
-                                     "\"width\":540", "\"width\":99999") +
-                             "\n" + Replace(kEvent, "\"id\":0", "\"id\":2147483647") + "\n";
+    const std::string text =
+        Replace(Replace(kHeader, "\"seed\":3", "\"seed\":18446744073709551615"), "\"width\":540", "\"width\":99999") +
+        "\n" + Replace(kEvent, "\"id\":0", "\"id\":2147483647") + "\n";
     const Result<InputRecording> recording = Read(text);
     ASSERT_TRUE(recording) << recording.error();
     EXPECT_EQ(recording.error(), "");

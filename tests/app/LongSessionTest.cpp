@@ -141,8 +141,8 @@ TEST(LongSession, PlayingALevelAgainAddsNothingAndTheLoopWalksOnlyWhatIsSwitched
         ASSERT_TRUE(session.started);
         std::vector<Census> afterPlay;
         for (int play = 0; play < kPlays; ++play) {
-            ASSERT_TRUE(session.PlayLevel()) << "play " << play << " did not end; the bot was "
-                                             << session.player().activity();
+            ASSERT_TRUE(session.PlayLevel())
+                << "play " << play << " did not end; the bot was " << session.player().activity();
             afterPlay.push_back(Count(session.world()));
             const Census& now = afterPlay.back();
             // The list is the one of the frame's last phase; a few components may have switched since.

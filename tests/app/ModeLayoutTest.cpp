@@ -27,8 +27,8 @@ namespace {
 const std::vector<std::string> kSizes = {"540x960", "540x1170", "720x960"};
 
 // Every mode of the level table.
-const std::vector<std::string> kModes = {"Mode_0",   "Mode_0_Plus", "Mode_0_1", "Mode_0_2",
-                                         "Mode_0_2_Plus", "Mode_1", "Mode_1_1", "Mode_2"};
+const std::vector<std::string> kModes = {"Mode_0",        "Mode_0_Plus", "Mode_0_1", "Mode_0_2",
+                                         "Mode_0_2_Plus", "Mode_1",      "Mode_1_1", "Mode_2"};
 // The tower drop's camera follows the fighter down, at depths set by each plate's break distance, instead of
 // resting at a stand: each of its settled views counts.
 const std::string kFollowingMode = "Mode_0_2_Plus";
@@ -65,11 +65,10 @@ void WriteProfile(const std::filesystem::path& folder, int row) {
     std::filesystem::create_directories(folder);
     auto opened = engine::SqliteKeyValueStore::Open(folder / "save.db");
     ASSERT_TRUE(opened.store) << opened.error;
-    nlohmann::ordered_json profile = {{"money", 0},         {"diamond", 5},      {"experience", 0},
-                                      {"userLevel", 0},     {"helmetLevel", 0},  {"gloveLevel", 0},
-                                      {"unlockItemIndex", 0}, {"gameLevel", row}, {"cityLevel", 0},
-                                      {"haveVoice", true},  {"haveShake", true}, {"alreadRate", false},
-                                      {"isDontBackToCity", false}};
+    nlohmann::ordered_json profile = {
+        {"money", 0},        {"diamond", 5},         {"experience", 0},          {"userLevel", 0}, {"helmetLevel", 0},
+        {"gloveLevel", 0},   {"unlockItemIndex", 0}, {"gameLevel", row},         {"cityLevel", 0}, {"haveVoice", true},
+        {"haveShake", true}, {"alreadRate", false},  {"isDontBackToCity", false}};
     ASSERT_TRUE(opened.store->SetString("userData", profile.dump()));
 }
 
@@ -153,8 +152,8 @@ TEST(ModeLayoutTest, TheFighterAndTheTargetAreInViewAndClearOfTheInterfaceInEver
             std::filesystem::remove_all(folder);
             WriteProfile(folder, rows.at(mode));
             runs.push_back({mode, size,
-                            "--data-dir " + folder.string() + " play --autoplay --seed 2 --size " + size + " --frames " +
-                                std::to_string(kLastFrame + 1) + LayoutArguments(folder)});
+                            "--data-dir " + folder.string() + " play --autoplay --seed 2 --size " + size +
+                                " --frames " + std::to_string(kLastFrame + 1) + LayoutArguments(folder)});
         }
     }
     // A few games at a time: each draws with a software renderer that uses several cores of its own.

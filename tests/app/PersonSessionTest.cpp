@@ -80,9 +80,9 @@ TEST(PersonSession, ClicksOnTheWindowAreRecordedAndReplayToTheSamePicture) {
     std::ofstream(script) << kPerson;
     // The software GL driver leaves a few allocations of its own at exit; the in-process suites check ours.
     ASSERT_EQ(Shell("env GAME=" + game + " DATA=" + data.string() +
-                  " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
-                  " xvfb-run -a -s '-screen 0 1080x1920x24' sh " + script.string() + " >" + (data / "script.log").string() +
-                  " 2>&1"),
+                    " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0"
+                    " xvfb-run -a -s '-screen 0 1080x1920x24' sh " +
+                    script.string() + " >" + (data / "script.log").string() + " 2>&1"),
               0)
         << Read(data / "script.log") << Read(data / "log");
 

@@ -60,13 +60,13 @@ std::optional<Picture> LastCardPicture(const std::filesystem::path& folder, cons
 // A returning player with money to spare, who taps the body upgrade on the menu one second in.
 const std::filesystem::path kBodyUpgrade = std::filesystem::path(__FILE__).parent_path() / "data/body_upgrade.replay";
 
-
 }  // namespace
 
 // One replay, pictures taken along the way: the level's start, a strike charging, the settlement card.
 TEST(PlayTest, AReplayOfTheFirstLevelDrawsTheLevelTheDialAndTheSettlementCard) {
     const std::filesystem::path dir = ScreenshotDir();
-    const auto shots = std::filesystem::temp_directory_path() / ("breakstack-play-replay-" + std::to_string(::getpid()));
+    const auto shots =
+        std::filesystem::temp_directory_path() / ("breakstack-play-replay-" + std::to_string(::getpid()));
     std::filesystem::remove_all(shots);
     std::filesystem::create_directories(shots);
     const auto start = dir / "replay_level_start.png";
@@ -115,7 +115,8 @@ TEST(PlayTest, ARecordedSessionReplaysToTheSamePicture) {
 }
 
 TEST(PlayTest, ADamagedRecordingIsRefused) {
-    const auto file = std::filesystem::temp_directory_path() / ("breakstack-damaged.replay-" + std::to_string(::getpid()));
+    const auto file =
+        std::filesystem::temp_directory_path() / ("breakstack-damaged.replay-" + std::to_string(::getpid()));
     std::ifstream in(kRecording);
     std::string header;
     std::getline(in, header);

@@ -59,8 +59,8 @@ TEST(SoakJudgement, MeasuresGrowthFromTheSettledLevelsToTheLast) {
     struct Case {
         const char* what;
         int levels;
-        int lateNodes;   // nodes from level settledFrom on; 1000 before
-        long lateMemory; // KB from level settledFrom on; 20000 before
+        int lateNodes;    // nodes from level settledFrom on; 1000 before
+        long lateMemory;  // KB from level settledFrom on; 20000 before
         bool nodesGrow;
         bool memoryGrows;
     };
@@ -87,13 +87,17 @@ TEST(SoakJudgement, MeasuresGrowthFromTheSettledLevelsToTheLast) {
         bool nodesGrow;
         bool memoryGrows;
     };
-    for (const Late c : {Late{1575, 33000, false, false}, Late{1576, 33000, true, false},
-                         Late{1575, 33001, false, true}}) {
+    for (const Late c :
+         {Late{1575, 33000, false, false}, Late{1576, 33000, true, false}, Late{1575, 33001, false, true}}) {
         const int lastFrom = settledFrom + 2 * window;
         const SimulationBook book = PlayRun(
             lastFrom + window, [](int) { return false; },
-            [&](int n) { return n <= settledFrom ? 1000 : n <= lastFrom ? 1500 : c.nodes; },
-            [&](int n) { return n <= settledFrom ? 20000L : n <= lastFrom ? 30000L : c.memory; });
+            [&](int n) { return n <= settledFrom ? 1000
+                                : n <= lastFrom  ? 1500
+                                                 : c.nodes; },
+            [&](int n) { return n <= settledFrom ? 20000L
+                                : n <= lastFrom  ? 30000L
+                                                 : c.memory; });
         const auto faults = book.SoakFaults(true);
         EXPECT_EQ(Mentions(faults, "scene nodes"), c.nodesGrow) << c.nodes << " nodes at the end";
         EXPECT_EQ(Mentions(faults, "peak memory"), c.memoryGrows) << c.memory << " KB at the end";

@@ -92,7 +92,8 @@ public:
             UserData profile;
             profile.haveVoice = *soundOn;
             auto opened = engine::SqliteKeyValueStore::Open(folder / "save.db");
-            EXPECT_TRUE(opened.store && opened.store->SetString("userData", ProfileJson::Write(profile))) << opened.error;
+            EXPECT_TRUE(opened.store && opened.store->SetString("userData", ProfileJson::Write(profile)))
+                << opened.error;
         }
         const std::filesystem::path capture = folder / "mix.raw";
         exitCode = Shell("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + capture.string() +
@@ -101,7 +102,8 @@ public:
         if (!std::filesystem::exists(capture)) return;
         samples.resize(std::filesystem::file_size(capture) / sizeof(std::int16_t));
         std::ifstream raw(capture, std::ios::binary);
-        raw.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
+        raw.read(reinterpret_cast<char*>(samples.data()),
+                 static_cast<std::streamsize>(samples.size() * sizeof(std::int16_t)));
         std::ifstream noted(capture.string() + ".sounds");
         for (Note note; noted >> note.clip >> note.frame;) notes.push_back(note);
     }

@@ -91,18 +91,37 @@ TEST(AudioManagerTest, AChannelPlaysAtMostOncePerGap) {
         std::vector<bool> played;  // per call
     };
     const std::vector<Case> cases = {
-        {"knocks within 0.1 s play once, 0.1 s later again", "plateKnock", 0.1f, true, 1,
-         {0, 3, 6, 7, 8}, {true, false, false, true, false}},
+        {"knocks within 0.1 s play once, 0.1 s later again",
+         "plateKnock",
+         0.1f,
+         true,
+         1,
+         {0, 3, 6, 7, 8},
+         {true, false, false, true, false}},
         {"breaks keep 0.16 s apart", "plateBroken", 0.16f, true, 1, {0, 10, 11}, {true, false, true}},
         {"a gap of 0 never closes", "FocusEnergy", 0, true, 1, {0, 0, 1, 2}, {true, true, true, true}},
-        {"a real gap counts real time while the game stands still", "attackFull", 0.1f, true, 0, {0, 6, 7},
+        {"a real gap counts real time while the game stands still",
+         "attackFull",
+         0.1f,
+         true,
+         0,
+         {0, 6, 7},
          {true, false, true}},
-        {"a real gap counts game time while the game runs slowly", "attackFull", 0.1f, true, 0.5f, {0, 12, 13},
+        {"a real gap counts game time while the game runs slowly",
+         "attackFull",
+         0.1f,
+         true,
+         0.5f,
+         {0, 12, 13},
          {true, false, true}},
-        {"a game-time gap counts game time at half speed", "failAttack", 0.1f, false, 0.5f, {0, 12, 13},
+        {"a game-time gap counts game time at half speed",
+         "failAttack",
+         0.1f,
+         false,
+         0.5f,
+         {0, 12, 13},
          {true, false, true}},
-        {"a game-time gap stands still with the game", "failAttack", 0.1f, false, 0, {0, 7, 60},
-         {true, false, false}},
+        {"a game-time gap stands still with the game", "failAttack", 0.1f, false, 0, {0, 7, 60}, {true, false, false}},
     };
     for (const Case& c : cases) {
         SoundScene scene;
@@ -230,8 +249,12 @@ TEST(MachineShakeTest, PulsesEveryFrameForTheTimeOrOnceAndNotAtAllWhenSwitchedOf
         std::vector<std::int64_t> pulses;  // frames after the call
     };
     const std::vector<Case> cases = {
-        {0.5f, 1, true, Range(0, 32)}, {0.5f, 0, true, Range(0, 32)}, {0, 1, true, {0}},
-        {-1, 1, true, {0}},            {0.5f, 1, false, {}},          {0, 1, false, {}},
+        {0.5f, 1, true, Range(0, 32)},
+        {0.5f, 0, true, Range(0, 32)},
+        {0, 1, true, {0}},
+        {-1, 1, true, {0}},
+        {0.5f, 1, false, {}},
+        {0, 1, false, {}},
     };
     for (const Case& c : cases) {
         SoundScene scene;

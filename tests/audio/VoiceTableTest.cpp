@@ -47,8 +47,8 @@ TEST_F(VoiceTableTest, HoldsEveryGroupAndItemTheGameAsksFor) {
         int atLeast;
     };
     // The fail group needs a second clip: one mode draws from the second to the last.
-    for (const Case& c : std::vector<Case>{{"commonAttack", 1}, {"failAttack", 2}, {"focus", 1}, {"fullAttack", 1},
-                                           {"knock", 1}, {"broken", 1}}) {
+    for (const Case& c : std::vector<Case>{
+             {"commonAttack", 1}, {"failAttack", 2}, {"focus", 1}, {"fullAttack", 1}, {"knock", 1}, {"broken", 1}}) {
         const VoiceGroup* group = voices.GetObjectGroup(c.group);
         ASSERT_NE(group, nullptr) << c.group;
         EXPECT_GE(static_cast<int>(group->voicePacks.size()), c.atLeast) << c.group;
@@ -104,7 +104,8 @@ TEST_F(VoiceTableTest, PlateEntriesNameClipsOfTheirGroupsAndCoverTheCatalogue) {
 TEST_F(VoiceTableTest, TheSoundFolderStaysWithinItsBudget) {
     namespace fs = std::filesystem;
     std::uintmax_t total = 0;
-    for (const auto& file : fs::directory_iterator(engine::Resources::AssetRoot() / "sounds")) total += file.file_size();
+    for (const auto& file : fs::directory_iterator(engine::Resources::AssetRoot() / "sounds"))
+        total += file.file_size();
     EXPECT_LE(total, 1'500'000u);
 }
 

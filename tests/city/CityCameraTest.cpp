@@ -88,9 +88,9 @@ struct IgnoredCase {
 };
 
 TEST(CityCamera, IgnoredTouchesMoveNothing) {
-    for (const IgnoredCase& c : {IgnoredCase{"a third finger", 2, true, true},
-                                 IgnoredCase{"buildings still growing", 0, false, true},
-                                 IgnoredCase{"the city left for the menu", 0, true, false}}) {
+    for (const IgnoredCase& c :
+         {IgnoredCase{"a third finger", 2, true, true}, IgnoredCase{"buildings still growing", 0, false, true},
+          IgnoredCase{"the city left for the menu", 0, true, false}}) {
         SCOPED_TRACE(c.name);
         CityWorld w(Player(0, 0));
         CityMode_Manager& city = *w.city;

@@ -57,7 +57,7 @@ TEST(CityLevelUp, PricesRiseLevelByLevelAndTheEconomyReadsTheCurrentRow) {
         int price;
         int diamondsPerWin;
     };
-    const Row rows[] = {{0, 10, 5},  {1, 24, 8},   {2, 42, 10}, {3, 64, 12},
+    const Row rows[] = {{0, 10, 5},  {1, 24, 8},   {2, 42, 10},  {3, 64, 12},
                         {4, 90, 15}, {5, 120, 17}, {6, 120, 17}, {11, 120, 17}};
     for (const Row& row : rows) {
         w.profile().cityLevel = row.cityLevel;
@@ -118,7 +118,8 @@ TEST(CityLevelUp, PayingBuildsTheNextSceneInAWave) {
     w.StepSeconds(4.0f);
     EXPECT_FALSE(old->activeSelf());
     const std::vector<engine::Node*> oldAuthored = CityMode_Manager::FindAllItems(city.scenes[0].scene);
-    for (std::size_t i = 0; i < oldItems.size(); ++i) EXPECT_EQ(oldItems[i]->localScale(), oldAuthored[i]->localScale());
+    for (std::size_t i = 0; i < oldItems.size(); ++i)
+        EXPECT_EQ(oldItems[i]->localScale(), oldAuthored[i]->localScale());
     int buildings = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i]->localScale(), authored[i]->localScale());
@@ -226,7 +227,8 @@ TEST(CityLevelUp, AWaveWithNothingToAnimateEndsAtOnce) {
         CityWorld w(Player(100, 0));
         CityMode_Manager& city = *w.city;
         UseTestScenes(w, MakeScene(w.world(), {{3, 0, 0}}, c.oldHasOnlyUnits),
-                      MakeScene(w.world(), c.newIsEmpty ? std::vector<engine::Vector3>{} : std::vector{engine::Vector3{1, 0, 0}}));
+                      MakeScene(w.world(),
+                                c.newIsEmpty ? std::vector<engine::Vector3>{} : std::vector{engine::Vector3{1, 0, 0}}));
         w.Press("GameManager", "ChangeToCityScene");
         w.Press("CityMode_Manager", "CitySceneLevelUpButton");
         if (c.newIsEmpty) {

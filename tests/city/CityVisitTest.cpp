@@ -124,11 +124,10 @@ struct AutoCase {
 };
 
 TEST(CityVisit, ContinuingAfterALevelOpensTheCityWhileTheNextSceneIsAffordable) {
-    for (const AutoCase& c : {AutoCase{"affordable first level", 10, 0, false, true},
-                              AutoCase{"one diamond short", 9, 0, false, false},
-                              AutoCase{"turned down before", 10, 0, true, false},
-                              AutoCase{"the last scene left", 1000, -2, false, true},
-                              AutoCase{"every scene built", 1000, -1, false, false}}) {
+    for (const AutoCase& c :
+         {AutoCase{"affordable first level", 10, 0, false, true}, AutoCase{"one diamond short", 9, 0, false, false},
+          AutoCase{"turned down before", 10, 0, true, false}, AutoCase{"the last scene left", 1000, -2, false, true},
+          AutoCase{"every scene built", 1000, -1, false, false}}) {
         SCOPED_TRACE(c.name);
         CityWorld w(Player(c.diamond, 0));
         const int count = static_cast<int>(w.city->scenes.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actors/Camera_Ctrl.h"
+#include "app/RegisterGameComponents.h"
 #include "city/CityCamera_Ctrl.h"
 #include "city/CityMode_Manager.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -11,7 +12,6 @@
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/ui/EventSystem.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/ScriptedInput.h"

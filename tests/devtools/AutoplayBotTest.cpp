@@ -1,6 +1,7 @@
 #include "devtools/AutoplayBot.h"
 
 #include "actors/Unit_Ctrl.h"
+#include "app/RegisterGameComponents.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Node.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "modes/Mode_0.h"
 #include "modes/Mode_2.h"
@@ -61,7 +61,8 @@ public:
     explicit BotGame(AutoplayBot::Skill skill, std::vector<std::string> rows = {"Mode_0,1,outDoor|Wood,3|Wood,3"})
         : fixture(Configure(std::move(rows))),
           chop(*static_cast<BandRecordingChop*>(fixture.mode)),
-          bot(fixture.world(), [this](int ahead, const engine::InputEvent& event) { Queue(ahead, event); }, skill) {
+          bot(
+              fixture.world(), [this](int ahead, const engine::InputEvent& event) { Queue(ahead, event); }, skill) {
         events = fixture.world().CreateNode("EventSystem")->AddComponent<engine::EventSystem>();
     }
 
@@ -127,17 +128,16 @@ TEST_P(BotAims, LandsItsTapsInTheBandItAimsAt) {
     BotGame game(Aiming(c.perfect, c.good), {"Mode_0,1,outDoor|Wood,3|Wood,3|Wood,3|Wood,3"});
     game.chop.GameStart();
     const std::size_t wanted = c.bands.count("perfect") || c.bands.count("good") ? 4 : 1;
-    ASSERT_TRUE(game.StepUntil([&] { return game.chop.bands.size() >= wanted || game.fixture.game->isGameFinish; },
-                               12000));
+    ASSERT_TRUE(
+        game.StepUntil([&] { return game.chop.bands.size() >= wanted || game.fixture.game->isGameFinish; }, 12000));
     ASSERT_GE(game.chop.bands.size(), wanted) << "the level ended after " << game.chop.bands.size() << " taps";
     for (const std::string& band : game.chop.bands) EXPECT_TRUE(c.bands.count(band)) << c.name << ": " << band;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Skills, BotAims,
-    ::testing::Values(AimCase{"perfect", 1, 0, {"perfect"}}, AimCase{"good", 0, 1, {"good"}},
-                      AimCase{"miss", 0, 0, {"fail", "none"}}),
-    [](const ::testing::TestParamInfo<AimCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Skills, BotAims,
+                         ::testing::Values(AimCase{"perfect", 1, 0, {"perfect"}}, AimCase{"good", 0, 1, {"good"}},
+                                           AimCase{"miss", 0, 0, {"fail", "none"}}),
+                         [](const ::testing::TestParamInfo<AimCase>& param) { return std::string(param.param.name); });
 
 TEST(BotAims, AMissLosesTheLevel) {
     BotGame game(Aiming(0, 0));
@@ -154,8 +154,7 @@ TEST(BotAims, TapsAMeterThatStandsStillWhereItStands) {
     ASSERT_TRUE(game.StepUntil([&] { return fighter.canAttack && game.chop.forceTime > 2; }, 600));
     // The tutorial holds the meter this way: the fighter counts as attacking, so the meter does not move.
     fighter.isAttacking = true;
-    ASSERT_TRUE(game.StepUntil([&] { return !game.chop.bands.empty(); }, 60))
-        << "the bot never tapped the still meter";
+    ASSERT_TRUE(game.StepUntil([&] { return !game.chop.bands.empty(); }, 60)) << "the bot never tapped the still meter";
 }
 
 // The drag force mode.
@@ -177,12 +176,13 @@ TEST_P(BotDrags, PullsTheFingerOutToTheForceItAimsAtAndLetsGo) {
     options.makeMode = [](engine::Node& node) -> Mode_Base* { return node.AddComponent<Mode_2>(); };
     test::GameFixture fixture(options);
     std::vector<Queued> queued;
-    AutoplayBot bot(fixture.world(),
-                    [&](int ahead, const engine::InputEvent& event) {
-                        queued.push_back({ahead, event, true, false});
-                        fixture.input().Add(fixture.frame() + ahead, event);
-                    },
-                    Aiming(0, c.goodChance));
+    AutoplayBot bot(
+        fixture.world(),
+        [&](int ahead, const engine::InputEvent& event) {
+            queued.push_back({ahead, event, true, false});
+            fixture.input().Add(fixture.frame() + ahead, event);
+        },
+        Aiming(0, c.goodChance));
     fixture.mode->GameStart();
     for (int i = 0; i < 3000 && !fixture.game->isGameFinish; ++i) {
         fixture.Step();
@@ -250,7 +250,9 @@ TEST_P(BotTouches, PressOffTheInterfaceAfterTheReactionDelayAndLiftAFewFramesLat
 
 INSTANTIATE_TEST_SUITE_P(Timing, BotTouches,
                          ::testing::Values(TouchCase{"drawn", 1, 3, 2, 4}, TouchCase{"fixed", 3, 3, 2, 2}),
-                         [](const ::testing::TestParamInfo<TouchCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<TouchCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // Screens and buttons.
 
@@ -317,7 +319,9 @@ TEST_P(BotRevive, TakesOrDeclinesTheOfferByChance) {
 
 INSTANTIATE_TEST_SUITE_P(Chances, BotRevive,
                          ::testing::Values(ReviveCase{"always", 1, "revive"}, ReviveCase{"never", 0, "decline"}),
-                         [](const ::testing::TestParamInfo<ReviveCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<ReviveCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(BotScreens, ContinuesAfterTheSettlementCard) {
     Watch("continue", Ui().Child("Settlement_Panel", "Settlement_Case", "Continue_Button"));
@@ -385,7 +389,9 @@ TEST_P(BotCity, BuildsTheNextSceneOnceWhenItCanPayThenGoesBack) {
 INSTANTIATE_TEST_SUITE_P(Diamonds, BotCity,
                          ::testing::Values(CityVisit{"enough", 10, {"build", "back", "back"}},
                                            CityVisit{"short", 9, {"back", "back"}}),
-                         [](const ::testing::TestParamInfo<CityVisit>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<CityVisit>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(BotScreens, ClosesTheRatePrompt) {
     engine::Node* prompt = Ui().Element("Popup_Panel", "RatePanel");
@@ -526,10 +532,9 @@ TEST(BotPlaysTheShippedGame, ThroughTheTutorialAndOnFromTheMenu) {
 TEST(BotPlaysTheShippedGame, WinsADragForceLevel) {
     // A player who has won twenty levels and bought six upgrades on the way: the next row of the shipped table is
     // the first drag force level.
-    ShippedGame game(11,
-                     R"({"money":50,"diamond":0,"experience":0,"userLevel":2,"helmetLevel":2,"gloveLevel":2,)"
-                     R"("unlockItemIndex":0,"gameLevel":20,"cityLevel":0,"haveVoice":true,"haveShake":true,)"
-                     R"("alreadRate":false,"isDontBackToCity":false})");
+    ShippedGame game(11, R"({"money":50,"diamond":0,"experience":0,"userLevel":2,"helmetLevel":2,"gloveLevel":2,)"
+                         R"("unlockItemIndex":0,"gameLevel":20,"cityLevel":0,"haveVoice":true,"haveShake":true,)"
+                         R"("alreadRate":false,"isDontBackToCity":false})");
     ASSERT_TRUE(game.loaded);
     ASSERT_TRUE(game.PlayLevels(1, 60 * 60 * 5)) << "stuck " << game.bot->activity();
     const AutoplayBot::Tally& tally = game.bot->tally();

@@ -97,9 +97,9 @@ struct KeyCase {
 // The round data each key asks of the mode.
 std::vector<KeyCase> RoundDataCases() {
     const std::vector<std::pair<KeyCode, int>> levels = {
-        {KeyCode::Alpha1, 1},  {KeyCode::Alpha2, 2},  {KeyCode::Alpha3, 3},  {KeyCode::F1, -1},
+        {KeyCode::Alpha1, 1},  {KeyCode::Alpha2, 2},  {KeyCode::Alpha3, 3},   {KeyCode::F1, -1},
         {KeyCode::F2, -2},     {KeyCode::F3, -3},     {KeyCode::Keypad4, -2}, {KeyCode::Keypad5, -1},
-        {KeyCode::Keypad6, 0}, {KeyCode::Keypad7, 1}, {KeyCode::Keypad8, 2}, {KeyCode::Keypad9, 3}};
+        {KeyCode::Keypad6, 0}, {KeyCode::Keypad7, 1}, {KeyCode::Keypad8, 2},  {KeyCode::Keypad9, 3}};
     std::vector<KeyCase> cases;
     cases.reserve(levels.size());
     for (const auto& [key, level] : levels) {
@@ -128,8 +128,7 @@ std::vector<KeyCase> KeyCases() {
              EXPECT_FALSE(t.store().HasKey("userData"));
              EXPECT_EQ(t.game.user->userData.gameLevel, t.before.gameLevel);
          }},
-        {KeyCode::D, "level lost",
-         [](KeyGame& t) { EXPECT_EQ(t.chop.finishes, std::vector<bool>{false}); }},
+        {KeyCode::D, "level lost", [](KeyGame& t) { EXPECT_EQ(t.chop.finishes, std::vector<bool>{false}); }},
         {KeyCode::U, "experience to the limit, so one level up",
          [](KeyGame& t) {
              EXPECT_EQ(t.game.user->userData.userLevel, t.before.userLevel + 1);
@@ -140,10 +139,8 @@ std::vector<KeyCase> KeyCases() {
         {KeyCode::KeypadMinus, "body button home",
          [](KeyGame& t) { EXPECT_FALSE(t.Shown("Menu_Panel", "Hint_Text")); }},
         {KeyCode::UpArrow, "inDoor", [](KeyGame& t) { EXPECT_EQ(t.game.game->currentSceneData->name, "inDoor"); }},
-        {KeyCode::RightArrow, "Galaxy",
-         [](KeyGame& t) { EXPECT_EQ(t.game.game->currentSceneData->name, "Galaxy"); }},
-        {KeyCode::DownArrow, "outDoor",
-         [](KeyGame& t) { EXPECT_EQ(t.game.game->currentSceneData->name, "outDoor"); }},
+        {KeyCode::RightArrow, "Galaxy", [](KeyGame& t) { EXPECT_EQ(t.game.game->currentSceneData->name, "Galaxy"); }},
+        {KeyCode::DownArrow, "outDoor", [](KeyGame& t) { EXPECT_EQ(t.game.game->currentSceneData->name, "outDoor"); }},
         // The band arcs fill to two thirds of the band's width, at once or over a moment.
         {KeyCode::Alpha9, "bands at once",
          [](KeyGame& t) {

@@ -168,9 +168,9 @@ TEST(InputFieldNumb, StepsAddOrSubtractTheStep) {
         const char* result;
     };
     const Case cases[] = {
-        {"1", 1, true, "2"},      {"1", 1, false, "0"},    {"2.5", 0.5f, false, "2"},
-        {"0.5", 1, true, "1.5"},  {"-3", 2, true, "-1"},   {" 7 ", 1, true, "8"},
-        {"abc", 1, true, "abc"},  {"", 1, false, ""},      {"1,5", 1, true, "1,5"},
+        {"1", 1, true, "2"},     {"1", 1, false, "0"},  {"2.5", 0.5f, false, "2"},
+        {"0.5", 1, true, "1.5"}, {"-3", 2, true, "-1"}, {" 7 ", 1, true, "8"},
+        {"abc", 1, true, "abc"}, {"", 1, false, ""},    {"1,5", 1, true, "1,5"},
     };
     for (const Case& c : cases) {
         test::TestWorld testWorld;

@@ -192,7 +192,8 @@ TEST_F(AnimatorTest, ParametersSetByNameReachTheirOwnAcrossNamesAndControllers) 
                      {"name": "Blend", "type": "int", "default": 0}],
       "states": [{"name": "Idle", "clip": "Still"}],
       "clips": {"Still": {"length": 1, "tracks": []}}
-    })", "test/Reordered");
+    })",
+                                                        "test/Reordered");
     animator->SetController(reordered);
     engine::Debug::Capture capture;
     animator->SetInteger("Blend", 2);
@@ -243,11 +244,9 @@ TEST_F(AnimatorTest, TriggerIsConsumedByTheTransitionItFires) {
         bool triggerAfter;
         float normalizedAfter;
     } frameTable[] = {
-        {5, true, true, 0.375f},    // no transition wants id 5: the trigger waits
-        {5, false, true, 0.5f},
-        {3, false, false, 0.125f},  // now it restarts the state, once
-        {3, false, false, 0.25f},
-        {3, true, false, 0.125f},   // set again, restarts again
+        {5, true, true, 0.375f},                              // no transition wants id 5: the trigger waits
+        {5, false, true, 0.5f},   {3, false, false, 0.125f},  // now it restarts the state, once
+        {3, false, false, 0.25f}, {3, true, false, 0.125f},   // set again, restarts again
     };
     for (const auto& row : frameTable) {
         animator->SetInteger("id", row.id);
@@ -323,9 +322,12 @@ TEST_F(AnimatorTest, SpeedZeroFreezesEventsAndTheWorldTimeScaleApplies) {
 TEST_F(AnimatorTest, EventsAreRaisedOnceWhenPlaybackPassesThem) {
     Enter(3);
     // The frame (8 per second) on which each event arrives; nothing arrives twice or after the end.
-    const std::vector<std::pair<int, Log>> expected = {
-        {1, {"Start"}}, {2, {"Start", "A"}}, {3, {"Start", "A", "B"}}, {7, {"Start", "A", "B"}},
-        {8, {"Start", "A", "B", "End"}}, {20, {"Start", "A", "B", "End"}}};
+    const std::vector<std::pair<int, Log>> expected = {{1, {"Start"}},
+                                                       {2, {"Start", "A"}},
+                                                       {3, {"Start", "A", "B"}},
+                                                       {7, {"Start", "A", "B"}},
+                                                       {8, {"Start", "A", "B", "End"}},
+                                                       {20, {"Start", "A", "B", "End"}}};
     int frame = 1;
     for (const auto& [until, seen] : expected) {
         while (frame < until) {
@@ -422,7 +424,8 @@ TEST_F(AnimatorTest, AMissingNodeSkipsItsTrackWithOneLine) {
     const auto controller = AnimatorController::FromText(R"({
       "states": [{"name": "S", "clip": "C"}],
       "clips": {"C": {"tracks": [{"path": "Ghost", "position": {"x": 5}}, {"path": "Arm", "position": {"x": 3}}]}}
-    })", "test/Ghost");
+    })",
+                                                         "test/Ghost");
     engine::Debug::Capture capture;
     animator->SetController(controller);
     frames.Step(3);
@@ -475,9 +478,8 @@ TEST_F(AnimatorTest, FramesAllocateNothingAfterWarmUp) {
             float blend;
             bool trigger;
             int frameCount;
-        } script[] = {{1, 0, false, 4}, {0, 0, false, 5}, {2, 0.3f, false, 2}, {2, 0.8f, false, 2},
-                      {0, 0, false, 5}, {3, 0, false, 4}, {3, 0, true, 9},     {0, 0, false, 5},
-                      {4, 0, false, 8}, {0, 0, false, 5}};
+        } script[] = {{1, 0, false, 4}, {0, 0, false, 5}, {2, 0.3f, false, 2}, {2, 0.8f, false, 2}, {0, 0, false, 5},
+                      {3, 0, false, 4}, {3, 0, true, 9},  {0, 0, false, 5},    {4, 0, false, 8},    {0, 0, false, 5}};
         for (const auto& step : script) {
             animator->SetInteger("id", step.id);
             animator->SetFloat("Blend", step.blend);
@@ -526,7 +528,8 @@ TEST(AnimatorControllerAsset, ProblemsAreLoggedAndDropOnlyTheirEntry) {
         {"from": "A", "to": "C", "duration": -1, "conditions": [{"parameter": "id", "mode": "equals", "value": 2}]},
         {"from": "A", "to": "B", "conditions": [{"parameter": "id", "mode": "equals", "value": 1}]}
       ]
-    })", "test/Broken");
+    })",
+                                                         "test/Broken");
 
     ASSERT_EQ(controller->parameters.size(), 2u);
     EXPECT_EQ(controller->parameters[0].type, engine::AnimatorParameterType::Int);
@@ -602,7 +605,8 @@ TEST(AnimatorControllerAsset, SceneFilesNameTheControllerOrHoldItInline) {
                            "tracks": [{"path": "Arm", "position": {"z": {"keys": [[0, 0, 1, 1], [1, 1, 1, 1]]}}}]}}
       }}}],
       "children": [{"name": "Arm"}]
-    })", "scenes/InlineAnimator", nullptr);
+    })",
+                                       "scenes/InlineAnimator", nullptr);
     ASSERT_NE(loaded, nullptr);
     auto* animator = loaded->GetComponent<Animator>();
     ASSERT_NE(animator, nullptr);
@@ -777,9 +781,9 @@ protected:
 const struct {
     int id;
     const char* state;
-} kFighterStates[] = {{0, "Idle"},     {1, "HighChop"}, {2, "LowChop"},     {3, "HeadButt"},
-                      {4, "Win"},      {5, "Kick"},     {6, "BottomChop"},  {7, "TowerFall"},
-                      {-1, "Fail"},    {-2, "HelmetShow"}, {-3, "GloveShow"}, {-4, "HandFail"}};
+} kFighterStates[] = {{0, "Idle"},  {1, "HighChop"},    {2, "LowChop"},    {3, "HeadButt"},
+                      {4, "Win"},   {5, "Kick"},        {6, "BottomChop"}, {7, "TowerFall"},
+                      {-1, "Fail"}, {-2, "HelmetShow"}, {-3, "GloveShow"}, {-4, "HandFail"}};
 
 }  // namespace
 
@@ -812,8 +816,8 @@ TEST_F(FighterController, BlendOneRaisesAndBlendZeroStrikes) {
     const struct {
         int id;
         const char* bone;
-        int axis;         // 1: y, the hand's height; 2: z, the forehead's reach forward
-        bool higherAtOne; // true: larger at Blend 1 (raised); false: larger at Blend 0 (struck forward)
+        int axis;          // 1: y, the hand's height; 2: z, the forehead's reach forward
+        bool higherAtOne;  // true: larger at Blend 1 (raised); false: larger at Blend 0 (struck forward)
     } cases[] = {{2, "Hand", 1, true}, {1, "Hand", 1, true}, {6, "Hand", 1, true}, {3, "Forehead", 2, false}};
     for (const auto& c : cases) {
         ChangeAnime(c.id);
@@ -859,9 +863,9 @@ TEST_F(FighterController, ADoubleKickLandsTwoBlowsAndFinishesOnce) {
     frames.Step(19);
     ChangeAnime(5);  // the second kick, 0.32 s after the first
     frames.Step(90);
-    EXPECT_EQ(probe->log, (Log{"AttackReadyEvent", "AttackTopEvent", "AttackFallEvent", "AttackBottomEvent",
-                               "AttackReadyEvent", "AttackTopEvent", "AttackFallEvent", "AttackBottomEvent",
-                               "AttackFinishEvent"}));
+    EXPECT_EQ(probe->log,
+              (Log{"AttackReadyEvent", "AttackTopEvent", "AttackFallEvent", "AttackBottomEvent", "AttackReadyEvent",
+                   "AttackTopEvent", "AttackFallEvent", "AttackBottomEvent", "AttackFinishEvent"}));
 }
 
 TEST_F(FighterController, AKickFrozenAtItsReadyEventResumesWhereItStopped) {
@@ -873,6 +877,6 @@ TEST_F(FighterController, AKickFrozenAtItsReadyEventResumesWhereItStopped) {
     EXPECT_EQ(probe->log, (Log{"AttackReadyEvent"}));
     animator->speed = 1;
     frames.Step(60);
-    EXPECT_EQ(probe->log, (Log{"AttackReadyEvent", "AttackTopEvent", "AttackFallEvent", "AttackBottomEvent",
-                               "AttackFinishEvent"}));
+    EXPECT_EQ(probe->log,
+              (Log{"AttackReadyEvent", "AttackTopEvent", "AttackFallEvent", "AttackBottomEvent", "AttackFinishEvent"}));
 }

@@ -57,9 +57,9 @@ struct WavSpec {
     std::uint32_t rate = 22050;
     int bits = 16;
     bool extensible = false;
-    std::uint32_t dataBytes = 22050;  // what the data chunk states
+    std::uint32_t dataBytes = 22050;           // what the data chunk states
     std::size_t dataHeld = std::string::npos;  // bytes actually there; npos: as stated
-    std::string between;  // chunks between the format and the data chunk
+    std::string between;                       // chunks between the format and the data chunk
     bool withFormat = true;
     bool withData = true;
     std::size_t cutTo = std::string::npos;  // the file ends after this many bytes
@@ -109,22 +109,63 @@ std::vector<HeaderCase> HeaderCases() {
         change(spec);
         cases.push_back({std::move(name), spec, seconds, std::move(problem)});
     };
-    add("mono 16-bit", [](WavSpec&) {}, 0.5);
-    add("stereo 8-bit", [](WavSpec& s) { s.channels = 2; s.bits = 8; s.rate = 8000; s.dataBytes = 4000; }, 0.25);
-    add("a LIST chunk of odd size before the data", [](WavSpec& s) { s.between = Chunk("LIST", "abc"); }, 0.5);
-    add("extensible PCM, 24-bit", [](WavSpec& s) { s.extensible = true; s.bits = 24; s.dataBytes = 33075; }, 0.5);
-    add("data shorter than its chunk says", [](WavSpec& s) { s.dataBytes = 44100; s.dataHeld = 1000; }, std::nullopt,
-        "is truncated");
-    add("cut inside the format chunk", [](WavSpec& s) { s.cutTo = 24; }, std::nullopt, "is truncated");
-    add("not RIFF", [](WavSpec& s) { s.riff = "RIFX"; }, std::nullopt, "is not a RIFF WAVE file");
-    add("an empty file", [](WavSpec& s) { s.cutTo = 0; }, std::nullopt, "is not a RIFF WAVE file");
-    add("zero sample rate", [](WavSpec& s) { s.rate = 0; }, std::nullopt, "sample rate of 0");
-    add("zero channels", [](WavSpec& s) { s.channels = 0; }, std::nullopt, "0 channels");
-    add("float samples", [](WavSpec& s) { s.format = 3; s.bits = 32; }, std::nullopt, "not PCM");
-    add("extensible float", [](WavSpec& s) { s.extensible = true; s.format = 3; s.bits = 32; }, std::nullopt,
-        "not PCM");
-    add("no format chunk", [](WavSpec& s) { s.withFormat = false; }, std::nullopt, "no format chunk");
-    add("no data chunk", [](WavSpec& s) { s.withData = false; }, std::nullopt, "no data chunk");
+    add(
+        "mono 16-bit", [](WavSpec&) {}, 0.5);
+    add(
+        "stereo 8-bit",
+        [](WavSpec& s) {
+            s.channels = 2;
+            s.bits = 8;
+            s.rate = 8000;
+            s.dataBytes = 4000;
+        },
+        0.25);
+    add(
+        "a LIST chunk of odd size before the data", [](WavSpec& s) { s.between = Chunk("LIST", "abc"); }, 0.5);
+    add(
+        "extensible PCM, 24-bit",
+        [](WavSpec& s) {
+            s.extensible = true;
+            s.bits = 24;
+            s.dataBytes = 33075;
+        },
+        0.5);
+    add(
+        "data shorter than its chunk says",
+        [](WavSpec& s) {
+            s.dataBytes = 44100;
+            s.dataHeld = 1000;
+        },
+        std::nullopt, "is truncated");
+    add(
+        "cut inside the format chunk", [](WavSpec& s) { s.cutTo = 24; }, std::nullopt, "is truncated");
+    add(
+        "not RIFF", [](WavSpec& s) { s.riff = "RIFX"; }, std::nullopt, "is not a RIFF WAVE file");
+    add(
+        "an empty file", [](WavSpec& s) { s.cutTo = 0; }, std::nullopt, "is not a RIFF WAVE file");
+    add(
+        "zero sample rate", [](WavSpec& s) { s.rate = 0; }, std::nullopt, "sample rate of 0");
+    add(
+        "zero channels", [](WavSpec& s) { s.channels = 0; }, std::nullopt, "0 channels");
+    add(
+        "float samples",
+        [](WavSpec& s) {
+            s.format = 3;
+            s.bits = 32;
+        },
+        std::nullopt, "not PCM");
+    add(
+        "extensible float",
+        [](WavSpec& s) {
+            s.extensible = true;
+            s.format = 3;
+            s.bits = 32;
+        },
+        std::nullopt, "not PCM");
+    add(
+        "no format chunk", [](WavSpec& s) { s.withFormat = false; }, std::nullopt, "no format chunk");
+    add(
+        "no data chunk", [](WavSpec& s) { s.withData = false; }, std::nullopt, "no data chunk");
     return cases;
 }
 
@@ -271,8 +312,7 @@ TEST_F(AudioSourceTest, PlaysForTheClipLengthOverPitchInRealTime) {
         int framesPlaying;
     };
     const std::vector<Case> cases = {
-        {0.5f, 1, 1, 32},     {0.5f, 2, 1, 16},    {0.25f, 0.5f, 1, 32},
-        {0.5f, 1, 0, 32},     {0.5f, 1, 0.25f, 32}, {0, 1, 1, 0},
+        {0.5f, 1, 1, 32}, {0.5f, 2, 1, 16}, {0.25f, 0.5f, 1, 32}, {0.5f, 1, 0, 32}, {0.5f, 1, 0.25f, 32}, {0, 1, 1, 0},
     };
     for (const Case& c : cases) {
         world.world().SetTimeScale(c.timeScale);

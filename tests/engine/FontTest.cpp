@@ -41,9 +41,8 @@ TEST(FontAsset, EachScriptIsDrawnByTheFirstFileThatHasIt) {
         int file;  // of the chain: 0 Latin, 1 Chinese, 2 Thai
     };
     const std::vector<Case> cases = {
-        {"digit", U'1', 0},           {"latin letter", U'W', 0},     {"latin accent", U'é', 0},
-        {"chinese", U'胜', 1},         {"chinese", U'级', 1},         {"full-width mark", U'！', 1},
-        {"thai consonant", U'ก', 2},  {"thai vowel", U'เ', 2},
+        {"digit", U'1', 0},    {"latin letter", U'W', 0},     {"latin accent", U'é', 0},   {"chinese", U'胜', 1},
+        {"chinese", U'级', 1}, {"full-width mark", U'！', 1}, {"thai consonant", U'ก', 2}, {"thai vowel", U'เ', 2},
     };
     Font& font = Font::Default();
     for (const Case& c : cases) {
@@ -145,10 +144,12 @@ TEST(Utf8, MalformedBytesReadAsReplacementCharacters) {
         {"a\xC3\xA9", U"aé"},
         {"\xE8\x83\x9C", U"胜"},
         {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"\xE8\x83", U"\uFFFD\uFFFD"},          // cut off
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},          // overlong
+        {"\xE8\x83", U"\uFFFD\uFFFD"},            // cut off
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
-        {"\xFF" "b", U"\uFFFDb"},
+        {"\xFF"
+         "b",
+         U"\uFFFDb"},
     };
     for (const Case& c : cases) {
         std::u32string read;

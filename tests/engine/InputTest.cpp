@@ -128,8 +128,8 @@ TEST(InputTouches, PhasesFollowTheFingersFrameByFrame) {
              {"0 Began 100,200", "0 Ended 100,200", "0 Began 110,200", "0 Ended 110,200", ""}},
             {"fingers are listed in the order they went down, an ended one for its last frame",
              {Down(0, 3, a), Down(1, 7, b), Up(2, 3, a)},
-             {"3 Began 100,200", "3 Stationary 100,200 | 7 Began 110,200",
-              "3 Ended 100,200 | 7 Stationary 110,200", "7 Stationary 110,200"}},
+             {"3 Began 100,200", "3 Stationary 100,200 | 7 Began 110,200", "3 Ended 100,200 | 7 Stationary 110,200",
+              "7 Stationary 110,200"}},
             {"moves and ends of a finger that is not down are dropped",
              {Move(0, 5, a), Up(1, 5, a), Cancel(1, 6)},
              {"", ""},
@@ -147,9 +147,7 @@ TEST(InputButtons, MouseButtonsAndKeysAreHeldPressedAndReleased) {
     const int kF12 = static_cast<int>(KeyCode::F12);
     RunCases(
         {
-            {"a click over three frames",
-             {Press(0, 0), Release(2, 0)},
-             {"m0:held,down", "m0:held", "m0:up", ""}},
+            {"a click over three frames", {Press(0, 0), Release(2, 0)}, {"m0:held,down", "m0:held", "m0:up", ""}},
             {"a click between two frames is seen down, then up",
              {Press(0, 0), Release(0, 0)},
              {"m0:held,down", "m0:up", ""}},

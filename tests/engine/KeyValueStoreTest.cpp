@@ -36,17 +36,14 @@ std::string ReadBytes(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void WriteBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 // A scratch folder per test, removed afterwards.
 class ScratchFolder {
 public:
     ScratchFolder()
-        : path(fs::temp_directory_path() /
-               ("breakstack-kv-" + std::to_string(getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        : path(fs::temp_directory_path() / ("breakstack-kv-" + std::to_string(getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name())) {
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -155,9 +152,7 @@ TEST_P(EveryStore, TenMegabyteValuesSurvive) {
     EXPECT_EQ(store->GetString("big"), big);
 }
 
-TEST_P(EveryStore, ReportsWhetherItOutlivesTheProcess) {
-    EXPECT_EQ(store->IsPersistent(), GetParam() == Kind::Sqlite);
-}
+TEST_P(EveryStore, ReportsWhetherItOutlivesTheProcess) { EXPECT_EQ(store->IsPersistent(), GetParam() == Kind::Sqlite); }
 
 INSTANTIATE_TEST_SUITE_P(Stores, EveryStore, testing::Values(Kind::Memory, Kind::Sqlite),
                          [](const testing::TestParamInfo<Kind>& param) {
@@ -411,8 +406,9 @@ TEST(SqliteKeyValueStoreBusy, AReadLockedOutTooLongFailsInsteadOfFindingNothing)
     ScratchFolder scratch;
     const fs::path file = scratch.path / "save.db";
     RawConnection other(file);
-    ASSERT_TRUE(other.Run("CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                          "INSERT INTO kv VALUES('userData', 'profile'); BEGIN; SELECT count(*) FROM kv"));
+    ASSERT_TRUE(
+        other.Run("CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                  "INSERT INTO kv VALUES('userData', 'profile'); BEGIN; SELECT count(*) FROM kv"));
     SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file, std::chrono::milliseconds(50));
     ASSERT_TRUE(other.Run("COMMIT"));
     ASSERT_TRUE(opened.store) << opened.error;

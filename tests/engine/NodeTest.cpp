@@ -153,7 +153,8 @@ TEST(NodeTransform, EulerAnglesRoundTripInDegrees) {
         node->SetLocalEulerAngles(c.euler);
         const Quaternion expected = engine::QuaternionFromEuler(c.euler);
         const Quaternion back = engine::QuaternionFromEuler(node->localEulerAngles());
-        EXPECT_NEAR(std::abs(glm::dot(expected, back)), 1.0f, 1e-5f) << c.euler.x << "," << c.euler.y << "," << c.euler.z;
+        EXPECT_NEAR(std::abs(glm::dot(expected, back)), 1.0f, 1e-5f)
+            << c.euler.x << "," << c.euler.y << "," << c.euler.z;
     }
     node->SetLocalEulerAngles({0, 0, 90});
     ExpectNear(node->localEulerAngles(), {0, 0, 90});
@@ -198,7 +199,10 @@ TEST(NodeTransform, WorldPlacementFollowsEveryChangeAfterItWasRead) {
     change("the middle turns by a step", [&] { middle->Rotate({0, -90, 0}); }, {3, 1, 1});
     change("the leaf moves to another parent", [&] { leaf->SetParent(other, false); }, {1, 10, 0});
     change("the middle follows it", [&] { middle->SetParent(other, true); }, {1, 10, 0});
-    change("the old top moves, which holds nothing of the leaf now", [&] { top->SetLocalPosition({9, 9, 9}); },
+    change("the old top moves, which holds nothing of the leaf now",
+           [&] {
+               top->SetLocalPosition({9, 9, 9});
+           },
            {1, 10, 0});
 }
 
@@ -254,20 +258,54 @@ TEST(NodeTransform, ThePlacementCountMovesWithEveryChangeOfThePlacementAndNothin
         bool moves;
     };
     const std::vector<Case> cases = {
-        {"the leaf moves", [&] { leaf->SetLocalPosition({1, 0, 0}); }, true},
-        {"the leaf turns", [&] { leaf->SetLocalEulerAngles({0, 30, 0}); }, true},
-        {"the leaf grows", [&] { leaf->SetLocalScale({2, 1, 1}); }, true},
-        {"the top moves", [&] { top->SetPosition({0, 3, 0}); }, true},
-        {"the middle turns", [&] { middle->Rotate({10, 0, 0}); }, true},
+        {"the leaf moves",
+         [&] {
+             leaf->SetLocalPosition({1, 0, 0});
+         },
+         true},
+        {"the leaf turns",
+         [&] {
+             leaf->SetLocalEulerAngles({0, 30, 0});
+         },
+         true},
+        {"the leaf grows",
+         [&] {
+             leaf->SetLocalScale({2, 1, 1});
+         },
+         true},
+        {"the top moves",
+         [&] {
+             top->SetPosition({0, 3, 0});
+         },
+         true},
+        {"the middle turns",
+         [&] {
+             middle->Rotate({10, 0, 0});
+         },
+         true},
         {"the leaf takes another parent", [&] { leaf->SetParent(other, false); }, true},
-        {"its new parent moves", [&] { other->SetLocalPosition({0, 0, 4}); }, true},
-        {"its old parent moves", [&] { middle->SetLocalPosition({5, 5, 5}); }, false},
-        {"a node beside it moves", [&] { sibling->SetLocalPosition({1, 1, 1}); }, false},
-        {"it is renamed and switched off and on", [&] {
+        {"its new parent moves",
+         [&] {
+             other->SetLocalPosition({0, 0, 4});
+         },
+         true},
+        {"its old parent moves",
+         [&] {
+             middle->SetLocalPosition({5, 5, 5});
+         },
+         false},
+        {"a node beside it moves",
+         [&] {
+             sibling->SetLocalPosition({1, 1, 1});
+         },
+         false},
+        {"it is renamed and switched off and on",
+         [&] {
              leaf->SetName("renamed");
              leaf->SetActive(false);
              leaf->SetActive(true);
-         }, false},
+         },
+         false},
         {"its placement is only read", [&] { static_cast<void>(leaf->rotation()); }, false},
     };
     for (const Case& c : cases) {

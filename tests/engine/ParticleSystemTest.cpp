@@ -58,8 +58,8 @@ TEST_F(ParticleSystemTest, RateEmitsFrameByFrame) {
     };
     const std::vector<Case> cases = {
         {8, 100, {1, 2, 3, 4, 5}},
-        {8, 0.25f, {1, 2, 2, 2, 2}},       // each particle lives two steps
-        {3, 100, {0, 0, 1, 1, 1, 2}},      // the fractions carry over
+        {8, 0.25f, {1, 2, 2, 2, 2}},   // each particle lives two steps
+        {3, 100, {0, 0, 1, 1, 1, 2}},  // the fractions carry over
         {0, 100, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -83,8 +83,8 @@ TEST_F(ParticleSystemTest, ACycleThatDoesNotLoopPlaysUntilItsLastParticleDies) {
         bool playing, emitting;
     };
     // Born in step 1 with 0.5 s, a particle is aged by steps 2 to 5 and dies in step 5.
-    const std::vector<Frame> frames = {
-        {3, true, true}, {3, true, false}, {3, true, false}, {3, true, false}, {0, false, false}, {0, false, false}};
+    const std::vector<Frame> frames = {{3, true, true},  {3, true, false},  {3, true, false},
+                                       {3, true, false}, {0, false, false}, {0, false, false}};
     for (std::size_t i = 0; i < frames.size(); ++i) {
         system->Simulate(kFrame);
         EXPECT_EQ(system->particleCount(), frames[i].count) << "frame " << i;
@@ -293,10 +293,8 @@ TEST_F(ParticleSystemTest, CollisionPlanesBounceParticles) {
     };
     // Falling at 10 from y = 1, a step of 0.125 would take the particle to -0.25.
     const std::vector<Case> cases = {
-        {false, 1, 0, 0, -0.25f, -10, 100 - kFrame},
-        {true, 1, 0, 0, 0, 10, 100 - kFrame},
-        {true, 0.5f, 0, 0, 0, 5, 100 - kFrame},
-        {true, 1, 0.5f, 0, 0, 5, 100 - kFrame},
+        {false, 1, 0, 0, -0.25f, -10, 100 - kFrame}, {true, 1, 0, 0, 0, 10, 100 - kFrame},
+        {true, 0.5f, 0, 0, 0, 5, 100 - kFrame},      {true, 1, 0.5f, 0, 0, 5, 100 - kFrame},
         {true, 0, 0, 0.5f, 0, 0, 50 - kFrame},
     };
     for (const Case& c : cases) {
@@ -420,7 +418,8 @@ TEST_F(ParticleSystemTest, SteppingAllocatesNothingAfterWarmUp) {
 TEST(ParticleSystemSceneTest, SceneFilesAuthorEveryPart) {
     engine::RegisterRenderComponents();
     test::TestWorld scene;
-    engine::Node* root = engine::SceneLoader(scene.world()).LoadFromText(R"({
+    engine::Node* root = engine::SceneLoader(scene.world())
+                             .LoadFromText(R"({
         "name": "Break",
         "children": [
             { "name": "Sparks", "active": false, "components": [{ "type": "ParticleSystem", "fields": {
@@ -431,7 +430,8 @@ TEST(ParticleSystemSceneTest, SceneFilesAuthorEveryPart) {
                 "shape": { "type": 0, "radius": 0.25 },
                 "collision": { "enabled": true, "planes": ["Floor"], "bounce": 0.4 } } }] },
             { "name": "Floor" }
-        ]})", "particle-test", nullptr);
+        ]})",
+                                           "particle-test", nullptr);
     ASSERT_NE(root, nullptr);
     auto* system = root->Find("Sparks")->GetComponent<ParticleSystem>();
     ASSERT_NE(system, nullptr);

@@ -107,13 +107,13 @@ TEST(PhysicsClock, FramesSpendTheirScaledTimeInFixedSteps) {
         std::int64_t steps;
     };
     const Case cases[] = {
-        {0.02f, 10, 1, 10},   // one step per frame
-        {0.01f, 10, 1, 5},    // a step every other frame
-        {1 / 60.0f, 6, 1, 5}, // 0.1 s
-        {0.05f, 4, 1, 10},    // several steps in one frame
-        {0.02f, 10, 0.5f, 5}, // slow motion
-        {0.02f, 10, 0, 0},    // paused
-        {1.0f, 2, 1, 33},     // frames are capped at a third of a second
+        {0.02f, 10, 1, 10},    // one step per frame
+        {0.01f, 10, 1, 5},     // a step every other frame
+        {1 / 60.0f, 6, 1, 5},  // 0.1 s
+        {0.05f, 4, 1, 10},     // several steps in one frame
+        {0.02f, 10, 0.5f, 5},  // slow motion
+        {0.02f, 10, 0, 0},     // paused
+        {1.0f, 2, 1, 33},      // frames are capped at a third of a second
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame << " s x " << c.frames << " at scale " << c.timeScale);
@@ -710,17 +710,52 @@ TEST_F(PhysicsTest, AColliderVolumeFollowsEveryMoveAndEveryChangeOfShape) {
     };
     const std::vector<Case> cases = {
         {"nothing", [] {}, box, {{0, 5, 0}, {0.5f, 0.5f, 0.5f}}},
-        {"the part moves", [&] { part->SetPosition({0, 6, 0}); }, box, {{0, 6, 0}, {0.5f, 0.5f, 0.5f}}},
-        {"the part goes under the holder", [&] { part->SetParent(holder, false); }, box,
+        {"the part moves",
+         [&] {
+             part->SetPosition({0, 6, 0});
+         },
+         box,
+         {{0, 6, 0}, {0.5f, 0.5f, 0.5f}}},
+        {"the part goes under the holder",
+         [&] { part->SetParent(holder, false); },
+         box,
          {{2, 6, 0}, {0.5f, 0.5f, 0.5f}}},
-        {"the holder grows", [&] { holder->SetLocalScale({2, 2, 2}); }, box, {{2, 12, 0}, {1, 1, 1}}},
-        {"the box is resized", [&] { box->SetSize({1, 2, 3}); }, box, {{2, 12, 0}, {1, 2, 3}}},
-        {"the part turns a quarter about z", [&] { part->SetLocalEulerAngles({0, 0, 90}); }, box,
+        {"the holder grows",
+         [&] {
+             holder->SetLocalScale({2, 2, 2});
+         },
+         box,
+         {{2, 12, 0}, {1, 1, 1}}},
+        {"the box is resized",
+         [&] {
+             box->SetSize({1, 2, 3});
+         },
+         box,
+         {{2, 12, 0}, {1, 2, 3}}},
+        {"the part turns a quarter about z",
+         [&] {
+             part->SetLocalEulerAngles({0, 0, 90});
+         },
+         box,
          {{2, 12, 0}, {2, 1, 3}}},
-        {"the box's centre moves", [&] { box->SetCenter({0, 1, 0}); }, box, {{0, 12, 0}, {2, 1, 3}}},
-        {"the holder moves", [&] { holder->SetPosition({0, 0, 0}); }, box, {{-2, 12, 0}, {2, 1, 3}}},
+        {"the box's centre moves",
+         [&] {
+             box->SetCenter({0, 1, 0});
+         },
+         box,
+         {{0, 12, 0}, {2, 1, 3}}},
+        {"the holder moves",
+         [&] {
+             holder->SetPosition({0, 0, 0});
+         },
+         box,
+         {{-2, 12, 0}, {2, 1, 3}}},
         {"the ball's radius changes", [&] { ball->SetRadius(2); }, ball, {{0, 0, 0}, {4, 4, 4}}},
-        {"the ball's node moves", [&] { ball->node()->SetLocalPosition({1, 0, 0}); }, ball,
+        {"the ball's node moves",
+         [&] {
+             ball->node()->SetLocalPosition({1, 0, 0});
+         },
+         ball,
          {{2, 0, 0}, {4, 4, 4}}},
     };
     for (const Case& c : cases) {

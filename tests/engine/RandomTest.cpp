@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RandomIntRange,
                                          IntRangeCase{-1000000, 1000000}, IntRangeCase{INT_MIN, INT_MAX}));
 
 TEST(RandomIntRange, DegenerateRangeReturnsMinWithoutDrawing) {
-    const std::array<IntRangeCase, 4> cases = {IntRangeCase{5, 5}, IntRangeCase{5, -3},
-                                               IntRangeCase{INT_MAX, INT_MIN}, IntRangeCase{0, 0}};
+    const std::array<IntRangeCase, 4> cases = {IntRangeCase{5, 5}, IntRangeCase{5, -3}, IntRangeCase{INT_MAX, INT_MIN},
+                                               IntRangeCase{0, 0}};
     for (const IntRangeCase& range : cases) {
         Random random(3);
         Random untouched(3);

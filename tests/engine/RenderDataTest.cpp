@@ -44,9 +44,8 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance,
 class ScratchAssets {
 public:
     ScratchAssets() {
-        root = fs::temp_directory_path() /
-               ("breakstack-render-" + std::to_string(getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("breakstack-render-" + std::to_string(getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root);
         previous = engine::Resources::AssetRoot();
@@ -130,12 +129,10 @@ TEST_F(CameraTest, WorldAndScreenRoundTripAcrossViewsAndScreenSizes) {
         Vector3 position, euler;
     };
     const std::vector<Case> cases = {
-        {false, 1080, 1920, 60, {0, 3, -10}, {8, 0, 0}},      // the phone, menu tilt
-        {false, 1920, 1080, 45, {2, 1, -20}, {8, 64, 0}},     // desktop, the drag mode's turn
-        {false, 320, 240, 90, {0, 0, 0}, {0, 0, 0}},
-        {false, 1, 1, 30, {5, -2, 7}, {-30, 200, 15}},
-        {true, 1080, 1920, 5, {0, 0, -10}, {0, 0, 0}},
-        {true, 800, 600, 3, {1, 2, -5}, {20, 30, 10}},
+        {false, 1080, 1920, 60, {0, 3, -10}, {8, 0, 0}},   // the phone, menu tilt
+        {false, 1920, 1080, 45, {2, 1, -20}, {8, 64, 0}},  // desktop, the drag mode's turn
+        {false, 320, 240, 90, {0, 0, 0}, {0, 0, 0}},      {false, 1, 1, 30, {5, -2, 7}, {-30, 200, 15}},
+        {true, 1080, 1920, 5, {0, 0, -10}, {0, 0, 0}},    {true, 800, 600, 3, {1, 2, -5}, {20, 30, 10}},
     };
     // Viewport points (x, y across the view, z depth) turned into world points and back.
     const std::vector<Vector3> viewportPoints = {{0.5f, 0.5f, 10}, {0, 0, 1}, {1, 1, 50}, {0.25f, 0.8f, 3.5f}};
@@ -540,7 +537,8 @@ TEST(MeshTest, PrimitivesHaveTheirShapeCountsAndBounds) {
         // Every triangle faces the way its normals point.
         for (std::size_t t = 0; t < mesh.triangles.size(); t += 3) {
             const Vector3& a = mesh.vertices[mesh.triangles[t]];
-            const Vector3 facing = glm::cross(mesh.vertices[mesh.triangles[t + 1]] - a, mesh.vertices[mesh.triangles[t + 2]] - a);
+            const Vector3 facing =
+                glm::cross(mesh.vertices[mesh.triangles[t + 1]] - a, mesh.vertices[mesh.triangles[t + 2]] - a);
             EXPECT_GT(glm::dot(facing, mesh.normals[mesh.triangles[t]]), 0) << "triangle " << t / 3;
         }
         // A closed surface whose faces all point out encloses its volume (a little less, being faceted).
@@ -563,7 +561,8 @@ TEST(MeshTest, JsonMeshesAreCheckedAndCompleted) {
     const std::vector<Case> cases = {
         {R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,2,1]})", true},
         {R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,2,1], "normals": [[0,0,-2],[0,0,-1],[0,0,-1]],
-             "uv": [[0,0],[1,0],[0,1]]})", true},
+             "uv": [[0,0],[1,0],[0,1]]})",
+         true},
         {R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,2,3]})", false},
         {R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,2]})", false},
         {R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "triangles": [0,-2,1]})", false},
@@ -590,12 +589,13 @@ TEST(MeshTest, JsonMeshesAreCheckedAndCompleted) {
 }
 
 TEST(MeshTest, ObjCornersAndPolygonsBecomeIndexedTriangles) {
-    const std::string square = "# a unit square facing -z\n"
-                               "o Square\r\n"
-                               "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
-                               "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-                               "vn 0 0 -1\n"
-                               "f 1/1/1 4/4/1 3/3/1 2/2/1\n";
+    const std::string square =
+        "# a unit square facing -z\n"
+        "o Square\r\n"
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+        "vn 0 0 -1\n"
+        "f 1/1/1 4/4/1 3/3/1 2/2/1\n";
     std::string problem;
     std::optional<Mesh> mesh = Mesh::ParseObj(square, "Square", problem);
     ASSERT_TRUE(mesh) << problem;
@@ -681,10 +681,10 @@ TEST(TrailRendererTest, HistoryFollowsTheNodeAndAgesOut) {
         float oldestX;
     };
     const std::vector<Frame> frames = {
-        {0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 4, 0}, {4, 4, 1}, {5, 4, 2},
-        {5.05f, 3, 3},  // too close to record; the oldest drops off
-        {5.05f, 2, 4}, {5.05f, 1, 5},
-        {5.05f, 1, 5.05f},  // the last point expired, so the streak starts again at the hand
+        {0, 1, 0},     {1, 2, 0},     {2, 3, 0},         {3, 4, 0},
+        {4, 4, 1},     {5, 4, 2},     {5.05f, 3, 3},      // too close to record; the oldest drops off
+        {5.05f, 2, 4}, {5.05f, 1, 5}, {5.05f, 1, 5.05f},  // the last point expired, so the streak starts again at the
+                                                          // hand
     };
     for (std::size_t i = 0; i < frames.size(); ++i) {
         hand->SetPosition({frames[i].x, 0, 0});
@@ -759,7 +759,8 @@ TEST(SpriteTest, SceneFilesDescribeTheCutAndThePivotPlacesIt) {
     engine::LoadContext context;
     engine::SpriteRef sprite;
     engine::ReadJson(nlohmann::json::parse(R"({"name": "Coin", "size": [200, 100], "offset": [10, 20],
-        "pivot": [0, 0.5], "pixelsPerUnit": 100, "border": [4, 4, 8, 8]})"), sprite, context);
+        "pivot": [0, 0.5], "pixelsPerUnit": 100, "border": [4, 4, 8, 8]})"),
+                     sprite, context);
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->texture, "Coin");
     EXPECT_EQ(sprite->offset, engine::Vector2(10, 20));
@@ -774,7 +775,8 @@ TEST(SpriteTest, SceneFilesDescribeTheCutAndThePivotPlacesIt) {
         bool flipX, flipY;
         engine::Vector2 min;
     };
-    for (const Case& c : std::vector<Case>{{false, false, {0, -0.5f}}, {true, false, {-2, -0.5f}}, {true, true, {-2, -0.5f}}}) {
+    for (const Case& c :
+         std::vector<Case>{{false, false, {0, -0.5f}}, {true, false, {-2, -0.5f}}, {true, true, {-2, -0.5f}}}) {
         renderer->flipX = c.flipX;
         renderer->flipY = c.flipY;
         EXPECT_EQ(renderer->localMin(), c.min) << c.flipX << c.flipY;

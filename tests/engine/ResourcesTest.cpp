@@ -26,9 +26,8 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
 class ResourcesTest : public testing::Test {
 protected:
     void SetUp() override {
-        scratch = fs::temp_directory_path() /
-                  ("breakstack-resources-" + std::to_string(getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        scratch = fs::temp_directory_path() / ("breakstack-resources-" + std::to_string(getpid()) + "-" +
+                                               testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(scratch);
         root = scratch / "assets";
         fs::create_directories(root);
@@ -52,8 +51,10 @@ TEST_F(ResourcesTest, FindsThePathAsGivenOrWithATextExtension) {
         std::string asked;
     };
     const std::vector<Case> cases = {
-        {"LevelData/data_0.csv", "LevelData/data_0"}, {"localization.txt", "localization"},
-        {"config.json", "config"},                     {"plain", "plain"},
+        {"LevelData/data_0.csv", "LevelData/data_0"},
+        {"localization.txt", "localization"},
+        {"config.json", "config"},
+        {"plain", "plain"},
         {"named.csv", "named.csv"},
     };
     for (const Case& c : cases) WriteFile(root / c.file, "bytes of " + c.file);
@@ -83,8 +84,8 @@ TEST_F(ResourcesTest, MissingResourceGivesNulloptAndOneLogLine) {
 }
 
 TEST_F(ResourcesTest, BytesComeBackUnchanged) {
-    const std::string bytes = std::string("\xEF\xBB\xBFid,zh,en\r\n1,\xE4\xB8\xAD,a\r\nlone\rcr\n") +
-                              std::string("nul\0byte", 8) + "\r\n";
+    const std::string bytes =
+        std::string("\xEF\xBB\xBFid,zh,en\r\n1,\xE4\xB8\xAD,a\r\nlone\rcr\n") + std::string("nul\0byte", 8) + "\r\n";
     WriteFile(root / "localization.csv", bytes);
     EXPECT_EQ(Resources::LoadText("localization"), bytes);
     WriteFile(root / "empty.txt", "");

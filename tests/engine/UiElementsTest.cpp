@@ -100,8 +100,8 @@ TEST(ImageFill, TheAmountStaysWithinZeroAndOne) {
         float set;
         float read;
     };
-    const std::vector<Case> cases = {{0.3f, 0.3f}, {-0.5f, 0}, {1.7f, 1}, {0, 0}, {1, 1},
-                                     {std::numeric_limits<float>::quiet_NaN(), 0}};
+    const std::vector<Case> cases = {{0.3f, 0.3f}, {-0.5f, 0}, {1.7f, 1},
+                                     {0, 0},       {1, 1},     {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case& c : cases) {
         Image image;
         image.SetFillAmount(c.set);
@@ -249,13 +249,43 @@ TEST(ButtonClick, AClickIsAPressAndReleaseOverTheSameButton) {
     };
     const auto none = [](Ui&, Node*) {};
     const std::vector<Case> cases = {
-        {"mouse down and up on it", none, [&](auto& s) { s.MouseDown(0, 0, on); s.MouseUp(1, 0, on); }, 1},
-        {"released beside it", none, [&](auto& s) { s.MouseDown(0, 0, on); s.MouseUp(1, 0, off); }, 0},
-        {"pressed beside it", none, [&](auto& s) { s.MouseDown(0, 0, off); s.MouseUp(1, 0, on); }, 0},
+        {"mouse down and up on it", none,
+         [&](auto& s) {
+             s.MouseDown(0, 0, on);
+             s.MouseUp(1, 0, on);
+         },
+         1},
+        {"released beside it", none,
+         [&](auto& s) {
+             s.MouseDown(0, 0, on);
+             s.MouseUp(1, 0, off);
+         },
+         0},
+        {"pressed beside it", none,
+         [&](auto& s) {
+             s.MouseDown(0, 0, off);
+             s.MouseUp(1, 0, on);
+         },
+         0},
         {"slid off and back on", none,
-         [&](auto& s) { s.MouseDown(0, 0, on); s.MouseMove(1, off); s.MouseUp(2, 0, on); }, 1},
-        {"a finger's tap", none, [&](auto& s) { s.TouchDown(0, 3, on); s.TouchUp(1, 3, on); }, 1},
-        {"a cancelled touch", none, [&](auto& s) { s.TouchDown(0, 3, on); s.TouchCancel(1, 3); }, 0},
+         [&](auto& s) {
+             s.MouseDown(0, 0, on);
+             s.MouseMove(1, off);
+             s.MouseUp(2, 0, on);
+         },
+         1},
+        {"a finger's tap", none,
+         [&](auto& s) {
+             s.TouchDown(0, 3, on);
+             s.TouchUp(1, 3, on);
+         },
+         1},
+        {"a cancelled touch", none,
+         [&](auto& s) {
+             s.TouchDown(0, 3, on);
+             s.TouchCancel(1, 3);
+         },
+         0},
         {"two fingers tap one after the other", none,
          [&](auto& s) {
              s.TouchDown(0, 1, on);
@@ -273,11 +303,29 @@ TEST(ButtonClick, AClickIsAPressAndReleaseOverTheSameButton) {
          },
          0},
         {"not interactable", [](Ui&, Node* b) { b->GetComponent<Button>()->interactable = false; },
-         [&](auto& s) { s.MouseDown(0, 0, on); s.MouseUp(1, 0, on); }, 0},
-        {"its label takes the pointer", [](Ui&, Node* b) { Element<engine::Text>(b, "Label", {{100, 40}}); },
-         [&](auto& s) { s.MouseDown(0, 0, on); s.MouseUp(1, 0, on); }, 1},
-        {"covered by a graphic", [](Ui& ui, Node*) { Element(ui.canvas, "Cover", {{1080, 1920}}); },
-         [&](auto& s) { s.MouseDown(0, 0, on); s.MouseUp(1, 0, on); }, 0},
+         [&](auto& s) {
+             s.MouseDown(0, 0, on);
+             s.MouseUp(1, 0, on);
+         },
+         0},
+        {"its label takes the pointer",
+         [](Ui&, Node* b) {
+             Element<engine::Text>(b, "Label", {{100, 40}});
+         },
+         [&](auto& s) {
+             s.MouseDown(0, 0, on);
+             s.MouseUp(1, 0, on);
+         },
+         1},
+        {"covered by a graphic",
+         [](Ui& ui, Node*) {
+             Element(ui.canvas, "Cover", {{1080, 1920}});
+         },
+         [&](auto& s) {
+             s.MouseDown(0, 0, on);
+             s.MouseUp(1, 0, on);
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,8 +480,11 @@ TEST(ScrollView, DraggingMovesTheListAndReportsWhereTheViewIs) {
         {"up by 800: the end of the list", none, {0, 800}, 800, 0},
         {"up past the end is held at the end", none, {0, 2000}, 800, 0},
         {"down past the top is held at the top", none, {0, -300}, 0, 1},
-        {"down, unrestricted", [](auto& s) { s.movementType = engine::ScrollMovement::Unrestricted; }, {0, -100},
-         -100, 1.125f},
+        {"down, unrestricted",
+         [](auto& s) { s.movementType = engine::ScrollMovement::Unrestricted; },
+         {0, -100},
+         -100,
+         1.125f},
         {"sideways moves nothing vertical", none, {300, 0}, 0, 1},
         {"vertical switched off", [](auto& s) { s.vertical = false; }, {0, 200}, 0, 1},
     };

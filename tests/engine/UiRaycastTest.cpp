@@ -104,23 +104,37 @@ TEST(RectLayout, AnchorsPivotAndSizePlaceTheElementInItsParent) {
         const char* name;
         Layout layout;
         Vector2 localPosition;
-        Vector2 min;   // of the rectangle in the parent's space
+        Vector2 min;  // of the rectangle in the parent's space
         Vector2 size;
     };
     // The parent panel is 400 x 200 around its centre: its rectangle runs from (-200, -100) to (200, 100).
     const std::vector<Case> cases = {
-        {"pinned to the centre", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {10, 20}},
-         {10, 20}, {-40, -5}, {100, 50}},
-        {"pinned to the lower left by its lower left", {{0, 0}, {0, 0}, {0, 0}, {100, 50}, {10, 20}},
-         {-190, -80}, {-190, -80}, {100, 50}},
-        {"pinned to the upper right by its upper right", {{1, 1}, {1, 1}, {1, 1}, {100, 50}, {-10, -20}},
-         {190, 80}, {90, 30}, {100, 50}},
-        {"stretched over the parent with margins", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -40}, {0, 0}},
-         {0, 0}, {-190, -80}, {380, 160}},
-        {"stretched across the top", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 30}, {0, -5}},
-         {0, 95}, {-200, 65}, {400, 30}},
-        {"an off-centre pivot", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.25f, 0.75f}, {80, 40}, {0, 0}},
-         {0, 0}, {-20, -30}, {80, 40}},
+        {"pinned to the centre",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {10, 20}},
+         {10, 20},
+         {-40, -5},
+         {100, 50}},
+        {"pinned to the lower left by its lower left",
+         {{0, 0}, {0, 0}, {0, 0}, {100, 50}, {10, 20}},
+         {-190, -80},
+         {-190, -80},
+         {100, 50}},
+        {"pinned to the upper right by its upper right",
+         {{1, 1}, {1, 1}, {1, 1}, {100, 50}, {-10, -20}},
+         {190, 80},
+         {90, 30},
+         {100, 50}},
+        {"stretched over the parent with margins",
+         {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -40}, {0, 0}},
+         {0, 0},
+         {-190, -80},
+         {380, 160}},
+        {"stretched across the top", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 30}, {0, -5}}, {0, 95}, {-200, 65}, {400, 30}},
+        {"an off-centre pivot",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.25f, 0.75f}, {80, 40}, {0, 0}},
+         {0, 0},
+         {-20, -30},
+         {80, 40}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +198,12 @@ TEST(RectScreen, TheCanvasScaleFactorMapsUnitsToPixels) {
         {{540, 960}, 0, 0.5f, {270, 355}, {100, 50}, {490, 910}, {50, 50}},
         {{2160, 3840}, 0, 2, {1080, 1420}, {400, 200}, {1960, 3640}, {200, 200}},
         {{1080, 2400}, 1, 1.25f, {540, 887.5f}, {250, 125}, {955, 2275}, {125, 125}},
-        {{1440, 2560}, 0.5f, 4.0f / 3, {720, 946.667f}, {266.667f, 133.333f}, {1306.667f, 2426.667f},
+        {{1440, 2560},
+         0.5f,
+         4.0f / 3,
+         {720, 946.667f},
+         {266.667f, 133.333f},
+         {1306.667f, 2426.667f},
          {133.333f, 133.333f}},
         // A 3:4 screen is scaled by its height, a tall one by its width.
         {{720, 960}, 0, 0.5f, {360, 355}, {100, 50}, {670, 910}, {50, 50}, true},
@@ -201,9 +220,10 @@ TEST(RectScreen, TheCanvasScaleFactorMapsUnitsToPixels) {
         auto* canvas = ui.canvas->GetComponent<Canvas>();
         canvas->Refresh();
         EXPECT_NEAR(canvas->scaleFactor(), c.factor, 1e-4f);
-        ExpectRect(ui.canvas->GetComponent<RectTransform>()->rect(), -c.screen * 0.5f / c.factor,
-                   c.screen / c.factor, 1e-2f);
-        Node* centred = Element(ui.canvas, "Centred", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {100, -200}});
+        ExpectRect(ui.canvas->GetComponent<RectTransform>()->rect(), -c.screen * 0.5f / c.factor, c.screen / c.factor,
+                   1e-2f);
+        Node* centred =
+            Element(ui.canvas, "Centred", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {100, -200}});
         Node* corner = Element(ui.canvas, "Corner", {{1, 1}, {1, 1}, {1, 1}, {100, 100}, {0, 0}});
         ExpectRect(centred->GetComponent<RectTransform>()->ScreenRect(), c.centredMin, c.centredSize, 1e-2f);
         ExpectRect(corner->GetComponent<RectTransform>()->ScreenRect(), c.cornerMin, c.cornerSize, 1e-2f);
@@ -228,7 +248,8 @@ TEST(RectScreen, AResizedScreenKeepsElementsAnchored) {
 TEST(RectScreen, ScaleAndTurnShapeTheHitArea) {
     UiWorld ui;
     // A 200 x 20 bar at the screen's centre (540, 960).
-    RectTransform* bar = Lay(ui.canvas->CreateChild("Bar"), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 20}, {0, 0}});
+    RectTransform* bar =
+        Lay(ui.canvas->CreateChild("Bar"), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 20}, {0, 0}});
     EXPECT_TRUE(bar->ContainsScreenPoint({620, 960}));
     EXPECT_FALSE(bar->ContainsScreenPoint({540, 1040}));
 
@@ -290,8 +311,7 @@ TEST(UiRaycast, OnlyActiveEnabledRaycastTargetsUnderAnActiveCanvasCount) {
         {"not a raycast target", [](UiWorld&, Node* top) { top->GetComponent<Graphic>()->raycastTarget = false; },
          "Bottom"},
         {"outside every canvas", [](UiWorld& ui, Node* top) { top->SetParent(ui.world.root(), true); }, "Bottom"},
-        {"a disabled canvas", [](UiWorld& ui, Node*) { ui.canvas->GetComponent<Canvas>()->SetEnabled(false); },
-         "none"},
+        {"a disabled canvas", [](UiWorld& ui, Node*) { ui.canvas->GetComponent<Canvas>()->SetEnabled(false); }, "none"},
         {"an inactive canvas", [](UiWorld& ui, Node*) { ui.canvas->SetActive(false); }, "none"},
         {"a filter that rejects the point above it",
          [](UiWorld&, Node* top) { top->parent()->AddComponent<ClipRight>(500.0f); }, "Bottom"},
@@ -299,7 +319,8 @@ TEST(UiRaycast, OnlyActiveEnabledRaycastTargetsUnderAnActiveCanvasCount) {
          [](UiWorld&, Node* top) { top->parent()->AddComponent<ClipRight>(600.0f); }, "Top"},
         {"a disabled filter",
          [](UiWorld&, Node* top) { top->parent()->AddComponent<ClipRight>(500.0f)->SetEnabled(false); }, "Top"},
-        {"no event system", [](UiWorld& ui, Node*) { ui.world.world().GetService<engine::EventSystem>()->SetEnabled(false); },
+        {"no event system",
+         [](UiWorld& ui, Node*) { ui.world.world().GetService<engine::EventSystem>()->SetEnabled(false); },
          "service gone"},
     };
     const Layout square{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200}, {0, 0}};

@@ -104,8 +104,8 @@ TEST(UpdateList, SwitchingOnDuringAPhaseJoinsFromTheNextPhase) {
         const char* what;
         char switcher;  // whose Update switches `target` on
         char target;
-        Names update;   // this frame's Update phase
-        Names late;     // its LateUpdate phase
+        Names update;  // this frame's Update phase
+        Names late;    // its LateUpdate phase
     };
     // Whether the target comes before or after the switcher in the waking order, it misses the Update phase
     // in which it was switched on and is in every phase from the LateUpdate of that frame on.

@@ -39,8 +39,8 @@ TEST(WorldFrame, PhasesRunInOrder) {
     world.CreateNode("b")->AddComponent<Recorder>(&log, "b");
 
     world.Step(0.016f);
-    EXPECT_EQ(log, (std::vector<std::string>{"input", "physics", "a.Start", "a.Update", "b.Start", "b.Update",
-                                             "tasks", "a.LateUpdate", "b.LateUpdate", "render"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "physics", "a.Start", "a.Update", "b.Start", "b.Update", "tasks",
+                                             "a.LateUpdate", "b.LateUpdate", "render"}));
     log.clear();
     world.Step(0.016f);
     EXPECT_EQ(log[2], "a.Update");

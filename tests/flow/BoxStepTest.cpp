@@ -42,14 +42,14 @@ public:
 TEST(BoxSteps, TheFighterIsLiftedHighEnoughForTheTopOfTheStack) {
     struct Case {
         float altitude;
-        bool moves;     // false: nothing at all happens
+        bool moves;  // false: nothing at all happens
         int steps;
         float fighterY;
     };
     // A step height of 1: a top up to 1.16 needs nothing, up to 1.48 only the ground, then one step per 1.
     const std::vector<Case> cases = {
-        {1.1f, false, 0, 9}, {1.15f, false, 0, 9}, {1.3f, true, 0, 0}, {1.49f, true, 1, 1},
-        {3.5f, true, 3, 3},  {-2, false, 0, 9},
+        {1.1f, false, 0, 9}, {1.15f, false, 0, 9}, {1.3f, true, 0, 0},
+        {1.49f, true, 1, 1}, {3.5f, true, 3, 3},   {-2, false, 0, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.altitude);

@@ -3,6 +3,7 @@
 #include "actors/Camera_Ctrl.h"
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
+#include "app/RegisterGameComponents.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/Canvas.h"
 #include "flow/GameManager.h"
 #include "flow/RegisterFlowComponents.h"
-#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "foundation/Public_Ctrl.h"
 #include "platform/headless/ScriptedInput.h"
@@ -147,9 +147,9 @@ private:
         lens->SetActive(false);
         lens->AddComponent<engine::Camera>();
         camera = lens->AddComponent<Camera_Ctrl>();
-        camera->cameraStands.vectorPacks = {{"Menu", {0, 1.6f, -6}},         {"Gaming", {0.4f, 1.4f, -4}},
-                                            {"GamingFar", {0, 3, -8}},        {"GamingLeft", {-1, 1.4f, -4}},
-                                            {"FigureLevelUp", {0, 1.2f, -3}}, {"HelmetLevelUp", {0, 1.8f, -2}},
+        camera->cameraStands.vectorPacks = {{"Menu", {0, 1.6f, -6}},           {"Gaming", {0.4f, 1.4f, -4}},
+                                            {"GamingFar", {0, 3, -8}},         {"GamingLeft", {-1, 1.4f, -4}},
+                                            {"FigureLevelUp", {0, 1.2f, -3}},  {"HelmetLevelUp", {0, 1.8f, -2}},
                                             {"GloveLevelUp", {0.6f, 1.2f, -2}}};
         lens->SetActive(true);
         camera->pos = {0, 1.6f, -6};

@@ -6,6 +6,7 @@
 #include "actors/Player_Data.h"
 #include "actors/RegisterActorComponents.h"
 #include "actors/Unit_Ctrl.h"
+#include "app/RegisterGameComponents.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -20,7 +21,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "flow/ZelkorAds.h"
 #include "foundation/CSVReader.h"
@@ -245,9 +245,9 @@ TEST(GameFlowLevel, SeveralBreakWatchersOfOneStrikeWinTheLevelOnce) {
 // The menu and the choice of the next level.
 
 TEST(GameFlowMenu, PastTheTableEveryReturnDrawsOneOfTheLast50Rows) {
-    const int rows = static_cast<int>(LevelDataConfig::ReadLevelTable(
-                                          CSVReader::ReadCSVData(*engine::Resources::LoadText("LevelData/data_0"), 0))
-                                          .size());
+    const int rows = static_cast<int>(
+        LevelDataConfig::ReadLevelTable(CSVReader::ReadCSVData(*engine::Resources::LoadText("LevelData/data_0"), 0))
+            .size());
     ASSERT_GE(rows, 50);
     MainScene main(Returning(rows + 7));
     GameManager& game = main.game();
@@ -343,8 +343,7 @@ TEST(GameFlowScenes, EachSceneShowsItsModelAndLight) {
         EXPECT_EQ(settings->ambientMode, game.currentSceneData->ambientMode) << name;
         if (settings->ambientMode == engine::AmbientMode::Skybox)
             EXPECT_EQ(settings->ambientIntensity, game.currentSceneData->intersity);
-        else
-            EXPECT_EQ(settings->ambientSkyColor, game.currentSceneData->skyColor);
+        else EXPECT_EQ(settings->ambientSkyColor, game.currentSceneData->skyColor);
     }
     game.SetScene("Moon");
     EXPECT_EQ(game.currentSceneData->name, "outDoor");
@@ -387,9 +386,9 @@ TEST(GameFlowScenes, OnlyTheCarouselShowsItsPlatform) {
 TEST(GameFlowDeveloperKeys, ArrowKeysSwitchTheScene) {
     MainScene main(Returning(3));
     GameManager& game = main.game();
-    const std::vector<std::pair<engine::KeyCode, std::string>> cases = {
-        {engine::KeyCode::UpArrow, "inDoor"}, {engine::KeyCode::RightArrow, "Galaxy"},
-        {engine::KeyCode::DownArrow, "outDoor"}};
+    const std::vector<std::pair<engine::KeyCode, std::string>> cases = {{engine::KeyCode::UpArrow, "inDoor"},
+                                                                        {engine::KeyCode::RightArrow, "Galaxy"},
+                                                                        {engine::KeyCode::DownArrow, "outDoor"}};
     for (const auto& [key, scene] : cases) {
         main.PressKey(key);
         main.Step(2);
@@ -459,7 +458,6 @@ TEST(GameFlowShippedScene, CarriesTheShippedTablesAsTheyStand) {
     for (const VoiceGroup& group : main.game().sundries.voiceTeam.voicePacks) voices.push_back(group.Name);
     EXPECT_EQ(voices, NamesIn(ShippedTable("sounds/voices.json")["voiceTeam"]["voicePacks"], "Name"));
 }
-
 
 TEST(GameFlowShippedScene, HoldsEverySingletonAndTheCatalogue) {
     MainScene main(Returning(3));

@@ -31,10 +31,13 @@ TEST_F(JudgeSectionTest, BandEdgesCountAndPerfectBeatsGood) {
         {"fail", 0.0f, 0.1f},
     };
     const BandCase cases[] = {
-        {0.88f, "perfect"}, {0.85f, "perfect"}, {0.86f, "perfect"}, {0.849f, "good"}, {0.9f, "good"},
-        {0.6f, "good"},     {0.25f, "good"},    {0.0f, "fail"},     {0.1f, "fail"},   {0.5f, "none"},
-        {0.9001f, "none"},  {-0.01f, "none"},   {1.01f, "none"},
-        {std::numeric_limits<float>::quiet_NaN(), "none"},
+        {0.88f, "perfect"}, {0.85f, "perfect"},
+        {0.86f, "perfect"}, {0.849f, "good"},
+        {0.9f, "good"},     {0.6f, "good"},
+        {0.25f, "good"},    {0.0f, "fail"},
+        {0.1f, "fail"},     {0.5f, "none"},
+        {0.9001f, "none"},  {-0.01f, "none"},
+        {1.01f, "none"},    {std::numeric_limits<float>::quiet_NaN(), "none"},
     };
     for (const BandCase& c : cases) {
         SCOPED_TRACE(c.value);

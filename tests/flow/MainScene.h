@@ -3,10 +3,23 @@
 // The shipped main scene in a test world, for end-to-end runs of the game: the real engine with headless sound
 // and scripted touches; the frames are 1/64 s long.
 
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 #include "actors/Camera_Ctrl.h"
 #include "actors/Player_Data.h"
 #include "actors/RegisterActorComponents.h"
 #include "actors/Unit_Ctrl.h"
+#include "app/RegisterGameComponents.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -21,7 +34,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "flow/ZelkorAds.h"
 #include "foundation/CSVReader.h"
@@ -36,18 +48,6 @@
 #include "ui/Localization_Ctrl.h"
 #include "ui/RegisterUiGameComponents.h"
 #include "ui/UiManager.h"
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <optional>
-#include <set>
-#include <string>
-#include <utility>
-#include <vector>
 
 constexpr float kFrame = 1.0f / 64;
 
@@ -234,7 +234,6 @@ private:
         }
         interface->SetActive(true);
     }
-
 
     // The services outlive the world, whose components may still use them while it is taken down.
     engine::Random random;

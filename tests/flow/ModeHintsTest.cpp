@@ -3,8 +3,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
-#include "ui/ModeHints.h"
 #include "tests/flow/MainScene.h"
+#include "ui/ModeHints.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ TEST(ModeHints, ANewModeShowsItsLineOnceAndTheChopNone) {
         main.Press("StartGame");
         const bool hinted = *c.line != '\0';
         EXPECT_EQ(main.Shown("Game_Panel", "ModeHint_Case"), hinted);
-        EXPECT_EQ(main.saves().Read(key).status, hinted ? engine::KeyValueStore::ReadStatus::Found
-                                                        : engine::KeyValueStore::ReadStatus::Absent);
+        EXPECT_EQ(main.saves().Read(key).status,
+                  hinted ? engine::KeyValueStore::ReadStatus::Found : engine::KeyValueStore::ReadStatus::Absent);
         // The profile's own record keeps its form: nothing of the hints goes into it.
         EXPECT_EQ(main.saves().Read("userData").value.find("hint"), std::string::npos);
         if (!hinted) continue;

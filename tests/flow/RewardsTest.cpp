@@ -192,11 +192,10 @@ TEST(Drops, DiamondsStopAtTheLevelsCapOnlyWhenLimited) {
         int drops, count;
     };
     const std::vector<Case> cases = {
-        {12, 10, 5, true, 2, 12},    // the cap leaves room for 2
-        {12, 12, 5, true, 0, 12},    // a full cap drops none and counts nothing
-        {12, 14, 1, true, 0, 14},
-        {12, 0, 5, true, 5, 5},
-        {12, 10, 5, false, 5, 15},   // without the limit the count still rises
+        {12, 10, 5, true, 2, 12},  // the cap leaves room for 2
+        {12, 12, 5, true, 0, 12},  // a full cap drops none and counts nothing
+        {12, 14, 1, true, 0, 14},  {12, 0, 5, true, 5, 5},
+        {12, 10, 5, false, 5, 15},  // without the limit the count still rises
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dropped << " of " << c.cap << (c.isLimit ? " limited" : ""));
@@ -225,8 +224,8 @@ TEST(Drops, TheBonusRainsFromAboveAndIsCreditedAsItsKindAsks) {
         bool diamonds;
         int value, rain;
     };
-    const std::vector<Case> cases = {{false, 60, 6},  {false, 10, 3},  {false, 1000, 25}, {false, 0, 3},
-                                     {true, 60, 6},   {true, 29, 3},   {true, 5000, 25}};
+    const std::vector<Case> cases = {{false, 60, 6}, {false, 10, 3}, {false, 1000, 25}, {false, 0, 3},
+                                     {true, 60, 6},  {true, 29, 3},  {true, 5000, 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.diamonds ? "diamonds " : "money ") << c.value);
         FlowWorld w;
@@ -305,14 +304,38 @@ struct Kind {
 };
 
 const std::vector<Kind> kKinds = {
-    {"coins", [](GameManager& game, int value) { game.CreateCoins(value, {0, 1.2f, 0}, 1); },
-     &GameManager::CollectionCoins, &GameManager::coins, &GameManager::meltCoins, &GameManager::coinMaterial,
-     "collectionCoin", 21, {90, 0, 0}, "Money_Case", "Money_Text", "Coin_Image", "ChangeMoney",
+    {"coins",
+     [](GameManager& game, int value) {
+         game.CreateCoins(value, {0, 1.2f, 0}, 1);
+     },
+     &GameManager::CollectionCoins,
+     &GameManager::coins,
+     &GameManager::meltCoins,
+     &GameManager::coinMaterial,
+     "collectionCoin",
+     21,
+     {90, 0, 0},
+     "Money_Case",
+     "Money_Text",
+     "Coin_Image",
+     "ChangeMoney",
      &UserData::money},
-    {"diamonds", [](GameManager& game, int value) { game.CreateDiamonds(value, {0, 1.2f, 0}, 1, false); },
-     &GameManager::CollectionDiamond, &GameManager::diamonds, &GameManager::meltDiamonds,
-     &GameManager::diamondMaterial, "collectionDiamond", 64, {-90, 0, 0}, "Diamond_Case", "Diamond_Text",
-     "Diamond_Image", "ChangeDiamond", &UserData::diamond},
+    {"diamonds",
+     [](GameManager& game, int value) {
+         game.CreateDiamonds(value, {0, 1.2f, 0}, 1, false);
+     },
+     &GameManager::CollectionDiamond,
+     &GameManager::diamonds,
+     &GameManager::meltDiamonds,
+     &GameManager::diamondMaterial,
+     "collectionDiamond",
+     64,
+     {-90, 0, 0},
+     "Diamond_Case",
+     "Diamond_Text",
+     "Diamond_Image",
+     "ChangeDiamond",
+     &UserData::diamond},
 };
 
 // Frames of the collection, counted from the call: the lift-off after 0.48 s, a rise of 0.64 s.

@@ -51,10 +51,10 @@ TEST_F(ShopTest, GoodsPriceAddsTheWholeTermsAndSaturates) {
         int index, price;
     };
     const std::vector<Case> cases = {
-        {-5, 30}, {0, 30}, {1, 130}, {2, 320}, {3, 670}, {4, 1280}, {5, 2350}, {10, 54200},
-        {25, 1677740350},  // 18,750 + 50 x 2^25 still fits
-        {26, kMax},        // 50 x 2^26 does not
-        {128, kMax},       // 2^128 is past the float range
+        {-5, 30},     {0, 30},   {1, 130},    {2, 320},         {3, 670},
+        {4, 1280},    {5, 2350}, {10, 54200}, {25, 1677740350},  // 18,750 + 50 x 2^25 still fits
+        {26, kMax},                                              // 50 x 2^26 does not
+        {128, kMax},                                             // 2^128 is past the float range
         {kMax, kMax},
     };
     for (const Case& c : cases) EXPECT_EQ(shop->GoodsPrice(c.index), c.price) << "index " << c.index;
@@ -65,15 +65,15 @@ TEST_F(ShopTest, AllPriceFollowsTheOutfitAndTheGameLevel) {
         int userLevel, helmetLevel, gloveLevel, gameLevel, price;
     };
     const std::vector<Case> cases = {
-        {0, 0, 0, 0, 80},        // a new profile pays PayMoneyByUserLevel(0) x 1
-        {1, 0, 0, 0, 260},       // 200 x 1.3
-        {2, 0, 0, 0, 608},       // 380 x 1.6
-        {0, 0, 0, 20, 760},      // 380 x 2
-        {0, 0, 0, 25, 1125},     // G / 10 and G / 20 are real: 500 x 2.25, not 380 x 2
-        {0, 0, 0, 100, 26400},   // 4,400 x 6
-        {2, 2, 1, 50, 22000},    // every outfit level counts: 4,400 x 5
+        {0, 0, 0, 0, 80},       // a new profile pays PayMoneyByUserLevel(0) x 1
+        {1, 0, 0, 0, 260},      // 200 x 1.3
+        {2, 0, 0, 0, 608},      // 380 x 1.6
+        {0, 0, 0, 20, 760},     // 380 x 2
+        {0, 0, 0, 25, 1125},    // G / 10 and G / 20 are real: 500 x 2.25, not 380 x 2
+        {0, 0, 0, 100, 26400},  // 4,400 x 6
+        {2, 2, 1, 50, 22000},   // every outfit level counts: 4,400 x 5
         {0, 0, 0, 4909, 2146766720},
-        {0, 0, 0, 4910, kMax},   // long play alone passes the int range
+        {0, 0, 0, 4910, kMax},  // long play alone passes the int range
         {kMax, 0, 0, 0, kMax},
         {kMax, kMax, kMax, kMax, kMax},
     };
@@ -107,8 +107,7 @@ TEST_F(ShopTest, RefreshGoodsDataNumbersTheListAndPricesIt) {
         int index, value;
     };
     const std::vector<Case> cases = {
-        {0, 11}, {1, 12}, {3, 17}, {12, 89},
-        {13, 92},  // limit 9,200: 102 - 10
+        {0, 11},   {1, 12},   {3, 17},    {12, 89}, {13, 92},  // limit 9,200: 102 - 10
         {14, 106}, {20, 206}, {50, 1221},
     };
     for (const Case& c : cases) {
@@ -146,8 +145,8 @@ TEST_F(ShopTest, ACopiedShopEntryLeavesItsTypeBehind) {
 
 TEST_F(ShopTest, CataloguesAreFoundByIndexAndName) {
     GoodsObjectDataGroup group;
-    group.goodsObjectDatas = {{"Tile", nullptr, ListIntPack({0})}, {"Wood", nullptr, ListIntPack({1})},
-                              {"Tile", nullptr, ListIntPack({2})}};
+    group.goodsObjectDatas = {
+        {"Tile", nullptr, ListIntPack({0})}, {"Wood", nullptr, ListIntPack({1})}, {"Tile", nullptr, ListIntPack({2})}};
     ASSERT_NE(group[1], nullptr);
     EXPECT_EQ(group[1]->name, "Wood");
     EXPECT_EQ(group[-1], nullptr);
@@ -234,12 +233,9 @@ TEST_F(OutfitTest, LevelsPastTheCatalogueWearTheLastModel) {
         std::string figure, helmet, glove;
     };
     const std::vector<Case> cases = {
-        {0, "Figure_0", "Helmet_0", "Glove_0"},
-        {2, "Figure_2", "Helmet_2", "Glove_2"},
-        {4, "Figure_2", "Helmet_3", "Glove_4"},
-        {99, "Figure_2", "Helmet_3", "Glove_4"},
-        {kMax, "Figure_2", "Helmet_3", "Glove_4"},
-        {-7, "Figure_0", "Helmet_0", "Glove_0"},
+        {0, "Figure_0", "Helmet_0", "Glove_0"},    {2, "Figure_2", "Helmet_2", "Glove_2"},
+        {4, "Figure_2", "Helmet_3", "Glove_4"},    {99, "Figure_2", "Helmet_3", "Glove_4"},
+        {kMax, "Figure_2", "Helmet_3", "Glove_4"}, {-7, "Figure_0", "Helmet_0", "Glove_0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -283,8 +279,8 @@ TEST_F(OutfitTest, AFigureGetsTheMaterialOfItsSkinnedBodyBackExceptOnItsTrail) {
     body->Find("Arm/Hand")->GetComponent<engine::Renderer>()->SetMaterial(black);
     manager->SetPlayerFigure(2);
     ASSERT_EQ(manager->SetPlayerFigure(0), body);
-    const engine::Material* look = shop->figures[0].goodsObject->Find("Body")
-                                       ->GetComponent<engine::SkinnedMeshRenderer>()->sharedMaterial.get();
+    const engine::Material* look =
+        shop->figures[0].goodsObject->Find("Body")->GetComponent<engine::SkinnedMeshRenderer>()->sharedMaterial.get();
     EXPECT_EQ(MaterialOf(body, "Body"), look);
     EXPECT_EQ(MaterialOf(body, "Arm/Hand"), look);
     EXPECT_EQ(MaterialOf(body, "Arm/Hand/Palm/Trail")->name, "Streak");

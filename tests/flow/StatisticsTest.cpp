@@ -58,8 +58,8 @@ TEST(NativeBridge, KeepsEachCommandExactlyAndAnswersNothing) {
     EXPECT_EQ(bridge.invokeAds(109, "av_gold"), "");
     EXPECT_EQ(bridge.invokeNative(106, ""), "");
     EXPECT_EQ(bridge.invokeAds(110, "level1"), "");
-    EXPECT_EQ(Sent(bridge), (std::vector<Command>{{Door::Ads, 109, "av_gold"}, {Door::Native, 106, ""},
-                                                  {Door::Ads, 110, "level1"}}));
+    EXPECT_EQ(Sent(bridge),
+              (std::vector<Command>{{Door::Ads, 109, "av_gold"}, {Door::Native, 106, ""}, {Door::Ads, 110, "level1"}}));
     EXPECT_EQ(bridge.commandCount(), 3);
     bridge.ClearCommands();
     EXPECT_TRUE(bridge.commands().empty());

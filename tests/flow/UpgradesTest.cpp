@@ -303,14 +303,16 @@ TEST(Upgrades, APartShowBlackensThatPartFliesToItAndPutsOnTheLevelsModel) {
     struct Case {
         const char* name;
         bool helmet;
-        int index;     // the show's argument
-        int level;     // the level shown
-        int id;        // the fighter's animator state during the show
+        int index;  // the show's argument
+        int level;  // the level shown
+        int id;     // the fighter's animator state during the show
         const char* stand;
     };
     const std::vector<Case> cases = {
-        {"helmet 2", true, 2, 2, -2, "HelmetLevelUp"},  {"helmet kept", true, -1, 1, -2, "HelmetLevelUp"},
-        {"glove 3", false, 3, 3, -3, "GloveLevelUp"},   {"glove kept", false, -1, 1, -3, "GloveLevelUp"},
+        {"helmet 2", true, 2, 2, -2, "HelmetLevelUp"},
+        {"helmet kept", true, -1, 1, -2, "HelmetLevelUp"},
+        {"glove 3", false, 3, 3, -3, "GloveLevelUp"},
+        {"glove kept", false, -1, 1, -3, "GloveLevelUp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,8 +334,8 @@ TEST(Upgrades, APartShowBlackensThatPartFliesToItAndPutsOnTheLevelsModel) {
         EXPECT_EQ(c.helmet ? profile.helmetLevel : profile.gloveLevel, c.level);
         EXPECT_EQ(FighterId(w), c.id);
         EXPECT_TRUE(Wears<engine::MeshRenderer>(part, w.game->blackMaterial));
-        EXPECT_FALSE(Wears<engine::MeshRenderer>(c.helmet ? w.fighter->palm() : w.fighter->forehead(),
-                                                 w.game->blackMaterial))
+        EXPECT_FALSE(
+            Wears<engine::MeshRenderer>(c.helmet ? w.fighter->palm() : w.fighter->forehead(), w.game->blackMaterial))
             << "only the upgraded part turns black";
         EXPECT_TRUE(w.tasks->IsRegistered("ShakeCameraKeepTimeToDo"));
         ExpectNear(w.camera->pos, FlightPoint(w, c.stand, 1), "the flight starts");
@@ -365,8 +367,8 @@ TEST(Experience, BankingCreditsTheShownExperienceAndReleasesItsLockOnBothPaths) 
     struct Case {
         const char* name;
         bool havePerformance;
-        int shown;            // viceExperience at the banking
-        float heldUntil;      // seconds; 0: released inside the call
+        int shown;        // viceExperience at the banking
+        float heldUntil;  // seconds; 0: released inside the call
         int level, experience;
     };
     const std::vector<Case> cases = {
@@ -472,8 +474,8 @@ TEST(Upgrades, TheMenuCallsTheOperationsByName) {
     FlowWorld w;
     const engine::ComponentType* type = engine::ComponentRegistry::Instance().Find("GameManager");
     ASSERT_NE(type, nullptr);
-    for (const char* name : {"PayMoneyUpLevel", "PayMoneyHelmetUpLevel", "PayMoneyGloveUpLevel",
-                             "ShopButtonForcusHoming"}) {
+    for (const char* name :
+         {"PayMoneyUpLevel", "PayMoneyHelmetUpLevel", "PayMoneyGloveUpLevel", "ShopButtonForcusHoming"}) {
         EXPECT_TRUE(type->HasOperation(name, false)) << name;
     }
     EXPECT_TRUE(type->HasOperation("GetViceExperience", true));

@@ -34,22 +34,20 @@ TEST_P(CSVReaderReadTest, SplitsLinesAndCells) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dialect, CSVReaderReadTest,
-    testing::Values(
-        CsvCase{"BothSeparatorsAndEmptyLineSkipped", "a,b|c\n\nd,,\n", 0, {{"a", "b", "c"}, {"d", "", ""}}},
-        CsvCase{"CarriageReturnStaysInLastCell", "x|y\r\nz\r\n", 0, {{"x", "y\r"}, {"z\r"}}},
-        CsvCase{"LineOfOnlyCarriageReturnIsARow", "a\r\n\r\nb\r\n", 0, {{"a\r"}, {"\r"}, {"b\r"}}},
-        CsvCase{"NoTrailingLineFeed", "a,b\nc", 0, {{"a", "b"}, {"c"}}},
-        CsvCase{"LeadingAndTrailingEmptyCellsKept", ",a,|", 0, {{"", "a", "", ""}}},
-        CsvCase{"OnlySeparators", "|", 0, {{"", ""}}},
-        CsvCase{"NothingTrimmedAndQuotesAreOrdinary", " a , \"b|c\" ", 0, {{" a ", " \"b", "c\" "}}},
-        CsvCase{"ByteOrderMarkKeptInFirstCell", "\xEF\xBB\xBFid,text\n", 0, {{"\xEF\xBB\xBFid", "text"}}},
-        CsvCase{"HeaderLineSkipped", "id,zh\n1,a\n2,b\n", 1, {{"1", "a"}, {"2", "b"}}},
-        // The skipped lines are counted before empty lines are dropped.
-        CsvCase{"StartLineCountsEmptyLines", "\n\na\nb\n", 2, {{"a"}, {"b"}}},
-        CsvCase{"StartLinePastTheEnd", "a\nb\n", 5, {}},
-        CsvCase{"NegativeStartLineReadsAll", "a\nb", -3, {{"a"}, {"b"}}},
-        CsvCase{"EmptyText", "", 0, {}},
-        CsvCase{"OnlyLineFeeds", "\n\n\n", 0, {}}),
+    testing::Values(CsvCase{"BothSeparatorsAndEmptyLineSkipped", "a,b|c\n\nd,,\n", 0, {{"a", "b", "c"}, {"d", "", ""}}},
+                    CsvCase{"CarriageReturnStaysInLastCell", "x|y\r\nz\r\n", 0, {{"x", "y\r"}, {"z\r"}}},
+                    CsvCase{"LineOfOnlyCarriageReturnIsARow", "a\r\n\r\nb\r\n", 0, {{"a\r"}, {"\r"}, {"b\r"}}},
+                    CsvCase{"NoTrailingLineFeed", "a,b\nc", 0, {{"a", "b"}, {"c"}}},
+                    CsvCase{"LeadingAndTrailingEmptyCellsKept", ",a,|", 0, {{"", "a", "", ""}}},
+                    CsvCase{"OnlySeparators", "|", 0, {{"", ""}}},
+                    CsvCase{"NothingTrimmedAndQuotesAreOrdinary", " a , \"b|c\" ", 0, {{" a ", " \"b", "c\" "}}},
+                    CsvCase{"ByteOrderMarkKeptInFirstCell", "\xEF\xBB\xBFid,text\n", 0, {{"\xEF\xBB\xBFid", "text"}}},
+                    CsvCase{"HeaderLineSkipped", "id,zh\n1,a\n2,b\n", 1, {{"1", "a"}, {"2", "b"}}},
+                    // The skipped lines are counted before empty lines are dropped.
+                    CsvCase{"StartLineCountsEmptyLines", "\n\na\nb\n", 2, {{"a"}, {"b"}}},
+                    CsvCase{"StartLinePastTheEnd", "a\nb\n", 5, {}},
+                    CsvCase{"NegativeStartLineReadsAll", "a\nb", -3, {{"a"}, {"b"}}}, CsvCase{"EmptyText", "", 0, {}},
+                    CsvCase{"OnlyLineFeeds", "\n\n\n", 0, {}}),
     [](const testing::TestParamInfo<CsvCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(CSVReaderTest, AMegabyteLineAndManyShortLinesReadWhole) {
@@ -91,8 +89,7 @@ protected:
 
 TEST_F(CSVReaderLoadTest, LoadsTheResourceBytesUnchanged) {
     std::ofstream(root / "Tables" / "texts.csv", std::ios::binary) << "\xEF\xBB\xBFid,zh\r\nhello|a,b\r\n";
-    EXPECT_EQ(CSVReader::LoadCSVData("Tables/texts", 0),
-              (Rows{{"\xEF\xBB\xBFid", "zh\r"}, {"hello", "a", "b\r"}}));
+    EXPECT_EQ(CSVReader::LoadCSVData("Tables/texts", 0), (Rows{{"\xEF\xBB\xBFid", "zh\r"}, {"hello", "a", "b\r"}}));
     EXPECT_EQ(CSVReader::LoadCSVData("Tables/texts", 1), (Rows{{"hello", "a", "b\r"}}));
 }
 

@@ -36,11 +36,7 @@ TEST(SinFunctionGetYTest, OffsetAndSpeedShiftTheStartOfTheCurve) {
 
 TEST(QuadraticFunctionGetYTest, DownwardParabolaThroughZeroAndTheRightEnd) {
     const CurveCase cases[] = {
-        {0.0f, 0.0f},
-        {0.5f, 2.0f},
-        {1.0f, 0.0f},
-        {0.25f, 1.5f},
-        {1.5f, -6.0f},
+        {0.0f, 0.0f}, {0.5f, 2.0f}, {1.0f, 0.0f}, {0.25f, 1.5f}, {1.5f, -6.0f},
     };
     for (const CurveCase& c : cases) {
         SCOPED_TRACE(c.x);

@@ -113,8 +113,13 @@ TEST(CurveGroupLookup, FindsFirstCurveWhichEvaluatesClampedHermite) {
         float value;
     };
     const Case cases[] = {
-        {"Fall", -1, 0},        {"Fall", 0.5f, 0.25f}, {"Fall", 2, 1},       {"Fall", 9, 1},
-        {"HearthBeat", 0.25f, 0.15625f}, {"HearthBeat", 0.5f, 0.5f}, {"HearthBeat", 1.5f, 1},
+        {"Fall", -1, 0},
+        {"Fall", 0.5f, 0.25f},
+        {"Fall", 2, 1},
+        {"Fall", 9, 1},
+        {"HearthBeat", 0.25f, 0.15625f},
+        {"HearthBeat", 0.5f, 0.5f},
+        {"HearthBeat", 1.5f, 1},
         {"Empty", 0.3f, 0},
     };
     for (const Case& c : cases) {
@@ -285,7 +290,7 @@ TEST(NamedTablesFromSceneFile, FieldsLoadAndReferencesFollowCopies) {
             "allPos": { "vectorGroups": [ { "name": "0", "vectorPacks": [ { "name": "", "vector": [1, 0, 0] } ] } ] }
         } } ]
     })",
-                                    "Manager.json", nullptr);
+                                     "Manager.json", nullptr);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(log.Count("", engine::Debug::Level::Warning), 0);
 

@@ -217,8 +217,8 @@ TEST(SchedulerReplaceTest, ACountdownUnderTheSameNameStopsTheEarlierOneWithoutIt
     scene.world.Step();
     start("B");
     scene.world.Step(4);
-    const std::vector<std::string> expected = {"A0.500000", "A0.250000", "B0.500000", "B0.250000", "B0.000000",
-                                               "B end"};
+    const std::vector<std::string> expected = {"A0.500000", "A0.250000", "B0.500000",
+                                               "B0.250000", "B0.000000", "B end"};
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(scene.ctrl->IsRegistered("CameraMoveKeepTimeToDo"));
 }
@@ -496,7 +496,9 @@ TEST(SchedulerReentryTest, ATaskThatTheLastCallbackStartsUnderTheSameKeyRunsUnre
          [](int& chained) {
              Public_Ctrl::Instance->KeepTimeDoing(
                  0, 0, "Chain", [](float) {},
-                 [&chained] { Public_Ctrl::Instance->KeepTimeDoing(0.5f, 0, "Chain", [&chained](float) { ++chained; }); });
+                 [&chained] {
+                     Public_Ctrl::Instance->KeepTimeDoing(0.5f, 0, "Chain", [&chained](float) { ++chained; });
+                 });
          },
          3},
         {"countdown without end", "ChainKeepTimeToDo",
@@ -539,7 +541,8 @@ TEST(SchedulerReentryTest, AWaitThatStartsACountdownOfTheSameNameRegistersBothKe
     Scene scene;
     std::vector<float> values;
     scene.ctrl->WaitTimeToDo(0.25f, TaskTime::Game, "NextRound", [&values] {
-        Public_Ctrl::Instance->KeepTimeDoing(0.25f, 0, "NextRound", [&values](float number) { values.push_back(number); });
+        Public_Ctrl::Instance->KeepTimeDoing(0.25f, 0, "NextRound",
+                                             [&values](float number) { values.push_back(number); });
     });
     scene.world.Step();
     EXPECT_FALSE(scene.ctrl->IsRegistered("NextRoundWaitTimeToDo"));

@@ -171,13 +171,21 @@ struct ScoreCase {
 
 TEST(UserLevelScore, SinglePrecisionStepsAsWritten) {
     const ScoreCase cases[] = {
-        {-3, 16}, {0, 16}, {1, 19}, {5, 67}, {10, 178}, {30, 772},
+        {-3, 16},
+        {0, 16},
+        {1, 19},
+        {5, 67},
+        {10, 178},
+        {30, 772},
         // 14481: 0.32 x 14481 = 4633.92, squared 21473214, x 50 = 1073660672, doubled 2147321344 (+ 50 is lost
         // in single precision); the divisor is 4 + 14481 / 5 + 3 = 4 + 2896 + 3 = 2903, and 2147321344 / 2903 =
         // 739690.4. From 14482 on the doubled base passes the int range and saturates at 2147483647 instead of
         // wrapping: 14482 gives 2147483647 / 2903 = 739746.4, and 20000 gives 2147483647 / (4 + 4000 + 3) =
         // 535933.03.
-        {14481, 739690}, {14482, 739746}, {20000, 535933}, {std::numeric_limits<int>::max(), 5},
+        {14481, 739690},
+        {14482, 739746},
+        {20000, 535933},
+        {std::numeric_limits<int>::max(), 5},
     };
     for (const ScoreCase& c : cases) {
         SCOPED_TRACE(c.level);
@@ -195,9 +203,8 @@ TEST(GetLevelHp, FactorByLevelDifferenceClamped) {
     constexpr int kMax = std::numeric_limits<int>::max();
     constexpr int kMin = std::numeric_limits<int>::min();
     const HpCase cases[] = {
-        {5, 100, 33}, {5, 7, 33}, {5, 6, 80}, {5, 5, 87}, {5, 4, 100}, {5, 3, 134},
-        {5, 2, 167},  {5, 1, 201}, {5, -50, 201}, {30, 30, 1003}, {0, 0, 20},
-        {kMax, kMin, 15}, {kMin, kMax, 8},
+        {5, 100, 33}, {5, 7, 33},    {5, 6, 80},     {5, 5, 87}, {5, 4, 100},      {5, 3, 134},     {5, 2, 167},
+        {5, 1, 201},  {5, -50, 201}, {30, 30, 1003}, {0, 0, 20}, {kMax, kMin, 15}, {kMin, kMax, 8},
     };
     for (const HpCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.gameLevel << " vs " << c.userLevel);

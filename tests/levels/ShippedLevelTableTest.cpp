@@ -19,8 +19,8 @@ namespace {
 
 class FakeMode : public engine::Component {};
 
-const std::set<std::string> kModes = {"Mode_0", "Mode_0_Plus", "Mode_0_1", "Mode_0_2",
-                                      "Mode_0_2_Plus", "Mode_1", "Mode_1_1", "Mode_2"};
+const std::set<std::string> kModes = {"Mode_0",        "Mode_0_Plus", "Mode_0_1", "Mode_0_2",
+                                      "Mode_0_2_Plus", "Mode_1",      "Mode_1_1", "Mode_2"};
 const std::set<std::string> kScenes = {"outDoor", "inDoor", "Galaxy"};
 
 std::set<std::string> CataloguePlateKinds() {

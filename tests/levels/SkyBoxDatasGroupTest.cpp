@@ -24,10 +24,17 @@ struct SkyCase {
 TEST(SkyBoxDatasGroup, ChoosesAndBlendsByHeight) {
     const SkyBoxDatasGroup group = Skies({{10, 5}, {20, 5}});
     const SkyCase cases[] = {
-        {12, 0, 0.4f}, {7, 0, -0.6f}, {0, 0, -2}, {14.9f, 0, 0.98f},
-        {15, 1, -4},   {37, 1, 0.4f}, {39.99f, 1, 0.998f},
+        {12, 0, 0.4f},
+        {7, 0, -0.6f},
+        {0, 0, -2},
+        {14.9f, 0, 0.98f},
+        {15, 1, -4},
+        {37, 1, 0.4f},
+        {39.99f, 1, 0.998f},
         // Beyond the table: the last sky, fully blended; below 0: the first sky, and a blend of 1 as well.
-        {40, 1, 1},    {45, 1, 1},    {-3, 0, 1},
+        {40, 1, 1},
+        {45, 1, 1},
+        {-3, 0, 1},
     };
     for (const SkyCase& c : cases) {
         SCOPED_TRACE(c.height);

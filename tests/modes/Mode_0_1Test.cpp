@@ -3,6 +3,7 @@
 #include "actors/Plate_Ctrl.h"
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
+#include "app/RegisterGameComponents.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
@@ -14,7 +15,6 @@
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/ui/Text.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "levels/LevelData.h"
 #include "levels/LevelDataConfig.h"
@@ -56,9 +56,7 @@ public:
     }
 
 protected:
-    std::string JudgeTap(float value) override {
-        return forcedBand.empty() ? Mode_0_1::JudgeTap(value) : forcedBand;
-    }
+    std::string JudgeTap(float value) override { return forcedBand.empty() ? Mode_0_1::JudgeTap(value) : forcedBand; }
     void OnAttackBottom(const Strike& strike, const std::string& name,
                         const std::vector<std::string>& values) override {
         blows.push_back(name);
@@ -113,8 +111,8 @@ public:
         const int ended = kick.strikesEnded;
         const std::size_t finished = kick.finishes.size();
         Tap();
-        ASSERT_TRUE(fixture.StepUntil(
-            [&] { return kick.strikesEnded > ended || kick.finishes.size() > finished; }, 1200))
+        ASSERT_TRUE(
+            fixture.StepUntil([&] { return kick.strikesEnded > ended || kick.finishes.size() > finished; }, 1200))
             << "the strike never ends";
         ASSERT_TRUE(fixture.StepUntil([this] { return !fixture.fighter->isAttacking; }));
     }
@@ -200,12 +198,9 @@ TEST(KickTap, AnyTapInTheBandSucceedsAndAnyOtherLoses) {
         bool success;
     };
     const std::vector<Case> cases = {
-        {kAllPerfect, engine::KeyCode::Space, "", true},
-        {{{"good", 0, 1}}, engine::KeyCode::Space, "", true},
-        {{}, engine::KeyCode::Space, "", false},
-        {kAllPerfect, engine::KeyCode::Keypad1, "", false},
-        {{}, engine::KeyCode::Keypad3, "", true},
-        {{}, engine::KeyCode::Space, "perfect", false},
+        {kAllPerfect, engine::KeyCode::Space, "", true}, {{{"good", 0, 1}}, engine::KeyCode::Space, "", true},
+        {{}, engine::KeyCode::Space, "", false},         {kAllPerfect, engine::KeyCode::Keypad1, "", false},
+        {{}, engine::KeyCode::Keypad3, "", true},        {{}, engine::KeyCode::Space, "perfect", false},
     };
     for (const Case& c : cases) {
         KickGame game("Mode_0_1,1,outDoor|Wood,3|Wood,3|Wood,3");
@@ -218,8 +213,8 @@ TEST(KickTap, AnyTapInTheBandSucceedsAndAnyOtherLoses) {
         game.fixture.PressKey(c.key);
         game.Tap();
         ASSERT_TRUE(game.fixture.fighter->isAttacking) << "every band strikes";
-        ASSERT_TRUE(game.fixture.StepUntil(
-            [&] { return game.kick.strikesEnded > 0 || !game.kick.finishes.empty(); }, 600));
+        ASSERT_TRUE(
+            game.fixture.StepUntil([&] { return game.kick.strikesEnded > 0 || !game.kick.finishes.empty(); }, 600));
         EXPECT_EQ(game.kick.successTimes, c.success ? 1 : 0);
         EXPECT_EQ(game.kick.finishes, c.success ? std::vector<bool>{} : std::vector<bool>{false});
         int left = 0;
@@ -505,9 +500,9 @@ TEST(KickBot, WinsAKickLevelOfTheShippedGame) {
 
     AutoplayBot::Skill skill;
     skill.perfectChance = 1;
-    AutoplayBot bot(world, [&input](int ahead, const engine::InputEvent& event) {
-        input.Add(input.currentFrame() + ahead, event);
-    }, skill);
+    AutoplayBot bot(
+        world, [&input](int ahead, const engine::InputEvent& event) { input.Add(input.currentFrame() + ahead, event); },
+        skill);
     for (int i = 0; i < 60 * 120 && bot.tally().levels < 1; ++i) {
         world.Step(1.0f / 60);
         bot.Tick();

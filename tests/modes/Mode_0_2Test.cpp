@@ -1,6 +1,7 @@
 #include "actors/Camera_Ctrl.h"
 #include "actors/Plate_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
+#include "app/RegisterGameComponents.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
@@ -10,15 +11,14 @@
 #include "engine/scene/World.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "levels/LevelData.h"
 #include "modes/Mode_0_2.h"
 #include "modes/Mode_0_2_Plus.h"
 #include "platform/headless/HeadlessAudio.h"
-#include "player/Formula_Data.h"
 #include "platform/headless/ScriptedInput.h"
+#include "player/Formula_Data.h"
 #include "player/User_Ctrl.h"
 #include "tests/support/GameFixture.h"
 #include "ui/UiManager.h"
@@ -139,7 +139,9 @@ public:
     // Waits until the strike and its drops have ended and the fighter may strike again.
     void FinishStrike() {
         ASSERT_TRUE(fixture.StepUntil(
-            [this] { return fixture.game->isGameFinish || (fixture.fighter->canAttack && !fixture.fighter->isAttacking); },
+            [this] {
+                return fixture.game->isGameFinish || (fixture.fighter->canAttack && !fixture.fighter->isAttacking);
+            },
             3000))
             << "the strike never ends";
     }

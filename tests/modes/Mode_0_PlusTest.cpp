@@ -3,6 +3,7 @@
 #include "actors/Plate_Ctrl.h"
 #include "actors/Player_Data.h"
 #include "actors/Unit_Ctrl.h"
+#include "app/RegisterGameComponents.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "levels/Game_Data.h"
 #include "levels/LevelData.h"
@@ -139,7 +139,8 @@ public:
     void AwaitRound(int round) {
         ASSERT_TRUE(fixture.StepUntil([&] {
             return fixture.game->levelGameData.currentRoundIndex == round && fixture.fighter->canAttack;
-        })) << "round " << round << " never comes";
+        })) << "round "
+            << round << " never comes";
     }
 
     // Good taps from the current round to the last: the level is won.

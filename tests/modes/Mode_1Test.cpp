@@ -1,5 +1,6 @@
 #include "actors/Plate_Ctrl.h"
 #include "actors/Unit_Ctrl.h"
+#include "app/RegisterGameComponents.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -8,7 +9,6 @@
 #include "engine/scene/World.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "foundation/Public_Ctrl.h"
 #include "foundation/WholePart.h"
 #include "levels/LevelData.h"
@@ -201,8 +201,7 @@ TEST(CarouselRing, TurnsWithTheMeterFasterAsPlatesGo) {
     const auto advance = [&] {
         const float before = mode.forceTime;
         game.fixture.Step();
-        EXPECT_NEAR(game.fixture.fighter->chargeForce, Public_Ctrl::SinFunctionGetY(before, 0, 0.5f, 1, 0.501f),
-                    1e-6f);
+        EXPECT_NEAR(game.fixture.fighter->chargeForce, Public_Ctrl::SinFunctionGetY(before, 0, 0.5f, 1, 0.501f), 1e-6f);
         EXPECT_NEAR(mode.centerPoint->eulerAngles().y, std::fmod(before * 0.32f * 360, 360.0f), 1e-2f);
         return mode.forceTime - before;
     };
@@ -212,8 +211,7 @@ TEST(CarouselRing, TurnsWithTheMeterFasterAsPlatesGo) {
     game.ChopAt(1);
     game.ChopAt(3);
     ASSERT_EQ(game.fixture.game->currentLevelData.plateAliveCount(), 2);
-    EXPECT_NEAR(advance(), 2 * test::GameFixture::kFrame * (mode.initSpeed + (3 - mode.initSpeed) * 4.0f / 6),
-                1e-5f);
+    EXPECT_NEAR(advance(), 2 * test::GameFixture::kFrame * (mode.initSpeed + (3 - mode.initSpeed) * 4.0f / 6), 1e-5f);
 }
 
 // The chop.

@@ -178,7 +178,14 @@ TEST(DragBands, ArePlacedWithoutChance) {
     const std::vector<Case> cases = {
         {1, 0, 1, 0, 0, 0, 0, 0, {{"good", 0, 1}}},
         // Good bands reaching past 1 - end move down by it; a perfect band that stays below keeps its place.
-        {2, 0.2f, 0.95f, 0.1f, 1, 0.3f, 0.4f, 0.05f,
+        {2,
+         0.2f,
+         0.95f,
+         0.1f,
+         1,
+         0.3f,
+         0.4f,
+         0.05f,
          {{"good", 0.1f, 0.85f}, {"good", 0.1f, 0.85f}, {"perfect", 0.3f, 0.4f}}},
         {0, 0, 0, 0, 1, 0.9f, 1, 0.04f, {{"perfect", 0.86f, 0.96f}}},
     };
@@ -398,10 +405,11 @@ TEST(DragWin, TwoRoundsClearedOneByOneWinAndPay) {
     game.SetPlates(1, {20, 20, 20}, {20, 20, 20});
     const int money = game.fixture.user->userData.money;
     for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(game.fixture.StepUntil([&] {
-            return game.fixture.fighter->canAttack &&
-                   game.fixture.game->levelGameData.currentRoundIndex == round;
-        }, 300));
+        ASSERT_TRUE(game.fixture.StepUntil(
+            [&] {
+                return game.fixture.fighter->canAttack && game.fixture.game->levelGameData.currentRoundIndex == round;
+            },
+            300));
         game.fixture.Step();
         const RoundData& data = *game.fixture.Round(round);
         ASSERT_NO_FATAL_FAILURE(game.Strike(data.aliveHpCount()));
@@ -420,9 +428,9 @@ TEST(DragWin, TwoRoundsClearedOneByOneWinAndPay) {
 TEST(DragWin, ARoundWithoutPlatesEndsByItself) {
     DragGame game({"Mode_2,1,outDoor|Wood,0|Wood,2"});
     game.fixture.game->StartGame();
-    ASSERT_TRUE(game.fixture.StepUntil([&] {
-        return game.fixture.game->levelGameData.currentRoundIndex == 1 && game.fixture.fighter->canAttack;
-    }, 300));
+    ASSERT_TRUE(game.fixture.StepUntil(
+        [&] { return game.fixture.game->levelGameData.currentRoundIndex == 1 && game.fixture.fighter->canAttack; },
+        300));
     EXPECT_TRUE(game.drag.finishes.empty());
 }
 
@@ -494,8 +502,8 @@ TEST(DragRevive, ContinuesTheLevelAndCanStillWinIt) {
         EXPECT_EQ(game.fixture.game->gameState, GameState::Gaming);
         EXPECT_TRUE(game.fixture.fighter->canAttack);
         EXPECT_EQ(game.fixture.Round(0)->aliveHpCount(), alive) << "the plates are as they were";
-        const engine::Vector3 stand = game.fixture.fighter->node()->position() +
-                                      game.fixture.camera->cameraStands["GamingLeft"];
+        const engine::Vector3 stand =
+            game.fixture.fighter->node()->position() + game.fixture.camera->cameraStands["GamingLeft"];
         game.fixture.Step(20);
         EXPECT_NEAR(game.fixture.camera->pos.z, stand.z, 1e-4f);
         game.fixture.user->userForce = 1000;

@@ -51,7 +51,8 @@ TEST(TapBand, EachTapShowsItsBandsWordFlashesItsArcsAndPlaysItsSoundWithinSixFra
             engine::Node* arcCase = ui.Child("Game_Panel", "Force_Progress", "Progress_Image")->parent();
             for (int i = 0; i < arcCase->childCount(); ++i) {
                 const auto* arc = arcCase->GetChild(i)->GetComponent<engine::Image>();
-                if (arcCase->GetChild(i)->activeSelf() && arc && arc->color != rest && arc->color.g > rest.g) return true;
+                if (arcCase->GetChild(i)->activeSelf() && arc && arc->color != rest && arc->color.g > rest.g)
+                    return true;
             }
             return false;
         };

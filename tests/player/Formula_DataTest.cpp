@@ -109,10 +109,9 @@ struct CityCase {
 TEST_F(Formula_DataCityTest, UsesTheCurrentRowClampedIntoTheTable) {
     Formula_Data::SetCityTable(&scenes);
     const CityCase cases[] = {
-        {0, 0, 300},   // a success count of 0 pays nothing
-        {1, 42, 300},  // 300 / 7, truncated
-        {2, 50, 500},
-        {9, 50, 500},  // past the last scene the last row keeps answering
+        {0, 0, 300},                 // a success count of 0 pays nothing
+        {1, 42, 300},                // 300 / 7, truncated
+        {2, 50, 500}, {9, 50, 500},  // past the last scene the last row keeps answering
         {-3, 0, 300},
     };
     for (const CityCase& c : cases) {

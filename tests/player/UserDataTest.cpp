@@ -107,15 +107,22 @@ UserData Levels(int money, int diamond, int userLevel, int helmetLevel, int glov
 
 TEST(ProfileJsonReadTest, DamagedFieldsKeepSafeValuesWhileTheRestLoads) {
     const DamagedCase cases[] = {
-        {"negative amounts and levels", "{\"money\":-500,\"diamond\":-1,\"userLevel\":2,\"helmetLevel\":-100}",
-         Levels(0, 0, 2, 0, 0), {"money", "diamond", "helmetLevel"}},
-        {"amounts above the cap", "{\"money\":2147483647,\"diamond\":100000000,\"userLevel\":5}",
-         Levels(99'999'999, 99'999'999, 5, 0, 0), {"money", "diamond"}},
+        {"negative amounts and levels",
+         "{\"money\":-500,\"diamond\":-1,\"userLevel\":2,\"helmetLevel\":-100}",
+         Levels(0, 0, 2, 0, 0),
+         {"money", "diamond", "helmetLevel"}},
+        {"amounts above the cap",
+         "{\"money\":2147483647,\"diamond\":100000000,\"userLevel\":5}",
+         Levels(99'999'999, 99'999'999, 5, 0, 0),
+         {"money", "diamond"}},
         {"numbers outside the int range",
          "{\"money\":99999999999999999999999,\"diamond\":-9223372036854775808,\"userLevel\":4294967296,"
          "\"gloveLevel\":1e300,\"helmetLevel\":-1e300}",
-         Levels(99'999'999, 0, 2147483647, 0, 2147483647), {"money", "diamond", "userLevel", "helmetLevel", "gloveLevel"}},
-        {"fractions are truncated", "{\"money\":12.7,\"diamond\":0.5,\"userLevel\":-0.5}", Levels(12, 0, 0, 0, 0),
+         Levels(99'999'999, 0, 2147483647, 0, 2147483647),
+         {"money", "diamond", "userLevel", "helmetLevel", "gloveLevel"}},
+        {"fractions are truncated",
+         "{\"money\":12.7,\"diamond\":0.5,\"userLevel\":-0.5}",
+         Levels(12, 0, 0, 0, 0),
          {"money", "diamond", "userLevel"}},
         {"wrong kinds keep their defaults",
          "{\"money\":\"lots\",\"diamond\":[5],\"userLevel\":{\"v\":1},\"helmetLevel\":null,\"gloveLevel\":true,"

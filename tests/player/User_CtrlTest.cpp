@@ -128,7 +128,8 @@ TEST_F(UserCtrlTest, ReadableVariantsLoadWithoutComplaintAndAreNotCopied) {
         EXPECT_EQ(user->userData.cityLevel, 0);
         user->Save();
         EXPECT_FALSE(memory.HasKey("userData.unreadable"));
-        EXPECT_EQ(memory.GetString("userData"), NewProfileWith({{"money", "70"}, {"diamond", "3"}, {"gameLevel", "4"}}));
+        EXPECT_EQ(memory.GetString("userData"),
+                  NewProfileWith({{"money", "70"}, {"diamond", "3"}, {"gameLevel", "4"}}));
         EXPECT_EQ(capture.Count("userData", Level::Warning), 0);
     }
 }
@@ -190,7 +191,8 @@ TEST_F(UserCtrlTest, RefusalRaisesOnlyTheUnchangedSignalAndStoresNothing) {
             unchanged.emplace_back(type, signs);
         };
         user.userData.*currency.field = 20;
-        EXPECT_FALSE((user.*currency.add)(-21, [&] { ++changeEventCalls; }, true, "upgrade"));
+        EXPECT_FALSE((user.*currency.add)(
+            -21, [&] { ++changeEventCalls; }, true, "upgrade"));
         ASSERT_EQ(unchanged.size(), 1u);
         EXPECT_EQ(unchanged[0].first, "upgrade");
         EXPECT_TRUE(unchanged[0].second.empty());
@@ -215,7 +217,8 @@ TEST_F(UserCtrlTest, ChangeRunsTheCallbackThenSignalsThePerformanceFlagAndSaves)
             };
             user.*currency.unchanged = [&](const std::string&, const std::vector<std::string>&) { ++unchangedCalls; };
             const int before = user.userData.*currency.field;
-            EXPECT_TRUE((user.*currency.add)(7, [&] { order.push_back("changeEvent"); }, isPerformance, ""));
+            EXPECT_TRUE((user.*currency.add)(
+                7, [&] { order.push_back("changeEvent"); }, isPerformance, ""));
             EXPECT_EQ(order, (std::vector<std::string>{"changeEvent", "changed"}));
             EXPECT_EQ(flags, std::vector<bool>{isPerformance});
             EXPECT_EQ(unchangedCalls, 0);
@@ -240,9 +243,14 @@ TEST_F(UserCtrlTest, ExperienceCurveFollowsTheTuning) {
         int limit;
     };
     const Case cases[] = {
-        {0, 100}, {1, 200}, {2, 400}, {3, 700}, {10, 5600},
+        {0, 100},
+        {1, 200},
+        {2, 400},
+        {3, 700},
+        {10, 5600},
         // 50 × 7000² is past the int range: the limit saturates instead of turning negative.
-        {7000, kIntMax}, {kIntMax, kIntMax},
+        {7000, kIntMax},
+        {kIntMax, kIntMax},
     };
     User_Ctrl& user = Start(&store);
     for (const Case& c : cases) {
@@ -384,9 +392,12 @@ TEST_F(UserCtrlTest, ProfileSurvivesARestartOnTheSaveFile) {
     }
     auto reopened = engine::SqliteKeyValueStore::Open(file);
     ASSERT_TRUE(reopened.store) << reopened.error;
-    EXPECT_EQ(reopened.store->GetString("userData"),
-              NewProfileWith({{"money", "1050"}, {"diamond", "30"}, {"userLevel", "2"}, {"gameLevel", "11"},
-                              {"haveShake", "false"}, {"isDontBackToCity", "true"}}));
+    EXPECT_EQ(reopened.store->GetString("userData"), NewProfileWith({{"money", "1050"},
+                                                                     {"diamond", "30"},
+                                                                     {"userLevel", "2"},
+                                                                     {"gameLevel", "11"},
+                                                                     {"haveShake", "false"},
+                                                                     {"isDontBackToCity", "true"}}));
     User_Ctrl::isFirstPlay = false;
     User_Ctrl& again = Start(reopened.store.get());
     EXPECT_FALSE(User_Ctrl::isFirstPlay);

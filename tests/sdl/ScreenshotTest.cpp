@@ -16,8 +16,8 @@ TEST(Screenshot, WritesTheBottomRowLastAndMakesItsFolder) {
     const int width = 3;
     const int height = 2;
     // Bottom row red, top row blue.
-    std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                                      0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    std::vector<std::uint8_t> rgba = {255, 0, 0,   255, 255, 0, 0,   255, 255, 0, 0,   255,
+                                      0,   0, 255, 255, 0,   0, 255, 255, 0,   0, 255, 255};
     const std::filesystem::path folder = sdltest::ScreenshotFolder() / "made_by_test";
     std::filesystem::remove_all(folder);
     const std::filesystem::path file = folder / "rows.png";
@@ -32,7 +32,7 @@ TEST(Screenshot, WritesTheBottomRowLastAndMakesItsFolder) {
     ASSERT_TRUE(pixels);
     ASSERT_EQ(w, width);
     ASSERT_EQ(h, height);
-    EXPECT_EQ(pixels.get()[2], 255);      // the file's first row is the top: blue
+    EXPECT_EQ(pixels.get()[2], 255);  // the file's first row is the top: blue
     EXPECT_EQ(pixels.get()[0], 0);
     EXPECT_EQ(pixels.get()[std::size_t{3} * 4], 255);  // its second row is red
     // Read back through the decoder the renderer uses, the rows are bottom-up again.

@@ -18,7 +18,8 @@ using engine::AudioBackend;
 
 // Real seconds since `start`.
 double Since(Uint64 start) {
-    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 // Waits until `seconds` after `start`.

@@ -37,8 +37,8 @@ TEST(SdlFrame, ABusySceneDrawsEverythingAndAllocatesNothingOnceWarm) {
     bench::BusySwing move(world);
     for (int i = 0; i < kWarmUpFrames + kMeasuredFrames; ++i) app.RunFrame([&move] { move(); });
     const platform::GlRenderer::Stats& drawn = app.renderer()->stats();
-    std::printf("[ frame ] %d meshes drawn, %d culled, %d shadows, %d particles at %dx%d\n", drawn.meshes,
-                drawn.culled, drawn.shadows, drawn.particles, app.drawableWidth(), app.drawableHeight());
+    std::printf("[ frame ] %d meshes drawn, %d culled, %d shadows, %d particles at %dx%d\n", drawn.meshes, drawn.culled,
+                drawn.shadows, drawn.particles, app.drawableWidth(), app.drawableHeight());
     EXPECT_GE(drawn.meshes + drawn.culled, bench::kBusyMeshes);
     EXPECT_GT(drawn.particles, 200);
     EXPECT_GT(drawn.shadows, 50);

@@ -133,10 +133,18 @@ TEST_F(SdlInputTest, LosingFocusCancelsTheFingersStillDown) {
 
 TEST_F(SdlInputTest, KeysMapToEngineKeysAndRepeatsAreNotNewPresses) {
     const std::pair<SDL_Keycode, KeyCode> cases[] = {
-        {SDLK_a, KeyCode::A},         {SDLK_z, KeyCode::Z},           {SDLK_0, KeyCode::Alpha0},
-        {SDLK_9, KeyCode::Alpha9},    {SDLK_F1, KeyCode::F1},         {SDLK_F12, KeyCode::F12},
-        {SDLK_KP_7, KeyCode::Keypad7}, {SDLK_SPACE, KeyCode::Space},  {SDLK_ESCAPE, KeyCode::Escape},
-        {SDLK_RETURN, KeyCode::Return}, {SDLK_LEFT, KeyCode::LeftArrow}, {SDLK_BACKQUOTE, KeyCode::None},
+        {SDLK_a, KeyCode::A},
+        {SDLK_z, KeyCode::Z},
+        {SDLK_0, KeyCode::Alpha0},
+        {SDLK_9, KeyCode::Alpha9},
+        {SDLK_F1, KeyCode::F1},
+        {SDLK_F12, KeyCode::F12},
+        {SDLK_KP_7, KeyCode::Keypad7},
+        {SDLK_SPACE, KeyCode::Space},
+        {SDLK_ESCAPE, KeyCode::Escape},
+        {SDLK_RETURN, KeyCode::Return},
+        {SDLK_LEFT, KeyCode::LeftArrow},
+        {SDLK_BACKQUOTE, KeyCode::None},
     };
     for (const auto& [sdlKey, key] : cases) EXPECT_EQ(platform::SdlInput::TranslateKey(sdlKey), key) << sdlKey;
 

@@ -17,16 +17,16 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
-#include "platform/sdl/DevOverlay.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/GlShaders.h"
+#include "platform/gl/UiRenderer.h"
+#include "platform/sdl/DevOverlay.h"
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/SdlApp.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/SdlInput.h"
-#include "platform/gl/UiRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +209,8 @@ TEST_F(SdlRender, DrawsTheSceneAndTheInterfaceWhereTheyBelong) {
     ASSERT_EQ(shot.height(), app.drawableHeight());
 
     // The sky above the ground is the camera's background.
-    EXPECT_TRUE(Near(shot.Around(static_cast<float>(shot.width()) * 0.75f, static_cast<float>(shot.height()) - 8), kBackground));
+    EXPECT_TRUE(Near(shot.Around(static_cast<float>(shot.width()) * 0.75f, static_cast<float>(shot.height()) - 8),
+                     kBackground));
     // The red cube beside its middle, where the small forward cube does not reach; the forward cube in front.
     const Vector2 cube = ScreenOf(*camera, {0, 0.5f, 0});
     EXPECT_TRUE(Near(shot.Around(cube.x + 24, cube.y), kRed));
@@ -232,9 +233,9 @@ TEST_F(SdlRender, DrawsTheSceneAndTheInterfaceWhereTheyBelong) {
     const Vector2 quarter = ringRect.size * 0.25f;
     EXPECT_TRUE(Near(shot.Around(ringRect.center().x + quarter.x, ringRect.center().y + quarter.y), kMagenta));
     for (const Vector2 elsewhere : {Vector2(-1, 1), Vector2(-1, -1), Vector2(1, -1)}) {
-        EXPECT_FALSE(Near(shot.Around(ringRect.center().x + quarter.x * elsewhere.x,
-                                      ringRect.center().y + quarter.y * elsewhere.y),
-                          kMagenta))
+        EXPECT_FALSE(Near(
+            shot.Around(ringRect.center().x + quarter.x * elsewhere.x, ringRect.center().y + quarter.y * elsewhere.y),
+            kMagenta))
             << "quadrant " << elsewhere.x << ", " << elsewhere.y;
     }
     // A sprite whose texture is missing is a rounded rectangle of the image's colour.
@@ -266,7 +267,8 @@ TEST_F(SdlRender, SpritesShowTheirCutOfAPictureFromTheAssets) {
     // Four by two texels, rows from the bottom: the left half red, the right half blue.
     std::vector<std::uint8_t> texels;
     for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 4; ++x) texels.insert(texels.end(), {std::uint8_t(x < 2 ? 255 : 0), 0, std::uint8_t(x < 2 ? 0 : 255), 255});
+        for (int x = 0; x < 4; ++x)
+            texels.insert(texels.end(), {std::uint8_t(x < 2 ? 255 : 0), 0, std::uint8_t(x < 2 ? 0 : 255), 255});
     }
     std::string problem;
     ASSERT_TRUE(platform::screenshot::WritePng(assets / "textures" / "halves.png", 4, 2, texels, problem)) << problem;
@@ -404,8 +406,8 @@ TEST_F(SdlRender, UprightRectangleMasksClipByBoxesThatNestAndTurnedOnesByTheirSh
     const engine::Rect box = outer->rectTransform()->ScreenRect();
     const Vector2 quarter = box.size * 0.25f;
     const Vector2 c = box.center();
-    EXPECT_TRUE(Near(shot.Around(c.x + quarter.x, c.y + quarter.y), kRed));  // in both
-    EXPECT_TRUE(Near(shot.Around(c.x - quarter.x, c.y - quarter.y), kBackground));  // in the outer one only
+    EXPECT_TRUE(Near(shot.Around(c.x + quarter.x, c.y + quarter.y), kRed));                 // in both
+    EXPECT_TRUE(Near(shot.Around(c.x - quarter.x, c.y - quarter.y), kBackground));          // in the outer one only
     EXPECT_TRUE(Near(shot.Around(c.x + 3 * quarter.x, c.y + 3 * quarter.y), kBackground));  // in the inner only
     const Vector2 t = CenterOf(*turned);
     const float side = box.size.x;
@@ -544,11 +546,13 @@ TEST_F(SdlRender, EveryShaderBuildsAsCoreAndAsEsGlsl) {
     for (const platform::GlslDialect dialect : {platform::GlslDialect::Core330, platform::GlslDialect::Es300}) {
         const platform::GlProgram program(
             "rounded interface", platform::shaders::kInterface.vertex,
-            std::string(platform::shaders::kRoundedDefine) + std::string(platform::shaders::kInterface.fragment), dialect);
+            std::string(platform::shaders::kRoundedDefine) + std::string(platform::shaders::kInterface.fragment),
+            dialect);
         EXPECT_TRUE(program.valid()) << "rounded interface: " << program.problem();
         const platform::GlProgram dots(
             "soft dots", platform::shaders::kDynamic.vertex,
-            std::string(platform::shaders::kSoftDiscDefine) + std::string(platform::shaders::kDynamic.fragment), dialect);
+            std::string(platform::shaders::kSoftDiscDefine) + std::string(platform::shaders::kDynamic.fragment),
+            dialect);
         EXPECT_TRUE(dots.valid()) << "soft dots: " << dots.problem();
     }
 }
@@ -563,7 +567,8 @@ TEST_F(SdlRender, AResizedWindowResizesTheScreenAndTheCanvasScale) {
     const auto* input = world.GetService<engine::Input>();
     ASSERT_NE(input, nullptr);
     EXPECT_EQ(input->screenSize(), Vector2(app.drawableWidth(), app.drawableHeight()));
-    EXPECT_FLOAT_EQ(canvas->GetComponent<engine::Canvas>()->scaleFactor(), static_cast<float>(app.drawableWidth()) / 1080);
+    EXPECT_FLOAT_EQ(canvas->GetComponent<engine::Canvas>()->scaleFactor(),
+                    static_cast<float>(app.drawableWidth()) / 1080);
 
     SDL_SetWindowSize(app.window(), 720, 1280);
     app.RunFrame();

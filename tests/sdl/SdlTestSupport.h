@@ -59,9 +59,7 @@ inline void KeepGlDriverLoaded() {
 }
 
 // build/screenshots of the checkout, kept as the artefacts of a CI run.
-inline std::filesystem::path ScreenshotFolder() {
-    return std::filesystem::path(BREAKSTACK_SCREENSHOT_DIR);
-}
+inline std::filesystem::path ScreenshotFolder() { return std::filesystem::path(BREAKSTACK_SCREENSHOT_DIR); }
 
 struct Rgb {
     float r, g, b;

@@ -40,7 +40,8 @@ Coverage Measure(const TextBitmap& bitmap, int fromRow = 0, int toRow = -1) {
 
 class TtfTextTest : public ::testing::Test {
 protected:
-    TextBitmap Draw(std::string_view content, engine::Font& font, engine::TextAnchor anchor = engine::TextAnchor::UpperLeft,
+    TextBitmap Draw(std::string_view content, engine::Font& font,
+                    engine::TextAnchor anchor = engine::TextAnchor::UpperLeft,
                     engine::Color base = engine::Color::White()) {
         TextLayout layout;
         layout.content = content;
@@ -130,9 +131,12 @@ TEST(TtfTextTags, OnlyReadableColourTagsCount) {
         bool richText;
         bool expected;
     } cases[] = {
-        {"<color=#FF0000>1</color>", true, true},  {"<color=#FF000080>1</color>", true, true},
-        {"<color=red>1</color>", true, true},      {"<color=#FF0000>1</color>", false, false},
-        {"<color=#GG0000>1</color>", true, false}, {"<b>1</b>", true, false},
+        {"<color=#FF0000>1</color>", true, true},
+        {"<color=#FF000080>1</color>", true, true},
+        {"<color=red>1</color>", true, true},
+        {"<color=#FF0000>1</color>", false, false},
+        {"<color=#GG0000>1</color>", true, false},
+        {"<b>1</b>", true, false},
         {"a > b", true, false},
     };
     for (const auto& c : cases) EXPECT_EQ(TtfText::HasColorTags(c.content, c.richText), c.expected) << c.content;

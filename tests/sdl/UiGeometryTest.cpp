@@ -37,7 +37,8 @@ float Area(const std::vector<UiPoint>& triangles) {
     float area = 0;
     for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
         area += std::fabs(Cross(triangles[i + 1].position - triangles[i].position,
-                                triangles[i + 2].position - triangles[i].position)) * 0.5f;
+                                triangles[i + 2].position - triangles[i].position)) *
+                0.5f;
     }
     return area;
 }

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -142,8 +142,8 @@ TEST(Counters, RollUpFromTheValueTheirTextShowsInRealTime) {
             for (int frame = 1; frame < FrameOf(0.4f); ++frame) {
                 const float expected =
                     static_cast<float>(c.from) + static_cast<float>((c.target - c.from) * frame) / 10.0f;
-                EXPECT_NEAR(seen[static_cast<std::size_t>(frame)], expected, 1.0) << counter.caseName << " frame "
-                                                                                 << frame;
+                EXPECT_NEAR(seen[static_cast<std::size_t>(frame)], expected, 1.0)
+                    << counter.caseName << " frame " << frame;
                 EXPECT_LT(seen[static_cast<std::size_t>(frame)], c.target) << counter.caseName << " frame " << frame;
             }
             EXPECT_EQ(seen.back(), c.target) << counter.caseName;
@@ -201,9 +201,9 @@ TEST(LevelLabel, ShowsTheNextLevelNumberWithTheLanguagesPrefix) {
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {LanguageType::English, 0, "LV1"},    {LanguageType::English, 4, "LV5"},
-        {LanguageType::Thai, 9, "LV10"},      {LanguageType::Chinese, 0, "等级1"},
-        {LanguageType::Chinese, 4, "等级5"},  {LanguageType::English, INT_MAX, "LV2147483648"},
+        {LanguageType::English, 0, "LV1"},   {LanguageType::English, 4, "LV5"},
+        {LanguageType::Thai, 9, "LV10"},     {LanguageType::Chinese, 0, "等级1"},
+        {LanguageType::Chinese, 4, "等级5"}, {LanguageType::English, INT_MAX, "LV2147483648"},
     };
     for (const Case& c : cases) {
         GameUiWorld ui(c.language);
@@ -333,8 +333,8 @@ TEST(ViceExperience, SendsOneIconPerThreePointsBetweenThreeAndTwenty) {
         int to;
         int icons;
     };
-    for (const Case& c : std::vector<Case>{{10, 16, 3}, {0, 1, 3}, {0, 30, 10}, {5, 47, 14}, {0, 90, 20},
-                                           {0, 1000, 20}}) {
+    for (const Case& c :
+         std::vector<Case>{{10, 16, 3}, {0, 1, 3}, {0, 30, 10}, {5, 47, 14}, {0, 90, 20}, {0, 1000, 20}}) {
         GameUiWorld ui;
         ui.ui->ChangeViceExperience(c.from, c.to, 120, true, 0);
         EXPECT_EQ(ui.ctrl->PoolCount("UiEffect", "ExpLogo_Image"), c.icons) << c.from << " to " << c.to;

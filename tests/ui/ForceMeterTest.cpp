@@ -48,8 +48,8 @@ TEST_F(ForceMeter, TheNeedleClampsWhileTheNumberShowsTheUnclampedForce) {
         const char* number;
     };
     const std::vector<Case> cases = {
-        {0, 60, "0"},       {0.25f, 30, "25"},   {0.5f, 0, "50"},      {1, -60, "100"},
-        {1.01f, -60, "101"}, {-0.01f, 60, "-1"}, {-0.5f, 60, "-50"},   {0.999f, -59.88f, "99"},
+        {0, 60, "0"},        {0.25f, 30, "25"},  {0.5f, 0, "50"},    {1, -60, "100"},
+        {1.01f, -60, "101"}, {-0.01f, 60, "-1"}, {-0.5f, 60, "-50"}, {0.999f, -59.88f, "99"},
     };
     for (const Case& c : cases) {
         game.ui->ChargeForceProgress(c.value, 100, false);
@@ -182,7 +182,8 @@ TEST_F(ForceMeter, TheMaximumLabelRollsFromWhatItShowsToTheNewValue) {
         const char* start;  // what the label reads as its old value
         int halfway;        // after 13 frames: p = 1 − 0.504 / 1.024
     };
-    const std::vector<Case> cases = {{"0", 200, "0", 101}, {"200", 50, "200", 123}, {"abc", 100, "0", 50}, {"", 10, "0", 5}};
+    const std::vector<Case> cases = {
+        {"0", 200, "0", 101}, {"200", 50, "200", 123}, {"abc", 100, "0", 50}, {"", 10, "0", 5}};
     for (const Case& c : cases) {
         MaxLabel()->text = c.shown;
         game.ui->RefreshForceProgress(c.target, {}, false);
@@ -226,13 +227,33 @@ TEST_F(DragIndicator, LaysOutTheCircleLineKnobAndRingInCanvasUnits) {
     };
     const std::vector<Case> cases = {
         // Inside the reach: the knob under the finger, fill and colour from the length.
-        {{100, 200}, {160, 280}, 200, -1, Color::Clear(), {150, 300}, {240, 420}, {195, 360}, 150, 53.1301f, 0.5f,
+        {{100, 200},
+         {160, 280},
+         200,
+         -1,
+         Color::Clear(),
+         {150, 300},
+         {240, 420},
+         {195, 360},
+         150,
+         53.1301f,
+         0.5f,
          {0.5f, 0, 0.5f, 1}},
         // Twice the reach: the knob stops at the reach, the ring is full and red.
         {{100, 100}, {500, 100}, 200, -1, Color::Clear(), {150, 150}, {450, 150}, {300, 150}, 200, 0, 1, {1, 0, 0, 1}},
         // Downwards and to the left, with a given fill and colour.
-        {{300, 300}, {270, 260}, 100, 0.25f, {0, 1, 0, 1}, {450, 450}, {405, 390}, {427.5f, 420}, 75, -126.8699f,
-         0.25f, {0, 1, 0, 1}},
+        {{300, 300},
+         {270, 260},
+         100,
+         0.25f,
+         {0, 1, 0, 1},
+         {450, 450},
+         {405, 390},
+         {427.5f, 420},
+         75,
+         -126.8699f,
+         0.25f,
+         {0, 1, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.to.x << "," << c.to.y);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/RegisterGameComponents.h"
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "flow/Statistics_Ctrl.h"
 #include "flow/ZelkorAdsInstance.h"
 #include "player/User_Ctrl.h"

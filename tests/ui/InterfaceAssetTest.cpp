@@ -1,7 +1,7 @@
+#include "app/RegisterGameComponents.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/World.h"
-#include "app/RegisterGameComponents.h"
 #include "ui/UiManager.h"
 
 #include <gtest/gtest.h>

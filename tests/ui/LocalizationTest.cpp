@@ -229,14 +229,11 @@ namespace {
 
 // Every id that the code or the interface's texts ask for.
 const std::vector<std::string> kInterfaceIds = {
-    "Win", "Fail",
-    "Settlement_Reward", "Settlement_Triple", "Settlement_Continue",
-    "Revive_Title", "Revive_Button", "Revive_Skip",
-    "Menu_Start", "Menu_Figure", "Menu_Helmet", "Menu_Glove", "Menu_Hint", "Menu_Return", "Menu_City", "Menu_Shop",
-    "Game_TapHint",
-    "Option_Title", "Option_Voice", "Option_Shake", "Option_Close",
-    "Rate_Title", "Rate_Message", "Rate_Thanks", "Rate_Later",
-    "City_Build", "City_Back", "City_ScrollHelp",
+    "Win",           "Fail",         "Settlement_Reward", "Settlement_Triple", "Settlement_Continue", "Revive_Title",
+    "Revive_Button", "Revive_Skip",  "Menu_Start",        "Menu_Figure",       "Menu_Helmet",         "Menu_Glove",
+    "Menu_Hint",     "Menu_Return",  "Menu_City",         "Menu_Shop",         "Game_TapHint",        "Option_Title",
+    "Option_Voice",  "Option_Shake", "Option_Close",      "Rate_Title",        "Rate_Message",        "Rate_Thanks",
+    "Rate_Later",    "City_Build",   "City_Back",         "City_ScrollHelp",
 };
 
 }  // namespace

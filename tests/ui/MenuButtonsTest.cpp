@@ -1,3 +1,4 @@
+#include "app/RegisterGameComponents.h"
 #include "engine/anim/Animator.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -7,7 +8,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/GameManager.h"
-#include "app/RegisterGameComponents.h"
 #include "flow/Shop_Ctrl.h"
 #include "foundation/MiniDataPack.h"
 #include "platform/headless/HeadlessAudio.h"
@@ -61,7 +61,8 @@ public:
         // The popup group is listed by the popup panel's own fragment in the game.
         EXPECT_TRUE(ApplyInterfaceTable(*ui, *root, R"({"groups": [{"groupName": "Popup_Panel", "items": [
             {"name": "Option_Case", "path": "Option_Case"},
-            {"name": "Option_China_Case", "path": "Option_China_Case"}]}]})", "test popups"));
+            {"name": "Option_China_Case", "path": "Option_China_Case"}]}]})",
+                                        "test popups"));
 
         user = world().CreateNode("User")->AddComponent<User_Ctrl>();
         shop = world().CreateNode("Shop")->AddComponent<Shop_Ctrl>();
@@ -248,8 +249,8 @@ TEST(MenuOptions, TheSwitchesShowTheirStateInTheLayoutOfTheLanguage) {
         const char* shown;
         const char* other;
     };
-    for (const Case& c : {Case{false, "Option_Case", "Option_China_Case"},
-                          Case{true, "Option_China_Case", "Option_Case"}}) {
+    for (const Case& c :
+         {Case{false, "Option_Case", "Option_China_Case"}, Case{true, "Option_China_Case", "Option_Case"}}) {
         SCOPED_TRACE(c.shown);
         MenuWorld menu;
         if (c.chinese) menu.Chinese();
@@ -412,8 +413,8 @@ TEST(MenuShopList, MarksEachEntryForTheProfile) {
     const engine::Color grey{0.5f, 0.5f, 0.5f, 1};
     const engine::Color white = engine::Color::White();
     const ShopRow poor[] = {
-        {0, "Use", "Use", white},   {1, "Use", "Use", white},     {2, "Using", "Using", white},
-        {3, "Use", "Use", white},   {4, nullptr, "Lock", darkRed}, {5, "Lock", "Lock", grey},
+        {0, "Use", "Use", white}, {1, "Use", "Use", white},      {2, "Using", "Using", white},
+        {3, "Use", "Use", white}, {4, nullptr, "Lock", darkRed}, {5, "Lock", "Lock", grey},
     };
     for (const ShopRow& row : poor) ExpectShopItem(menu, row);
 
@@ -446,16 +447,26 @@ TEST(MenuAssets, EveryElementChildSpriteAndColourTheCodeAsksForIsThere) {
     const Lookup lookups[] = {
         {"Panel", "Menu_Panel", nullptr},
         {"Panel", "City_Panel", nullptr},
-        {"Menu_Panel", "Figure_Button", "Price_Case"},   {"Menu_Panel", "Figure_Button", "Price_Text"},
-        {"Menu_Panel", "Figure_Button", "Level_Text"},   {"Menu_Panel", "Helmet_Button", "Price_Case"},
-        {"Menu_Panel", "Helmet_Button", "Price_Text"},   {"Menu_Panel", "Helmet_Button", "Level_Text"},
-        {"Menu_Panel", "Glove_Button", "Price_Case"},    {"Menu_Panel", "Glove_Button", "Price_Text"},
-        {"Menu_Panel", "Glove_Button", "Level_Text"},    {"Menu_Panel", "Black_Image", nullptr},
-        {"Menu_Panel", "Return_Text", nullptr},          {"Menu_Panel", "Hint_Text", nullptr},
-        {"Menu_Panel", "City_Button", "Hint_Image"},     {"Menu_Panel", "Shop_List", nullptr},
-        {"City_Panel", "Uplevel_Button", "Level_Text"},  {"City_Panel", "Uplevel_Button", "Value_Text"},
-        {"City_Panel", "Menu_Button", nullptr},          {"City_Panel", "CityScrollHelp", nullptr},
-        {"Popup_Panel", "Option_Case", "Voice_Button"},  {"Popup_Panel", "Option_Case", "Shake_Button"},
+        {"Menu_Panel", "Figure_Button", "Price_Case"},
+        {"Menu_Panel", "Figure_Button", "Price_Text"},
+        {"Menu_Panel", "Figure_Button", "Level_Text"},
+        {"Menu_Panel", "Helmet_Button", "Price_Case"},
+        {"Menu_Panel", "Helmet_Button", "Price_Text"},
+        {"Menu_Panel", "Helmet_Button", "Level_Text"},
+        {"Menu_Panel", "Glove_Button", "Price_Case"},
+        {"Menu_Panel", "Glove_Button", "Price_Text"},
+        {"Menu_Panel", "Glove_Button", "Level_Text"},
+        {"Menu_Panel", "Black_Image", nullptr},
+        {"Menu_Panel", "Return_Text", nullptr},
+        {"Menu_Panel", "Hint_Text", nullptr},
+        {"Menu_Panel", "City_Button", "Hint_Image"},
+        {"Menu_Panel", "Shop_List", nullptr},
+        {"City_Panel", "Uplevel_Button", "Level_Text"},
+        {"City_Panel", "Uplevel_Button", "Value_Text"},
+        {"City_Panel", "Menu_Button", nullptr},
+        {"City_Panel", "CityScrollHelp", nullptr},
+        {"Popup_Panel", "Option_Case", "Voice_Button"},
+        {"Popup_Panel", "Option_Case", "Shake_Button"},
         {"Popup_Panel", "Option_China_Case", "Voice_Button"},
         {"Popup_Panel", "Option_China_Case", "Shake_Button"},
     };
@@ -506,7 +517,7 @@ TEST(MenuAssets, EveryElementChildSpriteAndColourTheCodeAsksForIsThere) {
 
     // Sprites and colours, each naming a picture that ships.
     const std::pair<const char*, const char*> sprites[] = {
-        {"City_Panel", "UpLevel_On"}, {"City_Panel", "UpLevel_Off"}, {"Option_OnOff", "Voice_On"},
+        {"City_Panel", "UpLevel_On"},  {"City_Panel", "UpLevel_Off"}, {"Option_OnOff", "Voice_On"},
         {"Option_OnOff", "Voice_Off"}, {"Option_OnOff", "Shake_On"},  {"Option_OnOff", "Shake_Off"},
         {"ShopButtonCase", "Using"},   {"ShopButtonCase", "Use"},     {"ShopButtonCase", "Lock"},
         {"ShopButtonCase", "Unlock"},

@@ -291,7 +291,9 @@ protected:
     engine::Text* Label(const char* point) {
         return Public_Ctrl::GetChild<engine::Text>(game.Child("Game_Panel", "RoundLevel_Case", point), "Text");
     }
-    engine::Image* Next() { return game.ChildAs<engine::Image>("Game_Panel", "RoundLevel_Case", "NextRoundPoint_Case"); }
+    engine::Image* Next() {
+        return game.ChildAs<engine::Image>("Game_Panel", "RoundLevel_Case", "NextRoundPoint_Case");
+    }
     engine::Image* Bar() { return game.ChildAs<engine::Image>("Game_Panel", "RoundLevel_Case", "Progress_Image"); }
     std::string NextLook() { return Next()->sprite ? Next()->sprite->name : std::string(); }
 
@@ -309,7 +311,7 @@ TEST_F(LevelProgress, ShowsBothLevelsWithTwoDigitsTheFillAndTheNextPoint) {
         bool lit;
     };
     const std::vector<Case> cases = {
-        {7, 0.5f, "07", "08", false}, {10, 1, "10", "11", true}, {123, 0, "123", "124", false},
+        {7, 0.5f, "07", "08", false},   {10, 1, "10", "11", true}, {123, 0, "123", "124", false},
         {0, 0.999f, "00", "01", false}, {9, 1, "09", "10", true},
     };
     for (const Case& c : cases) {
@@ -359,7 +361,8 @@ protected:
                                            "Round_Progress_" + std::to_string(k));
     }
     engine::Image* Point(int k) {
-        return game.ChildAs<engine::Image>("Game_Panel", "RoundLevel_Case_1", "RoundPoint_" + std::to_string(k) + "_Case");
+        return game.ChildAs<engine::Image>("Game_Panel", "RoundLevel_Case_1",
+                                           "RoundPoint_" + std::to_string(k) + "_Case");
     }
     bool Lit(int k) { return Point(k)->sprite && Point(k)->sprite->name == "ui/sprites/point_on"; }
 
@@ -389,7 +392,8 @@ TEST_F(SegmentProgress, RefreshSetsTheSegmentsAndLightsPointsByTheirOwnTest) {
             EXPECT_EQ(Lit(k + 1), c.lit[k]) << k + 1;
             EXPECT_EQ(Point(k + 1)->node()->localScale(), engine::Vector3(1, 1, 1));
         }
-        EXPECT_EQ(game.ChildAs<engine::Text>("Game_Panel", "RoundLevel_Case_1", "Text", "RoundPoint_3_Case")->text, "5");
+        EXPECT_EQ(game.ChildAs<engine::Text>("Game_Panel", "RoundLevel_Case_1", "Text", "RoundPoint_3_Case")->text,
+                  "5");
     }
 }
 

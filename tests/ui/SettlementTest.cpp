@@ -32,9 +32,7 @@ Node* TripleButton(GameUiWorld& ui) { return ui.Child("Settlement_Panel", "Settl
 Text* CardText(GameUiWorld& ui, const char* name) {
     return ui.ChildAs<Text>("Settlement_Panel", "Settlement_Case", name);
 }
-Text* ButtonText(GameUiWorld& ui, const char* name) {
-    return Public_Ctrl::GetChild<Text>(TripleButton(ui), name);
-}
+Text* ButtonText(GameUiWorld& ui, const char* name) { return Public_Ctrl::GetChild<Text>(TripleButton(ui), name); }
 Text* ReviveText(GameUiWorld& ui, const char* name) {
     return ui.ChildAs<Text>("Settlement_Panel", "Revive_Case", name);
 }
@@ -106,8 +104,8 @@ TEST(SettlementAssets, TheTripleButtonsRollingNumbersKeepClearOfTheIcons) {
     const auto icon = [](const Text& text) {
         const auto* image = Public_Ctrl::GetChild<Image>(text.node(), "Icon_Image");
         EXPECT_NE(image, nullptr) << text.node()->name();
-        const engine::Rect rect = image ? image->node()->GetComponent<engine::RectTransform>()->ScreenRect()
-                                        : engine::Rect{};
+        const engine::Rect rect =
+            image ? image->node()->GetComponent<engine::RectTransform>()->ScreenRect() : engine::Rect{};
         return Span{rect.min.x, rect.max().x};
     };
     const engine::Rect button = TripleButton(ui)->GetComponent<engine::RectTransform>()->ScreenRect();
@@ -507,8 +505,8 @@ TEST(RatePrompt, ShowsOnAWinFromTheThirdLevelWhileReviewsAreAllowed) {
         bool shown;
     };
     const std::vector<Case> cases = {
-        {2, true, true, true, true},   {5, true, true, true, true},    {1, true, true, true, false},
-        {2, false, true, true, false}, {2, true, false, true, false},  {2, true, true, false, false},
+        {2, true, true, true, true},   {5, true, true, true, true},   {1, true, true, true, false},
+        {2, false, true, true, false}, {2, true, false, true, false}, {2, true, true, false, false},
     };
     for (const Case& c : cases) {
         GameUiWorld ui;

@@ -78,7 +78,8 @@ TEST_F(ElementLookup, FindsElementsAndChildrenByNameAndYieldsNothingForMissingNa
     // The first "Text" depth first, or the first under a named ancestor.
     EXPECT_EQ(game.ui->Child("Group", "Panel", "Text"), panel->GetChild(0)->GetChild(0));
     EXPECT_EQ(game.ui->Child("Group", "Panel", "Text", "Other_Case"), named);
-    EXPECT_EQ(game.ui->ChildAs<engine::Text>("Group", "Panel", "Text", "Other_Case"), named->GetComponent<engine::Text>());
+    EXPECT_EQ(game.ui->ChildAs<engine::Text>("Group", "Panel", "Text", "Other_Case"),
+              named->GetComponent<engine::Text>());
     EXPECT_EQ(game.ui->ChildAs<engine::Text>("Group", "Panel", "Text"), nullptr);
     EXPECT_EQ(game.ui->Child("Group", "Panel", "Missing"), nullptr);
     EXPECT_EQ(game.ui->Child("Group", "Missing", "Text"), nullptr);
@@ -147,7 +148,8 @@ TEST_F(TableFragments, SkipUnusableEntriesAndKeepTheRest) {
 TEST_F(TableFragments, RefuseTextThatIsNotAFragmentAndAMissingPanel) {
     EXPECT_FALSE(Apply("not json"));
     EXPECT_FALSE(Apply("[1, 2]"));
-    EXPECT_FALSE(Apply(R"({"panel": "Panel_C", "groups": [{"groupName": "G", "items": [{"name": "x", "path": ""}]}]})"));
+    EXPECT_FALSE(
+        Apply(R"({"panel": "Panel_C", "groups": [{"groupName": "G", "items": [{"name": "x", "path": ""}]}]})"));
     EXPECT_FALSE(Apply(R"({"panel": 3})"));
     EXPECT_TRUE(game.ui->sundries.objectTeam.objectGroups.empty());
     EXPECT_FALSE(LoadInterfaceTable(*game.ui, *game.root, "ui/tables/No_Such_Panel"));
@@ -244,7 +246,8 @@ TEST(ShippedPanels, HoldEveryElementTheMeterAndRoundDisplaysAskFor) {
         {"Prefab", "ExpLogo_Image", nullptr, nullptr, Kind::Rect},
     };
     for (const Need& need : needs) {
-        const std::string name = std::string(need.group) + "/" + need.item + (need.child ? std::string(" > ") + need.child : "") +
+        const std::string name = std::string(need.group) + "/" + need.item +
+                                 (need.child ? std::string(" > ") + need.child : "") +
                                  (need.father ? std::string(" inside ") + need.father : "");
         Node* found = need.child ? game.Child(need.group, need.item, need.child, need.father ? need.father : "")
                                  : game.Element(need.group, need.item);

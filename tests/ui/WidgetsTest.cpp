@@ -1,3 +1,4 @@
+#include "app/RegisterGameComponents.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "app/RegisterGameComponents.h"
 #include "flow/ZelkorAds.h"
 #include "flow/ZelkorAdsInstance.h"
 #include "flow/ZelkorNative.h"
@@ -97,8 +97,8 @@ public:
                                : type == Scroll_Ctrl::Type::ScrollUp    ? Vector2(0.5f, 0)
                                : type == Scroll_Ctrl::Type::ScrollRight ? Vector2(1, 0.5f)
                                                                         : Vector2(0, 0.5f);
-        content = world.Element(view->node(), "Content", vertical ? Vector2(600, 4000) : Vector2(4000, 600), anchor,
-                                anchor);
+        content =
+            world.Element(view->node(), "Content", vertical ? Vector2(600, 4000) : Vector2(4000, 600), anchor, anchor);
         scroll = view->node()->AddComponent<engine::ScrollRect>();
         scroll->content = content;
         scroll->viewport = view;
@@ -111,13 +111,16 @@ public:
         list->itemCount = itemCount;
         list->isLikeSnake = snake;
         for (int i = 0; i < pool; ++i) {
-            list->items.push_back(world.Element(content->node(), "Item_" + std::to_string(i), {100, 100}, anchor, anchor));
+            list->items.push_back(
+                world.Element(content->node(), "Item_" + std::to_string(i), {100, 100}, anchor, anchor));
         }
         list->Item = list->items.empty() ? nullptr : list->items[0];
-        list->scrollShowEvent.AddListener(
-            [this](Node* item, int row, int index, int column) { shows.push_back({item, row, index, column}); });
-        list->scrollHideEvent.AddListener(
-            [this](Node* item, int row, int index, int column) { hides.push_back({item, row, index, column}); });
+        list->scrollShowEvent.AddListener([this](Node* item, int row, int index, int column) {
+            shows.push_back({item, row, index, column});
+        });
+        list->scrollHideEvent.AddListener([this](Node* item, int row, int index, int column) {
+            hides.push_back({item, row, index, column});
+        });
         view->node()->SetActive(true);
     }
 
@@ -528,7 +531,9 @@ protected:
     engine::Image* Star(int i) const { return panel->starList[static_cast<std::size_t>(i)]; }
 
     using Command = engine::NativeBridge::Command;
-    static Command Ads(std::string text) { return {engine::NativeBridge::Door::Ads, ZelkorAds::ZA_ADD_UM_EVENT, std::move(text)}; }
+    static Command Ads(std::string text) {
+        return {engine::NativeBridge::Door::Ads, ZelkorAds::ZA_ADD_UM_EVENT, std::move(text)};
+    }
     static Command Rate() { return {engine::NativeBridge::Door::Native, ZelkorNative::ZN_SHOWRATE, ""}; }
 
     WidgetWorld world;
@@ -662,8 +667,8 @@ TEST(ReverseMaskedImage, TakesPointersOnlyOutsideTheHoleOfItsReverseMask) {
         Vector2 point;
         bool hit;
     };
-    for (const Case& c : {Case{{540, 960}, false}, Case{{600, 1020}, false}, Case{{100, 100}, true},
-                          Case{{540, 1200}, true}}) {
+    for (const Case& c :
+         {Case{{540, 960}, false}, Case{{600, 1020}, false}, Case{{100, 100}, true}, Case{{540, 1200}, true}}) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
         EXPECT_EQ(events->Raycast(c.point), c.hit ? image : nullptr);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/DataPacks.h"
 #include "engine/ui/Image.h"
+#include "foundation/DataPacks.h"
 #include "ui/widgets/Switch_Base.h"
 
 // Gives an image the sprite and colour of its on or its off look. A pack colour of transparent black (0, 0, 0, 0)

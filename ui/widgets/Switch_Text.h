@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/DataPacks.h"
 #include "engine/ui/Text.h"
+#include "foundation/DataPacks.h"
 #include "ui/widgets/Switch_Base.h"
 
 // Gives a text the words and colour of its on or its off look. An empty pack text keeps the words, a pack colour
