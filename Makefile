@@ -31,7 +31,8 @@ play: deps release
 	./build/bin/breakstack play $(ARGS)
 
 # The suites in the debug build, the long-play tests (labelled "soak"), which need the optimised game, the
-# browser test of the page, then the lint (last, so that a finding does not hide how the suites went).
+# browser test of the page, then the lint and the layout check (last, so that a finding does not hide how the
+# suites went).
 test: deps web
 	cmake --preset $(PRESET_DEBUG)
 	cmake --build --preset $(PRESET_DEBUG) -j $(JOBS)
@@ -43,6 +44,7 @@ test: deps web
 	ctest --preset $(PRESET_RELEASE) -L soak -j $(JOBS)
 	node --test --test-reporter=spec tests/web/
 	$(MAKE) --no-print-directory lint
+	$(MAKE) --no-print-directory format-check
 
 build: deps
 	cmake --preset $(PRESET_DEBUG)
