@@ -17,38 +17,13 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
-constexpr std::array<std::string_view, 32> kLayerNames = {"Default",
-                                                          "TransparentFX",
-                                                          "Ignore Raycast",
-                                                          "",
-                                                          "Water",
-                                                          "UI",
-                                                          "",
-                                                          "",
-                                                          "ForwardThings",
-                                                          "Player",
-                                                          "Plate",
-                                                          "Fragment",
-                                                          "Ground",
-                                                          "City",
-                                                          "Things",
-                                                          "Unit",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          "",
-                                                          ""};
+// Eight layers a row, so that a name's place reads as its layer number.
+// clang-format off
+constexpr std::array<std::string_view, 32> kLayerNames = {
+    "Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
+    "ForwardThings", "Player", "Plate", "Fragment", "Ground", "City", "Things", "Unit",
+    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""};
+// clang-format on
 
 class FileBuilder {
 public:

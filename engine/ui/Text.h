@@ -9,18 +9,14 @@
 
 namespace engine {
 
-// Where a text sits in its rectangle.
+// Where a text sits in its rectangle, written in rows as the places lie.
+// clang-format off
 enum class TextAnchor {
-    UpperLeft = 0,
-    UpperCenter = 1,
-    UpperRight = 2,
-    MiddleLeft = 3,
-    MiddleCenter = 4,
-    MiddleRight = 5,
-    LowerLeft = 6,
-    LowerCenter = 7,
-    LowerRight = 8,
+    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
+    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
+    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
 };
+// clang-format on
 
 // A text element: UTF-8 text drawn in `font` at `fontSize` pixels per em inside its rectangle.
 //

@@ -447,14 +447,19 @@ TEST(SqliteKeyValueStoreBusy, AFileLockedWhileOpeningIsReportedAsLocked) {
 
 // A store opened not to wait for changes fails a change at once while another program holds the write lock, and
 // says so once however often it is tried; the first change after the lock clears goes through.
+// A store whose changes fail at once when another program holds the file, instead of waiting.
+SqliteKeyValueStore::OpenResult OpenWithoutWaiting(const fs::path& file) {
+    SqliteKeyValueStore::OpenOptions options;
+    options.changeWait = std::chrono::milliseconds(0);
+    return SqliteKeyValueStore::Open(file, options);
+}
+
 // Storing the text that is already stored writes nothing: it succeeds even while another program holds the
 // file for writing, where any real write fails.
 TEST(SqliteKeyValueStoreBusy, StoringTheStoredTextAgainWritesNothing) {
     ScratchFolder scratch;
     const fs::path file = scratch.path / "save.db";
-    SqliteKeyValueStore::OpenOptions options;
-    options.changeWait = std::chrono::milliseconds(0);
-    SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file, options);
+    SqliteKeyValueStore::OpenResult opened = OpenWithoutWaiting(file);
     ASSERT_TRUE(opened.store) << opened.error;
     KeyValueStore& store = *opened.store;
     ASSERT_TRUE(store.SetString("userData", "same"));
@@ -473,9 +478,7 @@ TEST(SqliteKeyValueStoreBusy, StoringTheStoredTextAgainWritesNothing) {
 TEST(SqliteKeyValueStoreBusy, AChangeThatMustNotWaitFailsAtOnceAndReportsTheLockOnce) {
     ScratchFolder scratch;
     const fs::path file = scratch.path / "save.db";
-    SqliteKeyValueStore::OpenOptions options;
-    options.changeWait = std::chrono::milliseconds(0);
-    SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file, options);
+    SqliteKeyValueStore::OpenResult opened = OpenWithoutWaiting(file);
     ASSERT_TRUE(opened.store) << opened.error;
     KeyValueStore& store = *opened.store;
     ASSERT_TRUE(store.SetString("userData", "old"));
