@@ -7,6 +7,7 @@ namespace engine {
 Quaternion QuaternionFromEuler(const Vector3& eulerDegrees) {
     const Vector3 r = eulerDegrees * kDeg2Rad;
     // An axis without a turn adds nothing but two sines: most callers turn about one axis (a dial's needle).
+    if (r.x == 0 && r.y == 0) return r.z != 0 ? glm::angleAxis(r.z, Vector3(0, 0, 1)) : Quaternion(1, 0, 0, 0);
     Quaternion turn = r.y != 0 ? glm::angleAxis(r.y, Vector3(0, 1, 0)) : Quaternion(1, 0, 0, 0);
     if (r.x != 0) turn = turn * glm::angleAxis(r.x, Vector3(1, 0, 0));
     if (r.z != 0) turn = turn * glm::angleAxis(r.z, Vector3(0, 0, 1));
