@@ -26,10 +26,12 @@ public:
 
     // Starts `clip` once from its beginning at `volume` (0..1) and `pitch`. kNoVoice when nothing plays: no clip
     // or a clip of length 0.
-    virtual Voice Play(const AudioClipRef& clip, float volume, float pitch) = 0;
+    Voice Play(const AudioClipRef& clip, float volume, float pitch) { return StartVoice(clip, volume, pitch, false); }
     // As Play, but the clip starts over from its beginning each time it ends, without a gap, until the voice is
     // stopped; such a voice is playing until then.
-    virtual Voice PlayLooping(const AudioClipRef& clip, float volume, float pitch) = 0;
+    Voice PlayLooping(const AudioClipRef& clip, float volume, float pitch) {
+        return StartVoice(clip, volume, pitch, true);
+    }
     virtual void Stop(Voice voice) = 0;
     // True from Play until the clip has run for length / pitch seconds of real time or was stopped.
     virtual bool IsPlaying(Voice voice) const = 0;
@@ -40,6 +42,10 @@ public:
     // 0..1; starts at 1.
     virtual void SetListenerVolume(float volume) = 0;
     virtual float ListenerVolume() const = 0;
+
+private:
+    // What a back end does for Play (`looping` false) and PlayLooping (true).
+    virtual Voice StartVoice(const AudioClipRef& clip, float volume, float pitch, bool looping) = 0;
 };
 
 }  // namespace engine

@@ -31,16 +31,8 @@ void HeadlessAudio::ForgetEnded() {
     }
 }
 
-engine::AudioBackend::Voice HeadlessAudio::Play(const engine::AudioClipRef& clip, float volume, float pitch) {
-    return Start(clip, volume, pitch, false);
-}
-
-engine::AudioBackend::Voice HeadlessAudio::PlayLooping(const engine::AudioClipRef& clip, float volume, float pitch) {
-    return Start(clip, volume, pitch, true);
-}
-
-engine::AudioBackend::Voice HeadlessAudio::Start(const engine::AudioClipRef& clip, float volume, float pitch,
-                                                 bool looping) {
+engine::AudioBackend::Voice HeadlessAudio::StartVoice(const engine::AudioClipRef& clip, float volume, float pitch,
+                                                      bool looping) {
     if (!clip) return kNoVoice;
     startedPlays.push_back({world.time().frameCount, clip->name, volume, pitch, looping});
     if (startedPlays.size() > kMaxStarted) startedPlays.pop_front();

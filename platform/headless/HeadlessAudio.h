@@ -40,8 +40,6 @@ public:
     HeadlessAudio(const HeadlessAudio&) = delete;
     HeadlessAudio& operator=(const HeadlessAudio&) = delete;
 
-    Voice Play(const engine::AudioClipRef& clip, float volume, float pitch) override;
-    Voice PlayLooping(const engine::AudioClipRef& clip, float volume, float pitch) override;
     void Stop(Voice voice) override;
     bool IsPlaying(Voice voice) const override;
     void SetVolume(Voice voice, float volume) override;
@@ -74,7 +72,7 @@ private:
         float EndTime() const;
     };
 
-    Voice Start(const engine::AudioClipRef& clip, float volume, float pitch, bool looping);
+    Voice StartVoice(const engine::AudioClipRef& clip, float volume, float pitch, bool looping) override;
     float Now() const;
     const VoiceState* Find(Voice voice) const;
     void ForgetEnded();

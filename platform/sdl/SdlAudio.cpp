@@ -154,14 +154,6 @@ bool SdlAudio::Start(int index, const Loaded& source, double fromSeconds, float 
     return true;
 }
 
-engine::AudioBackend::Voice SdlAudio::Play(const engine::AudioClipRef& clip, float volume, float pitch) {
-    return StartVoice(clip, volume, pitch, false);
-}
-
-engine::AudioBackend::Voice SdlAudio::PlayLooping(const engine::AudioClipRef& clip, float volume, float pitch) {
-    return StartVoice(clip, volume, pitch, true);
-}
-
 engine::AudioBackend::Voice SdlAudio::StartVoice(const engine::AudioClipRef& clip, float volume, float pitch,
                                                  bool looping) {
     if (!open || !clip || !(clip->length > 0)) return kNoVoice;

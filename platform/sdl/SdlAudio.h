@@ -55,8 +55,6 @@ public:
     // The SDL audio driver in use ("pulseaudio", "dummy", ...); empty when closed.
     const std::string& driver() const { return driverName; }
 
-    Voice Play(const engine::AudioClipRef& clip, float volume, float pitch) override;
-    Voice PlayLooping(const engine::AudioClipRef& clip, float volume, float pitch) override;
     void Stop(Voice voice) override;
     bool IsPlaying(Voice voice) const override;
     void SetVolume(Voice voice, float volume) override;
@@ -90,7 +88,7 @@ private:
         double segmentFrom = 0;   // clip seconds played by then
     };
 
-    Voice StartVoice(const engine::AudioClipRef& clip, float volume, float pitch, bool looping);
+    Voice StartVoice(const engine::AudioClipRef& clip, float volume, float pitch, bool looping) override;
     const Loaded* Load(const engine::AudioClipRef& clip);
     int FreeChannel();
     const Channel* Find(Voice voice) const;

@@ -80,15 +80,8 @@ int WebAudio::Upload(const engine::AudioClip& clip) {
     return id;
 }
 
-engine::AudioBackend::Voice WebAudio::Play(const engine::AudioClipRef& clip, float volume, float pitch) {
-    return Start(clip, volume, pitch, false);
-}
-
-engine::AudioBackend::Voice WebAudio::PlayLooping(const engine::AudioClipRef& clip, float volume, float pitch) {
-    return Start(clip, volume, pitch, true);
-}
-
-engine::AudioBackend::Voice WebAudio::Start(const engine::AudioClipRef& clip, float volume, float pitch, bool looping) {
+engine::AudioBackend::Voice WebAudio::StartVoice(const engine::AudioClipRef& clip, float volume, float pitch,
+                                                 bool looping) {
     const Voice voice = looping ? timing.PlayLooping(clip, volume, pitch) : timing.Play(clip, volume, pitch);
     if (voice == kNoVoice || !output) return voice;
     // Voices that ended are forgotten here, so the table holds only those that could still be unlocked.

@@ -37,8 +37,6 @@ public:
 
     bool hasOutput() const { return output; }
 
-    Voice Play(const engine::AudioClipRef& clip, float volume, float pitch) override;
-    Voice PlayLooping(const engine::AudioClipRef& clip, float volume, float pitch) override;
     void Stop(Voice voice) override;
     bool IsPlaying(Voice voice) const override;
     void SetVolume(Voice voice, float volume) override;
@@ -75,7 +73,7 @@ private:
 
     // The page's id of the clip's samples, uploading them on first use; -1 for a clip with nothing to play.
     int Upload(const engine::AudioClip& clip);
-    Voice Start(const engine::AudioClipRef& clip, float volume, float pitch, bool looping);
+    Voice StartVoice(const engine::AudioClipRef& clip, float volume, float pitch, bool looping) override;
     // Where a voice started at `started` stands in its clip at `now`: past its end for a single play, once
     // round again for a loop.
     static double Offset(const Live& state, float now);
