@@ -82,12 +82,8 @@ TEST_P(ReviveCountdown, TheNumberStaysInsideTheHeartRingAtTheTopOfABeat) {
     number->text = GetParam();
     canvas->SetActive(true);
 
-    platform::SdlOptions options;
-    options.allowOffscreen = true;
-    options.vsync = false;
-    options.maxFramesPerSecond = 0;
+    platform::SdlOptions options = sdltest::OffscreenOptions();
     options.fixedFrameSeconds = 1.0f / 60.0f;
-    options.developerPanel = false;
     platform::SdlApp app(world, options);
     ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
     for (int i = 0; i < 2; ++i) app.RunFrame();

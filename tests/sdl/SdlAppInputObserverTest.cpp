@@ -33,11 +33,7 @@ void PushKey(Uint32 type, SDL_Keycode key) {
 TEST(SdlAppInputObserver, EventsFromTheWindowsQueueAreObservedInTheFrameThatFeedsThem) {
     sdltest::KeepGlDriverLoaded();
     engine::World world;
-    platform::SdlOptions options;
-    options.allowOffscreen = true;
-    options.vsync = false;
-    options.maxFramesPerSecond = 0;
-    options.developerPanel = false;
+    platform::SdlOptions options = sdltest::OffscreenOptions();
     platform::SdlApp app(world, options);
     ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
     // Whatever the window said about itself on opening is not part of this check.

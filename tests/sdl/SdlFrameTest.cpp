@@ -24,11 +24,7 @@ TEST(SdlFrame, ABusySceneDrawsEverythingAndAllocatesNothingOnceWarm) {
     sdltest::KeepGlDriverLoaded();
     engine::World world;
     bench::BuildBusyScene(world);
-    platform::SdlOptions options;
-    options.allowOffscreen = true;
-    options.vsync = false;
-    options.maxFramesPerSecond = 0;
-    options.developerPanel = false;
+    platform::SdlOptions options = sdltest::OffscreenOptions();
     platform::SdlApp app(world, options);
     ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
     ASSERT_EQ(app.drawableWidth(), 540);

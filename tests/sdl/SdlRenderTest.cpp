@@ -67,11 +67,8 @@ class SdlRender : public ::testing::Test {
 protected:
     void SetUp() override {
         sdltest::KeepGlDriverLoaded();
-        options.allowOffscreen = true;
-        options.vsync = false;
-        options.maxFramesPerSecond = 0;
+        options = sdltest::OffscreenOptions();
         options.fixedFrameSeconds = 1.0f / 60.0f;
-        options.developerPanel = false;
         options.showHapticPulses = true;
     }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "platform/gl/GlTextures.h"
+#include "platform/sdl/SdlApp.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -16,6 +17,16 @@
 #include <string>
 
 namespace sdltest {
+
+// A window for a test: offscreen allowed, frames as fast as they come, no developer panel.
+inline platform::SdlOptions OffscreenOptions() {
+    platform::SdlOptions options;
+    options.allowOffscreen = true;
+    options.vsync = false;
+    options.maxFramesPerSecond = 0;
+    options.developerPanel = false;
+    return options;
+}
 
 // Windows and sound without a display or a sound card: SDL's offscreen video (Mesa's software GL) and its
 // dummy audio, chosen before SDL starts.
