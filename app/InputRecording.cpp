@@ -1,13 +1,17 @@
 #include "app/InputRecording.h"
 
+#include "app/WholeFile.h"
+
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <fstream>
 #include <istream>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -62,6 +66,23 @@ constexpr int kMaxWindowSide = 99999;
 constexpr double kMaxFrameSeconds = 1.0;
 // Pointer positions in pixels, far beyond any screen but well inside a float.
 constexpr double kMaxCoordinate = 1.0e6;
+
+// The longest line a recording holds: its settings with the profile text, far beyond any the game writes. A file
+// with a longer one is no recording, and is not read whole into memory to find that out.
+constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
+enum class LineRead { Line, End, TooLong };
+
+// The next line without its end, read no further than kMaxLineBytes.
+LineRead ReadLine(std::istream& in, std::string& line) {
+    line.clear();
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        if (c == '\n') return LineRead::Line;
+        if (line.size() == kMaxLineBytes) return LineRead::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+    return line.empty() ? LineRead::End : LineRead::Line;
+}
 
 bool IsText(const nlohmann::json& object, const char* key, std::string_view expected) {
     const auto found = object.find(key);
@@ -154,8 +175,6 @@ private:
 }  // namespace
 
 Result<void> InputRecording::Save(const std::filesystem::path& file) const {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return Fail("the recording {} cannot be written", file.string());
     nlohmann::ordered_json header;
     header["format"] = kFormat;
     header["version"] = kVersion;
@@ -166,7 +185,7 @@ Result<void> InputRecording::Save(const std::filesystem::path& file) const {
     header["frameSeconds"] = frameSeconds;
     header["frames"] = frames;
     header["profile"] = profile ? nlohmann::ordered_json(*profile) : nlohmann::ordered_json(nullptr);
-    out << header.dump() << '\n';
+    std::string text = header.dump() + '\n';
     for (const Event& stamped : events) {
         nlohmann::ordered_json line;
         line["frame"] = stamped.frame;
@@ -174,11 +193,14 @@ Result<void> InputRecording::Save(const std::filesystem::path& file) const {
         line["id"] = stamped.event.id;
         line["x"] = stamped.event.position.x;
         line["y"] = stamped.event.position.y;
-        out << line.dump() << '\n';
+        text += line.dump() + '\n';
     }
-    out.flush();
-    if (!out) return Fail("the recording {} was not written completely", file.string());
-    return {};
+    switch (WriteWholeFile(file, text)) {
+        case WholeFileWrite::Written: return {};
+        case WholeFileWrite::NotOpened: return Fail("the recording {} cannot be written", file.string());
+        case WholeFileWrite::Incomplete: break;
+    }
+    return Fail("the recording {} was not written completely", file.string());
 }
 
 Result<InputRecording> InputRecording::Load(const std::filesystem::path& file) {
@@ -192,8 +214,11 @@ Result<InputRecording> InputRecording::Read(std::istream& in, std::string_view n
         return Fail("{}:{}: {}", name, lineNumber, why);
     };
 
+    const std::string tooLong = fmt::format("a line longer than {} bytes, not a recording", kMaxLineBytes);
     std::string text;
-    if (!std::getline(in, text)) return refuse(1, "empty file, not a recording");
+    LineRead read = ReadLine(in, text);
+    if (read == LineRead::End) return refuse(1, "empty file, not a recording");
+    if (read == LineRead::TooLong) return refuse(1, tooLong);
     const auto header = nlohmann::json::parse(text, nullptr, false);
     if (header.is_discarded() || !header.is_object() || !IsText(header, "format", kFormat)) {
         return refuse(1, "not a Breakstack input recording");
@@ -214,8 +239,9 @@ Result<InputRecording> InputRecording::Read(std::istream& in, std::string_view n
     if (!(recording.frameSeconds > 0)) return refuse(1, "the frame time must be above 0");
 
     int lineNumber = 1;
-    while (std::getline(in, text)) {
+    while ((read = ReadLine(in, text)) != LineRead::End) {
         ++lineNumber;
+        if (read == LineRead::TooLong) return refuse(lineNumber, tooLong);
         if (text.empty()) continue;
         const auto line = nlohmann::json::parse(text, nullptr, false);
         if (line.is_discarded() || !line.is_object()) return refuse(lineNumber, "not a JSON object");

@@ -12,6 +12,7 @@
 #include "app/Simulation.h"
 #include "app/UserReport.h"
 #include "app/WatchedBot.h"
+#include "app/WholeFile.h"
 #include "devtools/AutoplayBot.h"
 #include "engine/core/Debug.h"
 #include "ui/Localization_Ctrl.h"
@@ -30,7 +31,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -106,9 +106,7 @@ private:
 };
 
 bool WriteLayoutReport(const std::filesystem::path& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << LayoutReport::Of().ToJson() << '\n';
-    if (out) return true;
+    if (WriteWholeFile(file, LayoutReport::Of().ToJson() + '\n') == WholeFileWrite::Written) return true;
     TellUser("play", "could not write the layout report {}", file.string());
     return false;
 }

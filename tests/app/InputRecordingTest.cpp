@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -23,6 +29,15 @@ std::string Replace(std::string text, const std::string& from, const std::string
 Result<InputRecording> Read(const std::string& text) {
     std::istringstream in(text);
     return InputRecording::Read(in, "r.rec");
+}
+
+// A recording's lines are read up to this long, and no further.
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+
+// The settings line with a profile text that makes it `bytes` long.
+std::string ProfileLine(std::size_t bytes) {
+    const std::string empty = Replace(kHeader, "\"profile\":null", "\"profile\":\"\"");
+    return Replace(empty, "\"profile\":\"\"", "\"profile\":\"" + std::string(bytes - empty.size(), 'p') + "\"");
 }
 
 struct Refused {
@@ -70,6 +85,10 @@ TEST(InputRecordingTest, ValuesOfTheWrongKindOrRangeAreRefusedWithTheLineAndTheF
         {"event x far outside the screen", kHeader + Replace(event, "\"x\":270.0", "\"x\":1e300"),
          "\"x\" is out of range"},
         {"event kind as a number", kHeader + Replace(event, "\"TouchDown\"", "4"), "\"kind\" is not a text"},
+        {"settings longer than a mebibyte", ProfileLine(kLongestLine + 1),
+         "r.rec:1: a line longer than 1048576 bytes, not a recording"},
+        {"an event longer than a mebibyte", kHeader + "\n" + std::string(kLongestLine, ' ') + kEvent + "\n",
+         "r.rec:2: a line longer than 1048576 bytes"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +113,13 @@ TEST(InputRecordingTest, EveryValueInRangeIsTakenAsWritten) {
     EXPECT_EQ(recording->events[0].frame, 10);
     EXPECT_EQ(recording->events[0].event.id, std::numeric_limits<int>::max());
     EXPECT_FLOAT_EQ(recording->events[0].event.position.y, 480.0f);
+
+    // A line of the longest length is taken whole.
+    const Result<InputRecording> longest = Read(ProfileLine(kLongestLine) + "\n" + kEvent + "\n");
+    ASSERT_TRUE(longest) << longest.error();
+    const std::size_t settingsAround = kHeader.size() - std::string("null").size() + std::string("\"\"").size();
+    EXPECT_EQ(longest->profile, std::string(kLongestLine - settingsAround, 'p'));
+    EXPECT_EQ(longest->events.size(), 1u);
 }
 
 TEST(InputRecordingTest, ASaveThatCannotBeWrittenSaysWhy) {
@@ -106,6 +132,56 @@ TEST(InputRecordingTest, ASaveThatCannotBeWrittenSaysWhy) {
     const Result<void> full = recording.Save("/dev/full");
     EXPECT_FALSE(full);
     EXPECT_EQ(full.error(), "the recording /dev/full was not written completely");
+}
+
+// While it lives, no file of this process may grow past `bytes`: a write beyond fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : oldSignal(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old{};
+    void (*oldSignal)(int);
+};
+
+TEST(InputRecordingTest, ASaveThatFailsHalfWayLeavesThePreviousRecordingWhole) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("breakstack-recording-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "session.rec";
+    InputRecording previous;
+    previous.seed = 5;
+    previous.Add(7, engine::InputEvent{});
+    ASSERT_TRUE(previous.Save(file));
+
+    InputRecording longer;
+    for (int frame = 0; frame < 20000; ++frame) longer.Add(frame, engine::InputEvent{});
+    {
+        const FileSizeLimit limit(rlim_t{64} * 1024);
+        const Result<void> saved = longer.Save(file);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.error(), "the recording " + file.string() + " was not written completely");
+    }
+    const Result<InputRecording> kept = InputRecording::Load(file);
+    ASSERT_TRUE(kept) << kept.error();
+    EXPECT_EQ(kept->seed, 5u);
+    ASSERT_EQ(kept->events.size(), 1u);
+    EXPECT_EQ(kept->events[0].frame, 7);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+        << "the part written is not left beside it";
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
