@@ -3,11 +3,24 @@
 #include "app/InputRecording.h"
 #include "fuzz/FuzzSupport.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
+namespace {
+std::filesystem::path copy;
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietLog();
+    copy = std::filesystem::temp_directory_path() / ("breakstack-fuzz-replay-" + std::to_string(::getpid()) + ".rec");
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove(copy, ignored);
+    });
     return 0;
 }
 
@@ -24,5 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(stamped.frame >= previous, "events never go back in time");
         previous = stamped.frame;
     }
+    fuzz::Require(static_cast<bool>(recording->Save(copy)), "an accepted recording can be written");
+    const Result<InputRecording> again = InputRecording::Load(copy);
+    fuzz::Require(static_cast<bool>(again), "the written recording reads back");
+    fuzz::Require(again->seed == recording->seed && again->frames == recording->frames &&
+                      again->profile == recording->profile && again->events.size() == recording->events.size(),
+                  "the written recording reads back the same");
     return 0;
 }

@@ -8,7 +8,7 @@ set -u
 build=$1 seconds=$2 jobs=$3
 shift 3
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets=${*:-"profile csv level_table localization replay scene"}
+targets=${*:-"profile csv level_table localization replay scene save_file"}
 
 seeds() {
   case $1 in
