@@ -85,7 +85,11 @@ int RunCli(int argc, char** argv) {
     CLI::App app{"Breakstack: a fighter, a stack of plates and one well-timed tap."};
     app.require_subcommand(1);
     std::string dataDir = DefaultDataDir().string();
-    app.add_option("--data-dir", dataDir, "Folder of the save file save.db")->capture_default_str()->check(kFolder);
+    const CLI::Option* dataDirOption =
+        app.add_option("--data-dir", dataDir,
+                       "Folder of the save file save.db; sim without it plays an unsaved profile")
+            ->capture_default_str()
+            ->check(kFolder);
     bool verbose = false;
     app.add_flag("--verbose", verbose, "Also print the game's information lines, not only its warnings and errors");
     // Options of the whole program, such as --data-dir, may also come after the verb.
@@ -173,6 +177,8 @@ int RunCli(int argc, char** argv) {
         return RunPlay(play);
     }
     hostOptions.seed = sim.seed;
+    sim.newProfile = dataDirOption->count() == 0;
+    hostOptions.persistent = !sim.newProfile;
     GameHost host(hostOptions);
     return RunSimulation(host, sim);
 }

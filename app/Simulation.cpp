@@ -164,7 +164,9 @@ void PrintSummary(GameHost& host, const SimSummary& summary, const SimulationBoo
     fmt::print("Longest losing streak: {} levels.\n", book.longestLosingStreak());
     fmt::print("{} frames, {:.1f} s of game time in {:.2f} s.\n", summary.frames, summary.simSeconds,
                summary.wallSeconds);
-    if (!host.savesToDisk()) fmt::print("Progress was not saved.\n");
+    if (options.newProfile)
+        fmt::print("Played on a new profile that was not saved; --data-dir DIR plays on the one in DIR.\n");
+    else if (!host.savesToDisk()) fmt::print("Progress was not saved.\n");
 }
 
 // A bar of levels played on standard error, redrawn in place; only when standard error is a terminal.

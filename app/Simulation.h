@@ -15,6 +15,9 @@ struct SimOptions {
     bool checkGrowth = false;
     // With json: one JSON object per level played, each on its own line as the level ends, before the summary.
     bool perLevel = false;
+    // The run plays on a new profile kept in memory, so that no saved profile changes: a player's own progress is
+    // never played over by the bot unless a data folder is named.
+    bool newProfile = false;
 };
 
 // Plays `levels` levels headless with the autoplay bot at 60 simulated frames per second and prints a summary

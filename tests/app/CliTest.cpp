@@ -108,6 +108,25 @@ TEST_F(CliTest, BadArgumentsAreRefusedWithAnExitCode) {
         EXPECT_EQ(RunBreakstack(std::string(verb) + " --help").exitCode, 0) << verb;
 }
 
+// The bot plays over a saved profile only when the folder is named: a player's own progress stays theirs.
+TEST_F(CliTest, SimPlaysOnTheSavedProfileOnlyWhenItsFolderIsNamed) {
+    const std::string playersHome = "env XDG_DATA_HOME=" + dir.string();
+    const std::string playersFolder = "--data-dir " + (dir / "breakstack").string();
+    ASSERT_EQ(RunBreakstack(playersFolder + " sim --levels 2 --seed 3").exitCode, 0);
+    const std::string saved = RunBreakstack(playersFolder + " profile").out;
+    ASSERT_NE(saved, kNewProfile + "\n") << "two levels played change the profile";
+
+    const Result unnamed = RunBreakstack("sim --levels 3 --seed 4", playersHome);
+    EXPECT_EQ(unnamed.exitCode, 0);
+    EXPECT_NE(unnamed.out.find("Played on a new profile that was not saved"), std::string::npos) << unnamed.out;
+    EXPECT_EQ(RunBreakstack(playersFolder + " profile").out, saved);
+    const Result json = RunBreakstack("sim --levels 0 --json", playersHome);
+    EXPECT_NE(json.out.find("\"profile\":" + kNewProfile), std::string::npos) << json.out;
+
+    EXPECT_EQ(RunBreakstack("sim --levels 3 --seed 4 " + playersFolder, playersHome).exitCode, 0);
+    EXPECT_NE(RunBreakstack(playersFolder + " profile").out, saved) << "named after the verb, the folder is played on";
+}
+
 // Playing levels with the autoplay bot.
 
 nlohmann::ordered_json ParseSummary(const Result& sim) {
