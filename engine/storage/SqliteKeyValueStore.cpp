@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -112,6 +113,26 @@ SchemaCheck CheckSchema(sqlite3* database, std::string& reason) {
     reason = sqlite3_errmsg(database);
     if (IsLocked(code)) return SchemaCheck::Locked;
     return (code & 0xff) == SQLITE_READONLY ? SchemaCheck::NeedsWriting : SchemaCheck::Unreadable;
+}
+
+enum class IntegrityCheck { Whole, Damaged, Locked };
+
+// Checks every page and index of the file, which writes nothing. A damaged file can hide a key from a lookup (an
+// index that lost entries) and take writes into broken pages, so the game would store a new profile over the
+// player's one. `reason` says the first problem found.
+IntegrityCheck CheckIntegrity(sqlite3* database, std::string& reason) {
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(database, "PRAGMA integrity_check(1)", -1, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    if (code == SQLITE_OK) code = sqlite3_step(statement.get());
+    if (code == SQLITE_ROW) {
+        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+        if (verdict && std::string_view(verdict) == "ok") return IntegrityCheck::Whole;
+        reason = verdict ? verdict : "no verdict";
+        return IntegrityCheck::Damaged;
+    }
+    reason = sqlite3_errmsg(database);
+    return IsLocked(code) ? IntegrityCheck::Locked : IntegrityCheck::Damaged;
 }
 
 // Runs one statement that returns no rows the caller needs. Empty on success, else SQLite's reason.
@@ -235,6 +256,14 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::Open(const std::filesystem:
         case SchemaCheck::Empty: break;
     }
 
+    if (!options.readOnly && schema == SchemaCheck::Ours) {
+        // Only a file that is to be written needs to be whole: a reader changes nothing, and may still find a key.
+        switch (CheckIntegrity(database.get(), reason)) {
+            case IntegrityCheck::Locked: return refuse(fmt::format("it is locked by another program ({})", reason));
+            case IntegrityCheck::Damaged: return refuse(fmt::format("it is damaged ({})", reason));
+            case IntegrityCheck::Whole: break;
+        }
+    }
     if (!options.readOnly) {
         // Full sync: a commit has reached the disk when it returns, in either journal mode.
         if (const std::string failed = Execute(database.get(), "PRAGMA synchronous=FULL"); !failed.empty())

@@ -322,6 +322,61 @@ TEST(SqliteKeyValueStoreOpen, TheGamesOwnFileWithSqliteStatisticsOpens) {
     EXPECT_EQ(store->GetString("userData"), "{}");
 }
 
+// The first page of the b-tree named `name` (the table kv or its key index), as the schema records it.
+int RootPageOf(const fs::path& file, const char* name) {
+    sqlite3* database = nullptr;
+    sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(database, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
+    const int page = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return page;
+}
+
+// A save file damaged on the disk is refused before anything is written to it. One whose key index lost its
+// entries finds no profile, and the game would store a new one over the player's; one with a broken page takes
+// writes into it.
+TEST(SqliteKeyValueStoreOpen, ADamagedSaveIsRefusedAndLeftAsItWas) {
+    struct Case {
+        const char* name;
+        const char* tree;
+        // Where in the tree's first page the damage goes, and what it writes there.
+        int offset;
+        std::string bytes;
+    };
+    // A b-tree page starts with its kind, its first free block (2 bytes), its number of cells (2 bytes), the
+    // start of its cells (2 bytes) and its fragmented bytes; its cell pointers follow.
+    const Case cases[] = {
+        {"the key index holds no entry", "sqlite_autoindex_kv_1", 3, std::string(2, '\0')},
+        {"a cell of the table lies outside its page", "kv", 8, "\xFF\xFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const fs::path file = scratch.path / "save.db";
+        {
+            std::unique_ptr<KeyValueStore> store = OpenOrFail(file);
+            ASSERT_TRUE(store->SetString("userData", R"({"money":12345})"));
+            ASSERT_TRUE(store->SetString("hintShown.Mode_1", "1"));
+        }
+        std::string bytes = ReadBytes(file);
+        const std::size_t pageSize =
+            (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+        const int root = RootPageOf(file, c.tree);
+        ASSERT_GT(root, 1);
+        bytes.replace(static_cast<std::size_t>(root - 1) * pageSize + c.offset, c.bytes.size(), c.bytes);
+        WriteBytes(file, bytes);
+
+        const SqliteKeyValueStore::OpenResult opened = SqliteKeyValueStore::Open(file);
+        EXPECT_FALSE(opened.store);
+        EXPECT_NE(opened.error.find("it is damaged"), std::string::npos) << opened.error;
+        EXPECT_EQ(ReadBytes(file), bytes);
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path), fs::directory_iterator()), 1);
+    }
+}
+
 // Printing a save changes nothing: a file opened only to be read reads as usual, refuses changes, and is left as
 // it was; a missing file is not created, and a file with no table yet holds no key.
 TEST(SqliteKeyValueStoreOpen, AFileOpenedOnlyToBeReadReadsAndStaysAsItWas) {
