@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "flow/CityVisit.h"
 #include "flow/GameManager.h"
 #include "flow/Shop_Ctrl.h"
 #include "levels/LevelDataConfig.h"
@@ -496,7 +497,11 @@ bool AutoplayBot::City() {
     }
     const User_Ctrl* user = User_Ctrl::instance;
     const int price = Formula_Data::PayDiamondByCityLevel_1();
-    if (skill.buildCity && !cityBuildTapped && user && price > 0 && user->userData.diamond >= price) {
+    // Past the last scene a build only shows that scene again: like a player, the bot pays for new ones only, or
+    // a rich profile would keep it building for ever instead of playing.
+    const CityVisit* city = CityVisit::Of(&world);
+    const bool newScene = !city || (user && city->HasSceneToBuild(user->userData.cityLevel));
+    if (skill.buildCity && !cityBuildTapped && newScene && user && price > 0 && user->userData.diamond >= price) {
         doing = "building the city";
         if (PressButton(ui->Element("City_Panel", "Uplevel_Button"))) cityBuildTapped = true;
         return true;

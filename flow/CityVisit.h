@@ -23,4 +23,6 @@ public:
     virtual void HideCityCamera() = 0;
     // How many city levels there are to build.
     virtual int SceneCount() const = 0;
+    // Whether a build at `cityLevel` shows a new scene; past the last one it shows the last one again.
+    bool HasSceneToBuild(int cityLevel) const { return cityLevel <= SceneCount() - 1; }
 };

@@ -328,9 +328,8 @@ void GameManager::OnContinue() {
     const User_Ctrl* user = User();
     REQUIRE_OR_RETURN(user);
     if (!city) return;
-    const bool scenesLeft = user->userData.cityLevel <= city->SceneCount() - 1;
-    if (scenesLeft && user->userData.diamond >= Formula_Data::PayDiamondByCityLevel_1() &&
-        !user->userData.isDontBackToCity) {
+    if (city->HasSceneToBuild(user->userData.cityLevel) &&
+        user->userData.diamond >= Formula_Data::PayDiamondByCityLevel_1() && !user->userData.isDontBackToCity) {
         ChangeToCityScene(true);
     }
 }

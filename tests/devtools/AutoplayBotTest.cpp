@@ -10,6 +10,7 @@
 #include "engine/storage/MemoryKeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "flow/CityVisit.h"
 #include "flow/GameManager.h"
 #include "flow/Shop_Ctrl.h"
 #include "modes/Mode_0.h"
@@ -358,19 +359,41 @@ TEST_P(BotReadsTheCard, ContinuesOnlyAfterItsPause) {
 
 INSTANTIATE_TEST_SUITE_P(Pauses, BotReadsTheCard, ::testing::Values(0, 90));
 
-struct CityVisit {
+struct CityCase {
     const char* name;
     int diamonds;
+    int cityLevel;
     std::vector<std::string> presses;
 };
 
-class BotCity : public ::testing::WithParamInterface<CityVisit>, public BotScreens {
+// A city of `scenes` scenes, as the world's city service, with nothing to show.
+class SceneCountCity : public CityVisit {
+public:
+    explicit SceneCountCity(int count) : scenes(count) {}
+    void RefreshScene() override {}
+    void ChangeToCityScene() override {}
+    void SetAutoReturn(bool) override {}
+    void HideCityCamera() override {}
+    int SceneCount() const override { return scenes; }
+
+private:
+    int scenes;
+};
+
+class BotCity : public ::testing::WithParamInterface<CityCase>, public BotScreens {
 protected:
-    // The next city scene costs 10 diamonds.
-    BotCity() { Formula_Data::SetCityTable(&scenes); }
-    ~BotCity() override { Formula_Data::SetCityTable(nullptr); }
+    // The next city scene costs 10 diamonds; the city has two.
+    BotCity() {
+        Formula_Data::SetCityTable(&scenes);
+        game.fixture.world().SetService<CityVisit>(&city);
+    }
+    ~BotCity() override {
+        game.fixture.world().SetService<CityVisit>(nullptr);
+        Formula_Data::SetCityTable(nullptr);
+    }
 
     std::vector<CityScenesData> scenes = {{10, 2}, {24, 3}};
+    SceneCountCity city{2};
 };
 
 // The city's buttons only record their presses here, so the screen stays: after its one build the bot keeps
@@ -380,6 +403,7 @@ TEST_P(BotCity, BuildsTheNextSceneOnceWhenItCanPayThenGoesBack) {
     Watch("back", Ui().Element("City_Panel", "Menu_Button"));
     Ui().HideAllPanelExceptTarget({"City_Panel"});
     game.fixture.user->userData.diamond = GetParam().diamonds;
+    game.fixture.user->userData.cityLevel = GetParam().cityLevel;
     RunSeconds(0.5f);
     ASSERT_GE(presses.names.size(), GetParam().presses.size());
     presses.names.resize(GetParam().presses.size());
@@ -387,11 +411,11 @@ TEST_P(BotCity, BuildsTheNextSceneOnceWhenItCanPayThenGoesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Diamonds, BotCity,
-                         ::testing::Values(CityVisit{"enough", 10, {"build", "back", "back"}},
-                                           CityVisit{"short", 9, {"back", "back"}}),
-                         [](const ::testing::TestParamInfo<CityVisit>& param) {
-                             return std::string(param.param.name);
-                         });
+                         ::testing::Values(CityCase{"enough", 10, 0, {"build", "back", "back"}},
+                                           CityCase{"short", 9, 0, {"back", "back"}},
+                                           CityCase{"last_scene_to_build", 100, 1, {"build", "back", "back"}},
+                                           CityCase{"every_scene_built", 1000000, 2, {"back", "back"}}),
+                         [](const ::testing::TestParamInfo<CityCase>& param) { return std::string(param.param.name); });
 
 TEST_F(BotScreens, ClosesTheRatePrompt) {
     engine::Node* prompt = Ui().Element("Popup_Panel", "RatePanel");
