@@ -285,6 +285,8 @@ private:
     engine::Text* MeterScore();
     engine::Node* meterArrow = nullptr;
     engine::Text* meterScore = nullptr;
+    // Shows 0 and swings the needle back to the start over 0.2 s.
+    void ReturnNeedle();
     // A swing of the needle back to the start was set going and not stopped since: the charging frames stop it.
     bool needleReturning = false;
 

@@ -55,7 +55,7 @@ void UiManager::RefreshForceProgress(int maxValue, const std::vector<ProgressPac
                                              arcTemplate->position(), 0);
             // Later siblings draw on top: good over fail, perfect over both.
             if (band.name != "fail") arc->SetAsLastSibling();
-            const engine::Quaternion rotation = AboutZ(-120 * pack.minValue);
+            const engine::Quaternion rotation = engine::TurnAboutZ(-120 * pack.minValue);
             const float fill = (pack.maxValue - pack.minValue) * 0.6666f;
             auto* image = arc->GetComponent<engine::Image>();
             if (havePerformance) {
@@ -90,24 +90,29 @@ engine::Text* UiManager::MeterScore() {
 }
 
 void UiManager::ChargeForceProgress(float value, int maxValue, bool isPerformance) {
-    engine::Node* arrow = MeterArrow();
-    engine::Text* score = MeterScore();
-    if (!isPerformance) {
-        // The needle's swing back to the start, if one was set going since the last stop.
-        if (needleReturning) Public_Ctrl::Instance->StopIE("ChargeForceProgress", ToDoType::KeepTimeToDO);
-        needleReturning = false;
-        if (arrow) arrow->SetLocalEulerAngles(engine::Vector3(0, 0, 60 - std::clamp(120 * value, 0.0f, 120.0f)));
-        // The number is not clamped: a swing past the top shows a little more than the maximum.
-        if (score) WriteWholePart(score->text, static_cast<float>(maxValue) * value);
+    if (isPerformance) {
+        ReturnNeedle();
         return;
     }
-    if (score) score->text = "0";
+    // The needle's swing back to the start, if one was set going since the last stop.
+    if (needleReturning) Public_Ctrl::Instance->StopIE("ChargeForceProgress", ToDoType::KeepTimeToDO);
+    needleReturning = false;
+    if (engine::Node* arrow = MeterArrow()) {
+        arrow->SetLocalRotation(engine::TurnAboutZ(60 - std::clamp(120 * value, 0.0f, 120.0f)));
+    }
+    // The number is not clamped: a swing past the top shows a little more than the maximum.
+    if (engine::Text* score = MeterScore()) WriteWholePart(score->text, static_cast<float>(maxValue) * value);
+}
+
+void UiManager::ReturnNeedle() {
+    if (engine::Text* score = MeterScore()) score->text = "0";
+    engine::Node* arrow = MeterArrow();
     REQUIRE_OR_RETURN(arrow);
     const engine::Quaternion from = arrow->localRotation();
     constexpr float duration = 0.2f;
     needleReturning = true;
     Public_Ctrl::Instance->KeepTimeDoing(duration, TaskTime::Game, "ChargeForceProgress", [arrow, from](float r) {
-        arrow->SetRotation(Nlerp(from, AboutZ(60), Progress(r, duration)));
+        arrow->SetRotation(Nlerp(from, engine::TurnAboutZ(60), Progress(r, duration)));
     });
 }
 
@@ -158,7 +163,7 @@ void UiManager::RefreshHandCircleCase(engine::Vector2 initPos, engine::Vector2 p
     }
     if (auto* line = handLineCase ? handLineCase->rectTransform() : nullptr) {
         line->SetAnchoredPosition(lineCentre * k);
-        line->node()->SetRotation(AboutZ(std::atan2(d.y, d.x) * engine::kRad2Deg));
+        line->node()->SetRotation(engine::TurnAboutZ(std::atan2(d.y, d.x) * engine::kRad2Deg));
         line->SetSizeDelta(engine::Vector2(std::clamp(length * k, 0.0f, maxDistance), line->sizeDelta().y));
     }
 }

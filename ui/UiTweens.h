@@ -26,8 +26,6 @@ inline engine::Quaternion Nlerp(const engine::Quaternion& from, const engine::Qu
     return glm::normalize(from * (1 - k) + target * k);
 }
 
-inline engine::Quaternion AboutZ(float degrees) { return engine::QuaternionFromEuler(engine::Vector3(0, 0, degrees)); }
-
 // Writes a whole number into a text without a new allocation once the text has held a number that long.
 inline void WriteNumber(std::string& text, long long value) {
     const fmt::format_int digits(value);

@@ -7,6 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -44,5 +45,20 @@ Vector3 EulerFromQuaternion(const Quaternion& rotation);
 
 constexpr float kDeg2Rad = 0.017453292f;
 constexpr float kRad2Deg = 57.29578f;
+
+// A turn of `degrees` about the z axis, for what only shows it: a dial's needle turns so every frame, within 60
+// degrees either way. Up to 60 degrees the half angle's sine and cosine come from the Taylor series to the terms
+// in half^7 and half^8 (what they leave out is below 1e-8), inline and summed in pairs so that few steps wait
+// on one another; they lie within a unit in the last place of the library's. Larger turns take the library's.
+// Scene placements, which the physics reads, are built by QuaternionFromEuler.
+inline Quaternion TurnAboutZ(float degrees) {
+    const float half = degrees * (kDeg2Rad * 0.5f);
+    if (!(std::fabs(degrees) <= 60)) return {std::cos(half), 0, 0, std::sin(half)};
+    const float h2 = half * half;
+    const float h4 = h2 * h2;
+    const float cosine = (1 + h2 * (-1 / 2.0f)) + h4 * ((1 / 24.0f + h2 * (-1 / 720.0f)) + h4 * (1 / 40320.0f));
+    const float sine = half + half * h2 * ((-1 / 6.0f + h2 * (1 / 120.0f)) + h4 * (-1 / 5040.0f));
+    return {cosine, 0, 0, sine};
+}
 
 }  // namespace engine
