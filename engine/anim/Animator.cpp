@@ -50,7 +50,7 @@ const AnimatorController* Animator::PreparedController() const {
     return (playing == controllerAsset && !restartPending) ? playing.get() : nullptr;
 }
 
-int Animator::ParameterIndex(std::string_view parameterName, AnimatorParameterType type, bool orTrigger) const {
+int Animator::SearchParameter(std::string_view parameterName, AnimatorParameterType type, bool orTrigger) const {
     if (!controllerAsset) return -1;
     if (lastFound.controller != controllerAsset || lastFound.name != parameterName) {
         const int found = controllerAsset->FindParameter(parameterName);
@@ -64,9 +64,10 @@ int Animator::ParameterIndex(std::string_view parameterName, AnimatorParameterTy
         lastFound.controller = controllerAsset;
         lastFound.name.assign(parameterName);
         lastFound.index = found;
+        lastFound.type = controllerAsset->parameters[static_cast<std::size_t>(found)].type;
     }
     const int index = lastFound.index;
-    const AnimatorParameterType actual = controllerAsset->parameters[static_cast<std::size_t>(index)].type;
+    const AnimatorParameterType actual = lastFound.type;
     if (actual != type && !(orTrigger && actual == AnimatorParameterType::Trigger)) {
         ReportOnce(parameterName, fmt::format("Animator on \"{}\": \"{}\" is {} parameter, not {}",
                                               node() ? node()->name() : std::string(), parameterName,
@@ -74,31 +75,6 @@ int Animator::ParameterIndex(std::string_view parameterName, AnimatorParameterTy
         return -1;
     }
     return index;
-}
-
-void Animator::SetInteger(std::string_view parameterName, int value) {
-    const int index = ParameterIndex(parameterName, AnimatorParameterType::Int);
-    if (index >= 0 && PrepareParameters()) values[static_cast<std::size_t>(index)].intValue = value;
-}
-
-void Animator::SetFloat(std::string_view parameterName, float value) {
-    const int index = ParameterIndex(parameterName, AnimatorParameterType::Float);
-    if (index >= 0 && PrepareParameters()) values[static_cast<std::size_t>(index)].floatValue = value;
-}
-
-void Animator::SetBool(std::string_view parameterName, bool value) {
-    const int index = ParameterIndex(parameterName, AnimatorParameterType::Bool);
-    if (index >= 0 && PrepareParameters()) values[static_cast<std::size_t>(index)].boolValue = value;
-}
-
-void Animator::SetTrigger(std::string_view parameterName) {
-    const int index = ParameterIndex(parameterName, AnimatorParameterType::Trigger);
-    if (index >= 0 && PrepareParameters()) values[static_cast<std::size_t>(index)].boolValue = true;
-}
-
-void Animator::ResetTrigger(std::string_view parameterName) {
-    const int index = ParameterIndex(parameterName, AnimatorParameterType::Trigger);
-    if (index >= 0 && PrepareParameters()) values[static_cast<std::size_t>(index)].boolValue = false;
 }
 
 int Animator::GetInteger(std::string_view parameterName) const {

@@ -61,11 +61,23 @@ public:
     // Parameters by name. Unknown names and values of the wrong type are ignored with one log line per name;
     // getters then give 0 / false. GetBool also reads a trigger: true from SetTrigger until a transition
     // consumes it (or ResetTrigger).
-    void SetInteger(std::string_view parameterName, int value);
-    void SetFloat(std::string_view parameterName, float value);
-    void SetBool(std::string_view parameterName, bool value);
-    void SetTrigger(std::string_view parameterName);
-    void ResetTrigger(std::string_view parameterName);
+    // The setters are inline: the charge pose sets its blend every frame, and a name written where it is set
+    // compares without a call.
+    void SetInteger(std::string_view parameterName, int value) {
+        if (ParameterValue* slot = Slot(parameterName, AnimatorParameterType::Int)) slot->intValue = value;
+    }
+    void SetFloat(std::string_view parameterName, float value) {
+        if (ParameterValue* slot = Slot(parameterName, AnimatorParameterType::Float)) slot->floatValue = value;
+    }
+    void SetBool(std::string_view parameterName, bool value) {
+        if (ParameterValue* slot = Slot(parameterName, AnimatorParameterType::Bool)) slot->boolValue = value;
+    }
+    void SetTrigger(std::string_view parameterName) {
+        if (ParameterValue* slot = Slot(parameterName, AnimatorParameterType::Trigger)) slot->boolValue = true;
+    }
+    void ResetTrigger(std::string_view parameterName) {
+        if (ParameterValue* slot = Slot(parameterName, AnimatorParameterType::Trigger)) slot->boolValue = false;
+    }
     int GetInteger(std::string_view parameterName) const;
     float GetFloat(std::string_view parameterName) const;
     bool GetBool(std::string_view parameterName) const;
@@ -146,8 +158,21 @@ private:
     float WalkClip(const AnimationClip& clip, float from, float step, bool includeFrom, int& loops, bool raise);
     bool RaiseRange(const AnimationClip& clip, float from, float to, bool includeFrom, unsigned generation);
     void Raise(const AnimationEvent& event);
-    // Index of a parameter of `type` (or a trigger, when `orTrigger`), or -1 with one log line per name.
-    int ParameterIndex(std::string_view parameterName, AnimatorParameterType type, bool orTrigger = false) const;
+    // Index of a parameter of `type` (or a trigger, when `orTrigger`), or -1 with one log line per name. The
+    // parameter last found answers inline when it is asked for again as the type it is.
+    int ParameterIndex(std::string_view parameterName, AnimatorParameterType type, bool orTrigger = false) const {
+        if (lastFound.index >= 0 && lastFound.controller == controllerAsset && lastFound.type == type &&
+            lastFound.name == parameterName) {
+            return lastFound.index;
+        }
+        return SearchParameter(parameterName, type, orTrigger);
+    }
+    int SearchParameter(std::string_view parameterName, AnimatorParameterType type, bool orTrigger) const;
+    // The value a setter writes: the parameter's, with the values prepared; nullptr when there is none.
+    ParameterValue* Slot(std::string_view parameterName, AnimatorParameterType type) {
+        const int index = ParameterIndex(parameterName, type);
+        return index >= 0 && PrepareParameters() ? &values[static_cast<std::size_t>(index)] : nullptr;
+    }
     void ReportOnce(std::string_view key, const std::string& message) const;
 
     AnimatorControllerRef controllerAsset;
@@ -158,6 +183,7 @@ private:
         AnimatorControllerRef controller;
         std::string name;
         int index = -1;
+        AnimatorParameterType type{};
     };
     mutable FoundParameter lastFound;
 

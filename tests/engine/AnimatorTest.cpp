@@ -204,6 +204,18 @@ TEST_F(AnimatorTest, ParametersSetByNameReachTheirOwnAcrossNamesAndControllers) 
     EXPECT_EQ(capture.Count("parameter", engine::Debug::Level::Warning), 0);
 }
 
+// The parameter just found answers the next call for it at once, but only when asked for as the type it is.
+TEST_F(AnimatorTest, AParameterJustSetIsStillRefusedAsAnotherType) {
+    animator->SetFloat("Blend", 0.75f);
+    engine::Debug::Capture capture;
+    animator->SetInteger("Blend", 3);
+    animator->SetBool("Blend", true);
+    EXPECT_EQ(animator->GetInteger("Blend"), 0);
+    EXPECT_FALSE(animator->GetBool("Blend"));
+    EXPECT_EQ(animator->GetFloat("Blend"), 0.75f);
+    EXPECT_EQ(capture.Count("\"Blend\" is a float parameter", engine::Debug::Level::Warning), 1);
+}
+
 // ---- Transitions, frame by frame ----
 
 TEST_F(AnimatorTest, IntConditionSwitchesStateOnTheNextFrame) {
