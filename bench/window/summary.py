@@ -72,10 +72,13 @@ def print_simulation(bin_dir):
 
 
 def print_charging(bin_dir):
+    # A median of five runs: on a shared machine one run swings by a tenth.
     out = subprocess.run([f"{bin_dir}/bench_core_loop", "--benchmark_filter=BM_ChopChargingFrame",
+                          "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
                           "--benchmark_format=json"], capture_output=True, text=True, check=True)
-    run = json.loads(out.stdout)["benchmarks"][0]
-    print(f"== charging frame against the bare loop: {run['ratio']:.2f}x, "
+    run = next(b for b in json.loads(out.stdout)["benchmarks"] if b.get("aggregate_name") == "median")
+    print(f"== charging frame against the bare loop (median of 5): {run['ratio']:.2f}x, "
+          f"{run['cpu_time']:.1f} ns against {run['reference_ns']:.1f} ns, "
           f"{run['allocs_per_frame']:.0f} allocations per frame")
 
 
