@@ -137,16 +137,12 @@ const GlRenderer::SkyShader& GlRenderer::SkyShaderFor(unsigned features) {
     std::unique_ptr<SkyShader>& slot = skyShaders[features % skyShaders.size()];
     if (slot) return *slot;
     slot = std::make_unique<SkyShader>();
-    slot->program = GlProgram(shaders::kSky.name, shaders::kSky.vertex,
-                              SkyFeatureDefines(features) + std::string(shaders::kSky.fragment));
+    const std::string defines = SkyFeatureDefines(features);
+    slot->program = GlProgram(shaders::kSky.name, defines + std::string(shaders::kSky.vertex),
+                              defines + std::string(shaders::kSky.fragment));
     const GlProgram& s = slot->program;
-    slot->uniforms = {s.Uniform("uInverseViewProjection"),
-                      s.Uniform("uTop"),
-                      s.Uniform("uHorizon"),
-                      s.Uniform("uBottom"),
-                      s.Uniform("uPanorama0"),
-                      s.Uniform("uPanorama1"),
-                      s.Uniform("uHasPanorama"),
+    slot->uniforms = {s.Uniform("uInverseViewProjection"), s.Uniform("uTop"), s.Uniform("uHorizon"),
+                      s.Uniform("uBottom"), s.Uniform("uPanorama"),
                       s.Uniform("uBlend")};
     return *slot;
 }
@@ -348,9 +344,10 @@ void GlRenderer::DrawSky(const engine::Material& sky, const View& view) {
     const GlTexture* panorama = textures.Get(sky.texture);
     const float raw = sky.GetFloat("_Blend");
     const float blend = raw > 0 ? std::min(raw, 1.0f) : 0.0f;  // no blend also for a value that is not a number
-    const SkyShader& shader =
-        SkyShaderFor((blend < 1 ? sky_feature::kFirst : 0U) | (blend > 0 ? sky_feature::kSecond : 0U) |
-                     (panorama ? sky_feature::kPanorama : 0U));
+    const bool first = blend < 1;
+    const SkyShader& shader = SkyShaderFor((first ? sky_feature::kFirst : 0U) |
+                                           (blend > 0 ? sky_feature::kSecond : 0U) |
+                                           (first && panorama ? sky_feature::kPanorama : 0U));
     const SkyUniforms& skyUniforms = shader.uniforms;
     shader.program.Use();
     const Matrix4 inverse = glm::inverse(view.viewProjection);
@@ -358,15 +355,12 @@ void GlRenderer::DrawSky(const engine::Material& sky, const View& view) {
     glUniform4fv(skyUniforms.top, 2, tops);
     glUniform4fv(skyUniforms.horizon, 2, horizons);
     glUniform4fv(skyUniforms.bottom, 2, bottoms);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, panorama ? panorama->id : textures.white().id);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, textures.white().id);
-    glActiveTexture(GL_TEXTURE0);
-    glUniform1i(skyUniforms.panorama0, 0);
-    glUniform1i(skyUniforms.panorama1, 1);
-    glUniform2i(skyUniforms.hasPanorama, panorama ? 1 : 0, 0);
     glUniform1f(skyUniforms.blend, blend);
+    if (first && panorama) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, panorama->id);
+        glUniform1i(skyUniforms.panorama, 0);
+    }
 
     // At the far plane, behind everything drawn before it: only the pixels left empty pass the depth test.
     glEnable(GL_DEPTH_TEST);
@@ -375,7 +369,7 @@ void GlRenderer::DrawSky(const engine::Material& sky, const View& view) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyVertices);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
 }

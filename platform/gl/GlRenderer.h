@@ -230,7 +230,7 @@ private:
     std::array<std::unique_ptr<MeshShader>, 32> meshShaders;
     unsigned sceneFeatures = 0;  // fog and point lights, the same for every surface of the frame
     struct SkyUniforms {
-        GLint inverseViewProjection, top, horizon, bottom, panorama0, panorama1, hasPanorama, blend;
+        GLint inverseViewProjection, top, horizon, bottom, panorama, blend;
     };
     struct SkyShader {
         GlProgram program;

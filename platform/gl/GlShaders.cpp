@@ -155,54 +155,74 @@ void main() {
 
 const ShaderPair kMesh{"mesh", kMeshVertex, kMeshFragment};
 
+// The sky is a grid of cells over the screen whose corners work out its colour: a per-pixel gradient cost the
+// software rasteriser about as much as the meshes in front of it, and across a cell a few pixels tall the
+// gradient is all but straight. Only a panorama's picture is looked up at the pixels.
 const ShaderPair kSky{"sky",
                       R"(
 uniform mat4 uInverseViewProjection;
+uniform vec4 uTop[2];
+uniform vec4 uHorizon[2];
+uniform vec4 uBottom[2];
+uniform float uBlend;
+out vec3 vGradient;
+#ifdef PANORAMA
 out vec3 vDirection;
+out vec3 vPictured;
+#endif
+const int kColumns = 8;
+const int kRows = 32;
+const ivec2 kCorners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+
+// From the horizon toward the top above it or toward the bottom below.
+vec3 Gradient(int sky, float y) {
+    return mix(uHorizon[sky].rgb, y >= 0.0 ? uTop[sky].rgb : uBottom[sky].rgb, pow(abs(y), 0.6));
+}
+
 void main() {
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vec2 ndc = corner * 2.0 - 1.0;
+    int cell = gl_VertexID / 6;
+    ivec2 corner = ivec2(cell % kColumns, cell / kColumns) + kCorners[gl_VertexID - cell * 6];
+    vec2 ndc = vec2(corner) / vec2(float(kColumns), float(kRows)) * 2.0 - 1.0;
     // Points of the near and the far plane run evenly across the screen, and so does the ray between them.
     vec4 nearPoint = uInverseViewProjection * vec4(ndc, -1.0, 1.0);
     vec4 farPoint = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
-    vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    vec3 ray = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    float y = clamp(normalize(ray).y, -1.0, 1.0);
+    float blend = clamp(uBlend, 0.0, 1.0);
+    vGradient = vec3(0.0);
+#ifdef PANORAMA
+    vDirection = ray;
+    vPictured = vec3(0.0);
+#endif
+#ifdef FIRST_SKY
+#ifdef PANORAMA
+    vPictured = Gradient(0, y) * (1.0 - blend);
+#else
+    vGradient = Gradient(0, y) * (1.0 - blend);
+#endif
+#endif
+#ifdef SECOND_SKY
+    vGradient += Gradient(1, y) * blend;
+#endif
     gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )",
                       R"(
+in vec3 vGradient;
+#ifdef PANORAMA
 in vec3 vDirection;
+in vec3 vPictured;
+uniform sampler2D uPanorama;
+#endif
 layout(location = 0) out vec4 outColor;
-uniform vec4 uTop[2];
-uniform vec4 uHorizon[2];
-uniform vec4 uBottom[2];
-uniform sampler2D uPanorama0;
-uniform sampler2D uPanorama1;
-uniform ivec2 uHasPanorama;
-uniform float uBlend;
 
 void main() {
+    vec3 color = vGradient;
+#ifdef PANORAMA
     vec3 direction = normalize(vDirection);
     float y = clamp(direction.y, -1.0, 1.0);
-    // From the horizon toward the top above it or toward the bottom below.
-    float rise = pow(abs(y), 0.6);
-#ifdef PANORAMA
     vec2 uv = vec2(atan(direction.z, direction.x) / 6.2831853 + 0.5, asin(y) / 3.1415927 + 0.5);
-#endif
-    float blend = clamp(uBlend, 0.0, 1.0);
-    vec3 color = vec3(0.0);
-#ifdef FIRST_SKY
-    vec3 first = mix(uHorizon[0].rgb, y >= 0.0 ? uTop[0].rgb : uBottom[0].rgb, rise);
-#ifdef PANORAMA
-    if (uHasPanorama.x != 0) first *= textureLod(uPanorama0, uv, 0.0).rgb;
-#endif
-    color = first * (1.0 - blend);
-#endif
-#ifdef SECOND_SKY
-    vec3 second = mix(uHorizon[1].rgb, y >= 0.0 ? uTop[1].rgb : uBottom[1].rgb, rise);
-#ifdef PANORAMA
-    if (uHasPanorama.y != 0) second *= textureLod(uPanorama1, uv, 0.0).rgb;
-#endif
-    color += second * blend;
+    color += vPictured * textureLod(uPanorama, uv, 0.0).rgb;
 #endif
     outColor = vec4(color, 1.0);
 }

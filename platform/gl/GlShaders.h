@@ -21,10 +21,12 @@ namespace shaders {
 // MeshFeatureDefines the main texture, ambient and directional light (worked out at the vertices) and point lights (at
 // the pixels), fog, and the dissolve of materials with a "_Threshold" (holes by noise, with a rim).
 extern const ShaderPair kMesh;
-// The sky behind everything: a three-colour gradient and an optional panorama texture per sky, two skies mixed
-// by the material's "_Blend". The defines of SkyFeatureDefines say which skies show and whether either has a
-// panorama.
+// The sky behind everything: a three-colour gradient per sky, two skies mixed by the material's "_Blend", the
+// first optionally multiplied by a panorama texture. Drawn as kSkyVertices vertices without a vertex buffer. The
+// defines of SkyFeatureDefines say which skies show and whether the first has a panorama.
 extern const ShaderPair kSky;
+// Two triangles for each of the sky's cells, 8 across and 32 down the screen (kSky's kColumns and kRows).
+constexpr int kSkyVertices = 8 * 32 * 6;
 // Casters flattened onto a ground plane along the light (the vertices come flattened), darkening it.
 extern const ShaderPair kPlanarShadow;
 // Vertex-coloured geometry built each frame: particles, trails, sprites, textured; with kSoftDiscDefine, soft
@@ -53,7 +55,8 @@ constexpr unsigned kCombinations = 32;
 // The lines that switch `features` on, to stand before both bodies of kMesh.
 std::string MeshFeatureDefines(unsigned features);
 
-// Which skies a sky program mixes: the first (a blend below 1), the second (a blend above 0), and panoramas.
+// Which skies a sky program mixes: the first (a blend below 1), the second (a blend above 0), and the first's
+// panorama.
 namespace sky_feature {
 constexpr unsigned kFirst = 1;
 constexpr unsigned kSecond = 2;
@@ -61,7 +64,7 @@ constexpr unsigned kPanorama = 4;
 constexpr unsigned kCombinations = 8;
 }  // namespace sky_feature
 
-// The lines that switch `features` on, to stand before the fragment body of kSky.
+// The lines that switch `features` on, to stand before both bodies of kSky.
 std::string SkyFeatureDefines(unsigned features);
 
 // Every pair above, for start-up and for the test that compiles each in both dialects.

@@ -533,10 +533,10 @@ TEST_F(SdlRender, EveryShaderBuildsAsCoreAndAsEsGlsl) {
         }
     }
     for (unsigned features = 0; features < platform::sky_feature::kCombinations; ++features) {
-        const std::string fragment =
-            platform::SkyFeatureDefines(features) + std::string(platform::shaders::kSky.fragment);
+        const std::string defines = platform::SkyFeatureDefines(features);
         for (const platform::GlslDialect dialect : {platform::GlslDialect::Core330, platform::GlslDialect::Es300}) {
-            const platform::GlProgram program("sky", platform::shaders::kSky.vertex, fragment, dialect);
+            const platform::GlProgram program("sky", defines + std::string(platform::shaders::kSky.vertex),
+                                              defines + std::string(platform::shaders::kSky.fragment), dialect);
             EXPECT_TRUE(program.valid()) << "sky features " << features << ": " << program.problem();
         }
     }
