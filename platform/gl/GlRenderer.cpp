@@ -36,6 +36,9 @@ using engine::Vector3;
 using engine::Vector4;
 
 constexpr float kFlatness = 0.2f;
+// Twice a triangle's area in the view's normalised coordinates (the screen is 2 by 2) below which the
+// rasteriser is left to decide which way it faces: about a tenth of a pixel on a phone's screen.
+constexpr float kEdgeOnTurn = 1e-6f;
 const Color kDefaultEdge{1.0f, 0.55f, 0.15f, 1.0f};
 
 const Material& DefaultMaterial() {
@@ -393,7 +396,7 @@ void GlRenderer::DrawPass(const View& view, const engine::RenderSettings* settin
         item.sortDistance = glm::dot(offset, offset);
         (item.transparent ? transparentOrder : opaqueOrder).push_back(i);
     }
-    BuildSurfaces();
+    BuildSurfaces(view);
 
     DrawOpaque(view, settings);
     if (sky) DrawSky(*sky, view);
@@ -418,7 +421,7 @@ bool SameBatch(const auto& a, const auto& b) {
 
 }  // namespace
 
-void GlRenderer::BuildSurfaces() {
+void GlRenderer::BuildSurfaces(const View& view) {
     // Opaque: nearest first; equal distances keep scene order (by index: a stable sort would take a buffer from
     // the heap every frame). Dissolving meshes, which may discard and so are tested for depth only after
     // shading, come after all the others. Transparent: farthest first.
@@ -436,14 +439,15 @@ void GlRenderer::BuildSurfaces() {
     // An opaque surface joins the first batch of its kind, which draws where its nearest member stands in the
     // order, so hidden surfaces still mostly come behind; a transparent one joins only the batch just before it,
     // so that blending keeps the order.
-    GatherBatches(opaqueOrder, false, opaqueBatches);
-    GatherBatches(transparentOrder, true, transparentBatches);
+    GatherBatches(opaqueOrder, false, view, opaqueBatches);
+    GatherBatches(transparentOrder, true, view, transparentBatches);
     if (surfaceIndices.empty()) return;
     surfaceBuffer.Upload(surfaceVertices.data(), surfaceVertices.size() * sizeof(SurfaceVertex));
     surfaceBuffer.UploadIndices(surfaceIndices.data(), surfaceIndices.size());
 }
 
-void GlRenderer::GatherBatches(const std::vector<std::size_t>& order, bool keepOrder, std::vector<Batch>& batches) {
+void GlRenderer::GatherBatches(const std::vector<std::size_t>& order, bool keepOrder, const View& view,
+                               std::vector<Batch>& batches) {
     batches.clear();
     batchNext.resize(meshItems.size());
     for (std::size_t index : order) {
@@ -471,13 +475,13 @@ void GlRenderer::GatherBatches(const std::vector<std::size_t>& order, bool keepO
     for (Batch& batch : batches) {
         batch.firstIndex = static_cast<GLsizei>(surfaceIndices.size());
         for (std::size_t index = batch.first; index != kBatchEnd; index = batchNext[index]) {
-            AppendSurface(meshItems[index]);
+            AppendSurface(meshItems[index], view);
         }
         batch.indexCount = static_cast<GLsizei>(surfaceIndices.size()) - batch.firstIndex;
     }
 }
 
-void GlRenderer::AppendSurface(const MeshItem& item) {
+void GlRenderer::AppendSurface(const MeshItem& item, const View& view) {
     const engine::Mesh& mesh = *item.renderer->mesh;
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
     const Color& color = item.material->color;
@@ -491,8 +495,36 @@ void GlRenderer::AppendSurface(const MeshItem& item) {
         surfaceVertices.push_back({world.x, world.y, world.z, normal.x, normal.y, normal.z, uv.x, uv.y, color.r,
                                    color.g, color.b, color.a, local.x, local.y, local.z});
     }
+    const std::size_t firstIndex = surfaceIndices.size();
     AppendTriangles(mesh, base, item.mirrored, surfaceIndices);
+    DropTrianglesFacingAway(firstIndex, base, view);
     ++frameStats.meshes;
+}
+
+void GlRenderer::DropTrianglesFacingAway(std::size_t firstIndex, std::uint32_t base, const View& view) {
+    clipPositions.clear();
+    for (std::size_t i = base; i < surfaceVertices.size(); ++i) {
+        const SurfaceVertex& v = surfaceVertices[i];
+        clipPositions.push_back(view.viewProjection * Vector4(v.x, v.y, v.z, 1.0f));
+    }
+    std::size_t kept = firstIndex;
+    for (std::size_t t = firstIndex; t + 2 < surfaceIndices.size(); t += 3) {
+        const Vector4& a = clipPositions[surfaceIndices[t] - base];
+        const Vector4& b = clipPositions[surfaceIndices[t + 1] - base];
+        const Vector4& c = clipPositions[surfaceIndices[t + 2] - base];
+        // Twice the triangle's area on the screen times the product of its corners' w: front faces turn
+        // clockwise, which makes it negative. A triangle reaching behind the eye, or seen all but edge on, is
+        // left to the rasteriser, which culls the same faces on its own.
+        const float turn =
+            a.x * (b.y * c.w - c.y * b.w) - b.x * (a.y * c.w - c.y * a.w) + c.x * (a.y * b.w - b.y * a.w);
+        const bool facesAway = a.w > 0 && b.w > 0 && c.w > 0 && turn > kEdgeOnTurn * a.w * b.w * c.w;
+        if (facesAway) continue;
+        surfaceIndices[kept] = surfaceIndices[t];
+        surfaceIndices[kept + 1] = surfaceIndices[t + 1];
+        surfaceIndices[kept + 2] = surfaceIndices[t + 2];
+        kept += 3;
+    }
+    surfaceIndices.resize(kept);
 }
 
 void GlRenderer::AppendTriangles(const engine::Mesh& mesh, std::uint32_t base, bool mirrored,
@@ -553,6 +585,7 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches, const View& view
         glDrawElements(GL_TRIANGLES, batch.indexCount, GL_UNSIGNED_INT,
                        BufferOffset(static_cast<std::size_t>(batch.firstIndex) * sizeof(std::uint32_t)));
         ++frameStats.meshDraws;
+        frameStats.triangles += batch.indexCount / 3;
     }
 }
 

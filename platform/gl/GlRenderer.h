@@ -78,6 +78,7 @@ public:
         int cameras = 0;
         int meshes = 0;
         int meshDraws = 0;  // draw calls for them: similar meshes are placed together by one call
+        int triangles = 0;  // drawn for them, those facing away from the camera left out
         int culled = 0;
         int shadows = 0;
         int shadowDraws = 0;
@@ -158,11 +159,15 @@ private:
     struct MeshShader;
     void BindMeshProgram(const MeshShader& shader, const View& view, const engine::RenderSettings* settings);
     // Sorts the pass's surfaces, groups them into batches and uploads their triangles, placed in the world.
-    void BuildSurfaces();
+    void BuildSurfaces(const View& view);
     // Groups the items of `order` into `batches` and appends their geometry batch by batch: an item joins the
     // first batch it fits, or with `keepOrder` only the batch of the item before it.
-    void GatherBatches(const std::vector<std::size_t>& order, bool keepOrder, std::vector<Batch>& batches);
-    void AppendSurface(const MeshItem& item);
+    void GatherBatches(const std::vector<std::size_t>& order, bool keepOrder, const View& view,
+                       std::vector<Batch>& batches);
+    void AppendSurface(const MeshItem& item, const View& view);
+    // Leaves out the triangles from `firstIndex` on (of the vertices from `base` on) that face away from the
+    // view: the culling rasteriser would drop them too, but only after the driver had read and placed them.
+    void DropTrianglesFacingAway(std::size_t firstIndex, std::uint32_t base, const View& view);
     // The triangles of `mesh` after `base` vertices, turned back where `mirrored`; indices out of the mesh are
     // left out.
     static void AppendTriangles(const engine::Mesh& mesh, std::uint32_t base, bool mirrored,
@@ -203,6 +208,7 @@ private:
     std::vector<std::size_t> batchNext;
     std::vector<SurfaceVertex> surfaceVertices;
     std::vector<std::uint32_t> surfaceIndices;
+    std::vector<engine::Vector4> clipPositions;  // of the surface being appended
     std::vector<engine::Vector3> shadowVertices;
     std::vector<std::uint32_t> shadowIndices;
     std::vector<engine::ParticleSystem*> particleSystems;

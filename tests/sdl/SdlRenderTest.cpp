@@ -514,6 +514,23 @@ TEST_F(SdlRender, MeshesOfOneKindDrawInOneCallEachInItsOwnPlaceColourAndWinding)
     EXPECT_EQ(drawn.shadowDraws, 1);
 }
 
+// Seen from outside every pair of its faces' planes, a cube shows three faces: six of its twelve triangles.
+TEST_F(SdlRender, OnlyTheTrianglesFacingTheCameraAreDrawnAndMirroredMeshesKeepTheirNearFaces) {
+    engine::Camera* camera = AddCamera({0, 3, -6}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    AddMesh(PrimitiveType::Cube, {-1.2f, 0, 0}, {1, 1, 1}, Unlit(kRed));
+    AddMesh(PrimitiveType::Cube, {1.2f, 0, 0}, {-1, 1, 1}, Unlit(kCyan));
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_facing.png");
+    for (const auto& [place, colour] : {std::pair{Vector3(-1.2f, 0, 0), kRed}, {Vector3(1.2f, 0, 0), kCyan}}) {
+        const Vector2 at = ScreenOf(*camera, place + Vector3(0, 0, -0.5f));
+        EXPECT_TRUE(Near(shot.Around(at.x, at.y), colour)) << place.x;
+    }
+    EXPECT_EQ(app.renderer()->stats().triangles, 12);
+}
+
 TEST_F(SdlRender, EveryShaderBuildsAsCoreAndAsEsGlsl) {
     platform::SdlApp app(world, options);
     ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
