@@ -486,10 +486,12 @@ void GlRenderer::AppendSurface(const MeshItem& item, const View& view) {
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
     const Color& color = item.material->color;
     const auto base = static_cast<std::uint32_t>(surfaceVertices.size());
+    clipPositions.clear();
     // Meshes with missing normals or uvs still draw: the gaps get an upward normal and uv 0.
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const Vector3& local = mesh.vertices[i];
         const Vector3 world(item.model * Vector4(local, 1.0f));
+        clipPositions.push_back(view.viewProjection * Vector4(world, 1.0f));
         const Vector3 normal = normalMatrix * (i < mesh.normals.size() ? mesh.normals[i] : Vector3(0, 1, 0));
         const engine::Vector2 uv = i < mesh.uv.size() ? mesh.uv[i] : engine::Vector2(0, 0);
         surfaceVertices.push_back({world.x, world.y, world.z, normal.x, normal.y, normal.z, uv.x, uv.y, color.r,
@@ -497,21 +499,17 @@ void GlRenderer::AppendSurface(const MeshItem& item, const View& view) {
     }
     const std::size_t firstIndex = surfaceIndices.size();
     AppendTriangles(mesh, base, item.mirrored, surfaceIndices);
-    DropTrianglesFacingAway(firstIndex, base, view);
+    DropTrianglesFacingAway(surfaceIndices, firstIndex, base);
     ++frameStats.meshes;
 }
 
-void GlRenderer::DropTrianglesFacingAway(std::size_t firstIndex, std::uint32_t base, const View& view) {
-    clipPositions.clear();
-    for (std::size_t i = base; i < surfaceVertices.size(); ++i) {
-        const SurfaceVertex& v = surfaceVertices[i];
-        clipPositions.push_back(view.viewProjection * Vector4(v.x, v.y, v.z, 1.0f));
-    }
+void GlRenderer::DropTrianglesFacingAway(std::vector<std::uint32_t>& indices, std::size_t firstIndex,
+                                         std::uint32_t base) const {
     std::size_t kept = firstIndex;
-    for (std::size_t t = firstIndex; t + 2 < surfaceIndices.size(); t += 3) {
-        const Vector4& a = clipPositions[surfaceIndices[t] - base];
-        const Vector4& b = clipPositions[surfaceIndices[t + 1] - base];
-        const Vector4& c = clipPositions[surfaceIndices[t + 2] - base];
+    for (std::size_t t = firstIndex; t + 2 < indices.size(); t += 3) {
+        const Vector4& a = clipPositions[indices[t] - base];
+        const Vector4& b = clipPositions[indices[t + 1] - base];
+        const Vector4& c = clipPositions[indices[t + 2] - base];
         // Twice the triangle's area on the screen times the product of its corners' w: front faces turn
         // clockwise, which makes it negative. A triangle reaching behind the eye, or seen all but edge on, is
         // left to the rasteriser, which culls the same faces on its own.
@@ -519,12 +517,12 @@ void GlRenderer::DropTrianglesFacingAway(std::size_t firstIndex, std::uint32_t b
             a.x * (b.y * c.w - c.y * b.w) - b.x * (a.y * c.w - c.y * a.w) + c.x * (a.y * b.w - b.y * a.w);
         const bool facesAway = a.w > 0 && b.w > 0 && c.w > 0 && turn > kEdgeOnTurn * a.w * b.w * c.w;
         if (facesAway) continue;
-        surfaceIndices[kept] = surfaceIndices[t];
-        surfaceIndices[kept + 1] = surfaceIndices[t + 1];
-        surfaceIndices[kept + 2] = surfaceIndices[t + 2];
+        indices[kept] = indices[t];
+        indices[kept + 1] = indices[t + 1];
+        indices[kept + 2] = indices[t + 2];
         kept += 3;
     }
-    surfaceIndices.resize(kept);
+    indices.resize(kept);
 }
 
 void GlRenderer::AppendTriangles(const engine::Mesh& mesh, std::uint32_t base, bool mirrored,
@@ -654,7 +652,7 @@ void GlRenderer::DrawShadows(const View& view, const engine::RenderSettings* set
         const float slant = -direction.y;
         const Vector3 landing = caster.center + direction * ((caster.center.y - plane) / slant);
         if (!Visible(view, landing, caster.radius / slant)) continue;
-        AppendShadow(caster, direction, plane);
+        AppendShadow(caster, direction, plane, view);
     }
     if (shadowIndices.empty()) return;
     shadowBuffer.Upload(shadowVertices.data(), shadowVertices.size() * sizeof(Vector3));
@@ -681,6 +679,7 @@ void GlRenderer::DrawShadows(const View& view, const engine::RenderSettings* set
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices.size()), GL_UNSIGNED_INT, nullptr);
     ++frameStats.shadowDraws;
+    frameStats.shadowTriangles = static_cast<int>(shadowIndices.size() / 3);
 
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -704,19 +703,23 @@ float GlRenderer::ShadowPlane(const MeshItem& caster, const engine::Camera& came
     return plane;
 }
 
-void GlRenderer::AppendShadow(const MeshItem& caster, const Vector3& direction, float plane) {
+void GlRenderer::AppendShadow(const MeshItem& caster, const Vector3& direction, float plane, const View& view) {
     const engine::Mesh& mesh = *caster.renderer->mesh;
     if (mesh.triangles.empty()) return;
     const auto base = static_cast<std::uint32_t>(shadowVertices.size());
     const float slant = std::max(-direction.y, 0.05f);
+    clipPositions.clear();
     for (const Vector3& local : mesh.vertices) {
         const Vector3 world(caster.model * Vector4(local, 1.0f));
         // Slide each point down the light's ray until it meets the plane; points under it stay where they are.
         Vector3 grounded = world + direction * std::max((world.y - plane) / slant, 0.0f);
         grounded.y = plane + 0.01f;
         shadowVertices.push_back(grounded);
+        clipPositions.push_back(view.viewProjection * Vector4(grounded, 1.0f));
     }
+    const std::size_t firstIndex = shadowIndices.size();
     AppendTriangles(mesh, base, caster.mirrored, shadowIndices);
+    DropTrianglesFacingAway(shadowIndices, firstIndex, base);
     ++frameStats.shadows;
 }
 

@@ -82,6 +82,7 @@ public:
         int culled = 0;
         int shadows = 0;
         int shadowDraws = 0;
+        int shadowTriangles = 0;  // flattened into them, those facing away from the camera left out
         int particles = 0;
         int trails = 0;
         int sprites = 0;
@@ -165,9 +166,11 @@ private:
     void GatherBatches(const std::vector<std::size_t>& order, bool keepOrder, const View& view,
                        std::vector<Batch>& batches);
     void AppendSurface(const MeshItem& item, const View& view);
-    // Leaves out the triangles from `firstIndex` on (of the vertices from `base` on) that face away from the
-    // view: the culling rasteriser would drop them too, but only after the driver had read and placed them.
-    void DropTrianglesFacingAway(std::size_t firstIndex, std::uint32_t base, const View& view);
+    // Leaves out the triangles of `indices` from `firstIndex` on that face away from the view, their corners
+    // (from vertex `base` on) being at clipPositions: the culling rasteriser would drop them too, but only after
+    // the driver had read and placed them.
+    void DropTrianglesFacingAway(std::vector<std::uint32_t>& indices, std::size_t firstIndex,
+                                 std::uint32_t base) const;
     // The triangles of `mesh` after `base` vertices, turned back where `mirrored`; indices out of the mesh are
     // left out.
     static void AppendTriangles(const engine::Mesh& mesh, std::uint32_t base, bool mirrored,
@@ -176,7 +179,7 @@ private:
     // The highest receiver under `caster` that it stands on or above; -infinity when there is none.
     float ShadowPlane(const MeshItem& caster, const engine::Camera& camera, bool forward) const;
     // The caster's triangles flattened along the light onto the plane at height `plane`.
-    void AppendShadow(const MeshItem& caster, const engine::Vector3& direction, float plane);
+    void AppendShadow(const MeshItem& caster, const engine::Vector3& direction, float plane, const View& view);
     void DrawShadows(const View& view, const engine::RenderSettings* settings, bool forward);
     void BuildDynamic(const View& view, bool forward);
     void AddSprite(const engine::SpriteRenderer& sprite);
@@ -208,7 +211,7 @@ private:
     std::vector<std::size_t> batchNext;
     std::vector<SurfaceVertex> surfaceVertices;
     std::vector<std::uint32_t> surfaceIndices;
-    std::vector<engine::Vector4> clipPositions;  // of the surface being appended
+    std::vector<engine::Vector4> clipPositions;  // of the surface or shadow being appended
     std::vector<engine::Vector3> shadowVertices;
     std::vector<std::uint32_t> shadowIndices;
     std::vector<engine::ParticleSystem*> particleSystems;

@@ -95,12 +95,13 @@ protected:
         return renderer;
     }
 
-    void AddLight(const Vector3& euler, bool shadows) {
+    engine::Light* AddLight(const Vector3& euler, bool shadows) {
         Node* node = world.CreateNode("Light");
         node->SetEulerAngles(euler);
         auto* light = node->AddComponent<engine::Light>();
         light->shadows = shadows ? engine::LightShadows::Hard : engine::LightShadows::None;
         world.CreateNode("Settings")->AddComponent<engine::RenderSettings>()->ambientMode = engine::AmbientMode::Flat;
+        return light;
     }
 
     // A root canvas laid out for a 1080-unit-wide reference screen.
@@ -470,6 +471,26 @@ TEST_F(SdlRender, CastersDarkenTheGroundBelowThemWithinTheShadowDistance) {
     EXPECT_LT(shot.Around(under.x, under.y).r + 40, shot.Around(beside.x, beside.y).r);
     EXPECT_NEAR(shot.Around(underFar.x, underFar.y).r, shot.Around(beside.x, beside.y).r, 12);
     EXPECT_EQ(app.renderer()->stats().shadows, 1);
+}
+
+// A light from a slant reaches three faces of a cube: only their six triangles are flattened into its shadow.
+TEST_F(SdlRender, AShadowIsDrawnFromTheFacesTurnedToTheLight) {
+    engine::Camera* camera = AddCamera({0, 6, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    const engine::Light* light = AddLight({60, 30, 0}, true);
+    AddMesh(PrimitiveType::Plane, {0, 0, 0}, {1, 1, 1}, Lit({0.8f, 0.8f, 0.8f, 1}));
+    const Vector3 centre(0, 1.5f, 0);
+    AddMesh(PrimitiveType::Cube, centre, {1, 1, 1}, Lit(kRed));
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_shadow_faces.png");
+
+    const Vector3 down = glm::normalize(light->direction());
+    const Vector2 shadow = ScreenOf(*camera, centre + down * (centre.y / -down.y));
+    const Vector2 beside = ScreenOf(*camera, {-3, 0, -2});
+    EXPECT_LT(shot.Around(shadow.x, shadow.y).r + 40, shot.Around(beside.x, beside.y).r);
+    EXPECT_EQ(app.renderer()->stats().shadowTriangles, 6);
 }
 
 TEST_F(SdlRender, MeshesOfOneKindDrawInOneCallEachInItsOwnPlaceColourAndWinding) {
