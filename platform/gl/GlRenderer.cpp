@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,24 @@ engine::Bounds PlacedBox(const engine::Bounds& local, const Matrix4& model) {
         box.Encapsulate(Vector3(model * Vector4(pick, 1.0f)));
     }
     return box;
+}
+
+// A particle's square, from -1 to 1 across, corner by corner around it.
+constexpr std::array<engine::Vector2, 4> kSquare = {engine::Vector2(-1, -1), engine::Vector2(1, -1),
+                                                    engine::Vector2(1, 1), engine::Vector2(-1, 1)};
+
+// The octagon around the circle of radius 1, corner by corner: a sixth smaller than the square around it.
+const std::array<engine::Vector2, 8>& OctagonAroundDisc() {
+    static const std::array<engine::Vector2, 8> corners = [] {
+        std::array<engine::Vector2, 8> around{};
+        const float reach = 1.0f / std::cos(glm::pi<float>() / 8.0f);
+        for (std::size_t i = 0; i < around.size(); ++i) {
+            const float angle = (static_cast<float>(i) + 0.5f) * glm::quarter_pi<float>();
+            around[i] = engine::Vector2(std::cos(angle), std::sin(angle)) * reach;
+        }
+        return around;
+    }();
+    return corners;
 }
 
 // Planes of the view volume, pointing inwards, from the rows of the view-projection matrix.
@@ -842,25 +861,29 @@ void GlRenderer::AddParticles(const engine::ParticleSystem& system, const View& 
     const Material* material = system.material.get();
     const GlTexture* texture = material ? textures.Get(material->texture) : nullptr;
     const Color tint = material ? material->color : Color::White();
+    // Without a picture a particle is a soft round dot: an octagon around it leaves out the square's corners,
+    // where the dot is clear (a burst of dust covers the screen several times over).
+    const bool soft = texture == nullptr;
     const auto first = static_cast<GLint>(dynamicVertices.size());
     for (const engine::Particle& particle : system.particles()) {
         const float half = particle.size * 0.5f;
         const Vector3 r = view.right * half;
         const Vector3 u = view.up * half;
         const Color c = Multiply(particle.color, tint);
-        auto vertex = [&](const Vector3& at, float tu, float tv) {
-            dynamicVertices.push_back({at.x, at.y, at.z, tu, tv, c.r, c.g, c.b, c.a});
+        // At (x, y) of the square from -1 to 1 across.
+        auto vertex = [&](const engine::Vector2& at) {
+            const Vector3 p = particle.position + r * at.x + u * at.y;
+            dynamicVertices.push_back({p.x, p.y, p.z, at.x * 0.5f + 0.5f, at.y * 0.5f + 0.5f, c.r, c.g, c.b, c.a});
         };
-        const Vector3& p = particle.position;
-        vertex(p - r - u, 0, 0);
-        vertex(p + r - u, 1, 0);
-        vertex(p + r + u, 1, 1);
-        vertex(p - r - u, 0, 0);
-        vertex(p + r + u, 1, 1);
-        vertex(p - r + u, 0, 1);
+        const std::span<const engine::Vector2> outline = soft ? std::span<const engine::Vector2>(OctagonAroundDisc())
+                                                             : std::span<const engine::Vector2>(kSquare);
+        for (std::size_t i = 1; i + 1 < outline.size(); ++i) {
+            vertex(outline[0]);
+            vertex(outline[i]);
+            vertex(outline[i + 1]);
+        }
     }
-    // Without a picture a particle is a soft round dot.
-    PushRange(first, texture ? texture->id : textures.white().id, texture == nullptr, IsAdditive(material));
+    PushRange(first, texture ? texture->id : textures.white().id, soft, IsAdditive(material));
     frameStats.particles += system.particleCount();
 }
 

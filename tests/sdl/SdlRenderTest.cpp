@@ -535,6 +535,45 @@ TEST_F(SdlRender, MeshesOfOneKindDrawInOneCallEachInItsOwnPlaceColourAndWinding)
     EXPECT_EQ(drawn.shadowDraws, 1);
 }
 
+// A particle without a picture is a round dot, solid in its middle, fading out toward its rim.
+TEST_F(SdlRender, SceneParticlesWithoutAPictureAreRoundDots) {
+    engine::Camera* camera = AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    Node* dot = world.CreateNode("Dot");
+    dot->SetActive(false);
+    auto* particles = dot->AddComponent<engine::ParticleSystem>();
+    particles->looping = false;
+    particles->rateOverTime = 0;
+    particles->bursts = {engine::ParticleBurst{0, 1, 1, 0.01f}};
+    particles->startSpeed = {0, 0};
+    particles->startLifetime = {10, 10};
+    particles->startSize = {4, 4};
+    particles->startColor = {kYellow, kYellow};
+    particles->shape.type = engine::ParticleShapeType::Sphere;
+    particles->shape.radius = 0;
+    particles->material = Unlit(Color::White());
+    dot->SetActive(true);
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_round_dot.png");
+    ASSERT_EQ(app.renderer()->stats().particles, 1);
+    const Vector2 middle = ScreenOf(*camera, {0, 0, 0});
+    const float radius = glm::length(ScreenOf(*camera, {2, 0, 0}) - middle);
+    auto at = [&](float x, float y) { return shot.Around(middle.x + x * radius, middle.y + y * radius); };
+    // Solid out to past half its radius, along the axes and the diagonals alike.
+    for (const Vector2 way : {Vector2(1, 0), Vector2(0, -1), Vector2(0.7071f, 0.7071f), Vector2(-0.7071f, 0.7071f)}) {
+        EXPECT_TRUE(Near(at(0.5f * way.x, 0.5f * way.y), kYellow)) << way.x << ", " << way.y;
+        // Faded toward the rim: between the dot's colour and the background.
+        const sdltest::Rgb rim = at(0.85f * way.x, 0.85f * way.y);
+        EXPECT_FALSE(Near(rim, kYellow)) << way.x << ", " << way.y;
+        EXPECT_FALSE(Near(rim, kBackground)) << way.x << ", " << way.y;
+    }
+    // The corners of the square around it are clear.
+    EXPECT_TRUE(Near(at(0.9f, 0.9f), kBackground));
+    EXPECT_TRUE(Near(at(-0.9f, -0.9f), kBackground));
+}
+
 // Seen from outside every pair of its faces' planes, a cube shows three faces: six of its twelve triangles.
 TEST_F(SdlRender, OnlyTheTrianglesFacingTheCameraAreDrawnAndMirroredMeshesKeepTheirNearFaces) {
     engine::Camera* camera = AddCamera({0, 3, -6}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
