@@ -163,8 +163,11 @@ const GlRenderer::SkyShader& GlRenderer::SkyShaderFor(unsigned features) {
     slot->program = GlProgram(shaders::kSky.name, defines + std::string(shaders::kSky.vertex),
                               defines + std::string(shaders::kSky.fragment));
     const GlProgram& s = slot->program;
-    slot->uniforms = {s.Uniform("uInverseViewProjection"), s.Uniform("uTop"), s.Uniform("uHorizon"),
-                      s.Uniform("uBottom"), s.Uniform("uPanorama"),
+    slot->uniforms = {s.Uniform("uInverseViewProjection"),
+                      s.Uniform("uTop"),
+                      s.Uniform("uHorizon"),
+                      s.Uniform("uBottom"),
+                      s.Uniform("uPanorama"),
                       s.Uniform("uBlend")};
     return *slot;
 }
@@ -367,9 +370,9 @@ void GlRenderer::DrawSky(const engine::Material& sky, const View& view) {
     const float raw = sky.GetFloat("_Blend");
     const float blend = raw > 0 ? std::min(raw, 1.0f) : 0.0f;  // no blend also for a value that is not a number
     const bool first = blend < 1;
-    const SkyShader& shader = SkyShaderFor((first ? sky_feature::kFirst : 0U) |
-                                           (blend > 0 ? sky_feature::kSecond : 0U) |
-                                           (first && panorama ? sky_feature::kPanorama : 0U));
+    const SkyShader& shader =
+        SkyShaderFor((first ? sky_feature::kFirst : 0U) | (blend > 0 ? sky_feature::kSecond : 0U) |
+                     (first && panorama ? sky_feature::kPanorama : 0U));
     const SkyUniforms& skyUniforms = shader.uniforms;
     shader.program.Use();
     const Matrix4 inverse = glm::inverse(view.viewProjection);
@@ -875,8 +878,8 @@ void GlRenderer::AddParticles(const engine::ParticleSystem& system, const View& 
             const Vector3 p = particle.position + r * at.x + u * at.y;
             dynamicVertices.push_back({p.x, p.y, p.z, at.x * 0.5f + 0.5f, at.y * 0.5f + 0.5f, c.r, c.g, c.b, c.a});
         };
-        const std::span<const engine::Vector2> outline = soft ? std::span<const engine::Vector2>(OctagonAroundDisc())
-                                                             : std::span<const engine::Vector2>(kSquare);
+        const std::span<const engine::Vector2> outline =
+            soft ? std::span<const engine::Vector2>(OctagonAroundDisc()) : std::span<const engine::Vector2>(kSquare);
         for (std::size_t i = 1; i + 1 < outline.size(); ++i) {
             vertex(outline[0]);
             vertex(outline[i]);

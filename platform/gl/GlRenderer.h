@@ -169,8 +169,7 @@ private:
     // Leaves out the triangles of `indices` from `firstIndex` on that face away from the view, their corners
     // (from vertex `base` on) being at clipPositions: the culling rasteriser would drop them too, but only after
     // the driver had read and placed them.
-    void DropTrianglesFacingAway(std::vector<std::uint32_t>& indices, std::size_t firstIndex,
-                                 std::uint32_t base) const;
+    void DropTrianglesFacingAway(std::vector<std::uint32_t>& indices, std::size_t firstIndex, std::uint32_t base) const;
     // The triangles of `mesh` after `base` vertices, turned back where `mirrored`; indices out of the mesh are
     // left out.
     static void AppendTriangles(const engine::Mesh& mesh, std::uint32_t base, bool mirrored,
