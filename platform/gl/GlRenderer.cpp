@@ -168,7 +168,8 @@ const GlRenderer::SkyShader& GlRenderer::SkyShaderFor(unsigned features) {
                       s.Uniform("uHorizon"),
                       s.Uniform("uBottom"),
                       s.Uniform("uPanorama"),
-                      s.Uniform("uBlend")};
+                      s.Uniform("uBlend"),
+                      s.Uniform("uCells")};
     return *slot;
 }
 
@@ -381,6 +382,7 @@ void GlRenderer::DrawSky(const engine::Material& sky, const View& view) {
     glUniform4fv(skyUniforms.horizon, 2, horizons);
     glUniform4fv(skyUniforms.bottom, 2, bottoms);
     glUniform1f(skyUniforms.blend, blend);
+    glUniform2i(skyUniforms.cells, shaders::kSkyColumns, shaders::kSkyRows);
     if (first && panorama) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, panorama->id);

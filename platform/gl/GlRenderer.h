@@ -238,7 +238,7 @@ private:
     std::array<std::unique_ptr<MeshShader>, 32> meshShaders;
     unsigned sceneFeatures = 0;  // fog and point lights, the same for every surface of the frame
     struct SkyUniforms {
-        GLint inverseViewProjection, top, horizon, bottom, panorama, blend;
+        GLint inverseViewProjection, top, horizon, bottom, panorama, blend, cells;
     };
     struct SkyShader {
         GlProgram program;

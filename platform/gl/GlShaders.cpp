@@ -165,13 +165,12 @@ uniform vec4 uTop[2];
 uniform vec4 uHorizon[2];
 uniform vec4 uBottom[2];
 uniform float uBlend;
+uniform ivec2 uCells;
 out vec3 vGradient;
 #ifdef PANORAMA
 out vec3 vDirection;
 out vec3 vPictured;
 #endif
-const int kColumns = 8;
-const int kRows = 32;
 const ivec2 kCorners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
 
 // From the horizon toward the top above it or toward the bottom below.
@@ -181,8 +180,8 @@ vec3 Gradient(int sky, float y) {
 
 void main() {
     int cell = gl_VertexID / 6;
-    ivec2 corner = ivec2(cell % kColumns, cell / kColumns) + kCorners[gl_VertexID - cell * 6];
-    vec2 ndc = vec2(corner) / vec2(float(kColumns), float(kRows)) * 2.0 - 1.0;
+    ivec2 corner = ivec2(cell % uCells.x, cell / uCells.x) + kCorners[gl_VertexID - cell * 6];
+    vec2 ndc = vec2(corner) / vec2(uCells) * 2.0 - 1.0;
     // Points of the near and the far plane run evenly across the screen, and so does the ray between them.
     vec4 nearPoint = uInverseViewProjection * vec4(ndc, -1.0, 1.0);
     vec4 farPoint = uInverseViewProjection * vec4(ndc, 1.0, 1.0);

@@ -22,11 +22,15 @@ namespace shaders {
 // the pixels), fog, and the dissolve of materials with a "_Threshold" (holes by noise, with a rim).
 extern const ShaderPair kMesh;
 // The sky behind everything: a three-colour gradient per sky, two skies mixed by the material's "_Blend", the
-// first optionally multiplied by a panorama texture. Drawn as kSkyVertices vertices without a vertex buffer. The
-// defines of SkyFeatureDefines say which skies show and whether the first has a panorama.
+// first optionally multiplied by a panorama texture. Drawn as kSkyVertices vertices without a vertex buffer, its
+// uniform uCells being kSkyColumns and kSkyRows. The defines of SkyFeatureDefines say which skies show and
+// whether the first has a panorama.
 extern const ShaderPair kSky;
-// Two triangles for each of the sky's cells, 8 across and 32 down the screen (kSky's kColumns and kRows).
-constexpr int kSkyVertices = 8 * 32 * 6;
+// The cells of the sky's grid across and down the screen, two triangles each: a cell is 30 pixels tall on a
+// phone's screen.
+constexpr int kSkyColumns = 8;
+constexpr int kSkyRows = 32;
+constexpr int kSkyVertices = kSkyColumns * kSkyRows * 6;
 // Casters flattened onto a ground plane along the light (the vertices come flattened), darkening it.
 extern const ShaderPair kPlanarShadow;
 // Vertex-coloured geometry built each frame: particles, trails, sprites, textured; with kSoftDiscDefine, soft

@@ -451,6 +451,38 @@ TEST_F(SdlRender, SkyBlendsByItsBlendValueAndDissolvedMeshesDisappear) {
     EXPECT_TRUE(Near(alone.Around(20, 20), first, 6));
 }
 
+// The sky from a camera looking at the horizon: the horizon's colour across the middle, toward the top colour above
+// it and the bottom colour below by the height of the view ray to the power 0.6, out to every edge of the screen.
+TEST_F(SdlRender, TheSkyRunsFromItsHorizonTowardItsTopAndBottomOverTheWholeScreen) {
+    engine::Camera& camera = *AddCamera({0, 0, 0}, {0, 0, 10}, engine::CameraClearFlags::Skybox);
+    auto sky = std::make_shared<engine::Material>("Test Sky");
+    const Color top = kRed;
+    const Color horizon{0, 1, 0, 1};
+    const Color bottom{0, 0, 1, 1};
+    sky->SetColor("_TopColor", top);
+    sky->SetColor("_HorizonColor", horizon);
+    sky->SetColor("_BottomColor", bottom);
+    auto* settings = world.CreateNode("Settings")->AddComponent<engine::RenderSettings>();
+    settings->skybox = sky;
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_sky_gradient.png");
+    const auto w = static_cast<float>(shot.width());
+    const auto h = static_cast<float>(shot.height());
+    for (const Vector2 at :
+         {Vector2(w / 2, h / 2), Vector2(w / 2, 10), Vector2(w / 2, h - 10), Vector2(10, 10), Vector2(w - 10, 10),
+          Vector2(10, h - 10), Vector2(w - 10, h - 10), Vector2(w / 4, h / 3)}) {
+        const float up = glm::normalize(camera.ScreenToWorldPoint({at.x, at.y, 10})).y;
+        const Color toward = up >= 0 ? top : bottom;
+        const float rise = std::pow(std::abs(up), 0.6f);
+        const Color expected{horizon.r + (toward.r - horizon.r) * rise, horizon.g + (toward.g - horizon.g) * rise,
+                             horizon.b + (toward.b - horizon.b) * rise, 1};
+        EXPECT_TRUE(Near(shot.Around(at.x, at.y), expected, 8)) << at.x << ", " << at.y;
+    }
+}
+
 TEST_F(SdlRender, CastersDarkenTheGroundBelowThemWithinTheShadowDistance) {
     engine::Camera* camera = AddCamera({0, 6, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
     AddLight({90, 0, 0}, true);
