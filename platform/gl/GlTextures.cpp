@@ -33,6 +33,15 @@ std::optional<DecodedImage> DecodeImageFile(const std::filesystem::path& file, s
     return image;
 }
 
+std::optional<DecodedImage> LoadImageAsset(std::string_view path) {
+    const std::optional<std::filesystem::path> file = engine::Resources::Resolve(path, {".png", ".jpg"});
+    if (!file) return std::nullopt;
+    std::string problem;
+    std::optional<DecodedImage> image = DecodeImageFile(*file, problem);
+    if (!image) engine::Debug::LogError("texture \"{}\" cannot be read ({}); drawing without it", path, problem);
+    return image;
+}
+
 void UploadTexture(GlTexture& texture, const std::uint8_t* rgba, int width, int height, bool mipmaps) {
     if (!texture.id) {
         glGenTextures(1, &texture.id);
@@ -75,14 +84,8 @@ const GlTexture* GlTextureCache::Get(std::string_view path) {
     if (auto it = textures.find(path); it != textures.end()) return it->second.id ? &it->second : nullptr;
 
     GlTexture& texture = textures[std::string(path)];
-    const std::optional<std::filesystem::path> file = engine::Resources::Resolve(path, {".png", ".jpg"});
-    if (!file) return nullptr;
-    std::string problem;
-    const std::optional<DecodedImage> image = DecodeImageFile(*file, problem);
-    if (!image) {
-        engine::Debug::LogError("texture \"{}\" cannot be read ({}); drawing without it", path, problem);
-        return nullptr;
-    }
+    const std::optional<DecodedImage> image = LoadImageAsset(path);
+    if (!image) return nullptr;
     UploadTexture(texture, image->rgba.data(), image->width, image->height, true);
     return &texture;
 }

@@ -23,6 +23,10 @@ struct DecodedImage {
 // Reads a PNG (or any format stb_image knows) from disk; nullopt with the reason in `problem` when it cannot.
 std::optional<DecodedImage> DecodeImageFile(const std::filesystem::path& file, std::string& problem);
 
+// The pixels of the image asset at `path` relative to the asset folder (".png" or ".jpg" may be left out);
+// nullopt when it is missing, outside the asset folder or unreadable (logged: the picture is drawn without it).
+std::optional<DecodedImage> LoadImageAsset(std::string_view path);
+
 struct GlTexture {
     GLuint id = 0;
     int width = 0;

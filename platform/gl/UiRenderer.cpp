@@ -37,17 +37,24 @@ constexpr std::int64_t kTextKeepFrames = 300;
 // Missing pictures draw as rounded rectangles with corners of this share of the shorter side.
 constexpr float kMissingCornerShare = 0.2f;
 
-UvRect SpriteUv(const engine::Sprite& sprite, const GlTexture& texture) {
-    if (!(sprite.size.x > 0 && sprite.size.y > 0) || texture.width <= 0 || texture.height <= 0) return {};
-    const Vector2 size(static_cast<float>(texture.width), static_cast<float>(texture.height));
+template <class Picture>
+UvRect SpriteUv(const engine::Sprite& sprite, const Picture& picture) {
+    if (!(sprite.size.x > 0 && sprite.size.y > 0) || picture.width <= 0 || picture.height <= 0) return {};
+    const Vector2 size(static_cast<float>(picture.width), static_cast<float>(picture.height));
     return {sprite.offset / size, (sprite.offset + sprite.size) / size};
+}
+
+bool EveryTexelOpaque(const std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return false;
+    return true;
 }
 
 float PixelsPerUnit(const Matrix4& toScreen) { return glm::length(Vector2(toScreen[0])); }
 
 }  // namespace
 
-UiRenderer::UiRenderer(GlTextureCache& textureCache, TextRasterizer& textRasterizer)
+UiRenderer::UiRenderer(GlTextureCache& textureCache, TextRasterizer& textRasterizer, int atlasPageSize)
     : textures(textureCache),
       text(textRasterizer),
       plainShader(MakeShader("")),
@@ -56,7 +63,16 @@ UiRenderer::UiRenderer(GlTextureCache& textureCache, TextRasterizer& textRasteri
                                 {attribute::kUv, 2, offsetof(UiVertex, u)},
                                 {attribute::kColor, 4, offsetof(UiVertex, r)},
                                 {attribute::kShape, 4, offsetof(UiVertex, localX)},
-                                {attribute::kRadius, 1, offsetof(UiVertex, radius)}}) {}
+                                {attribute::kRadius, 1, offsetof(UiVertex, radius)}}),
+      atlas(atlasPageSize) {
+    // Plain colours read the middle of a white texel that has the atlas page of the pictures around it.
+    const std::uint8_t texel[4] = {255, 255, 255, 255};
+    AtlasSlot slot;
+    atlas.Store(slot, texel, 1, 1);
+    white = AtlasPicture(slot, true);
+    white.origin += white.scale * 0.5f;
+    white.scale = Vector2(0);
+}
 
 UiRenderer::InterfaceShader UiRenderer::MakeShader(std::string_view defines) {
     InterfaceShader shader;
@@ -78,6 +94,46 @@ UiRenderer::~UiRenderer() {
     for (auto& [owner, entry] : texts) ReleaseTexture(entry.texture);
 }
 
+UiRenderer::Picture UiRenderer::AtlasPicture(const AtlasSlot& slot, bool opaque) const {
+    const float page = static_cast<float>(atlas.pageSize());
+    Picture picture;
+    picture.texture = atlas.texture(slot.page);
+    picture.origin = Vector2(static_cast<float>(slot.x), static_cast<float>(slot.y)) / page;
+    picture.scale = Vector2(static_cast<float>(slot.width), static_cast<float>(slot.height)) / page;
+    picture.width = slot.width;
+    picture.height = slot.height;
+    picture.opaque = opaque;
+    return picture;
+}
+
+UiRenderer::Picture UiRenderer::OwnPicture(const GlTexture& texture, bool opaque) {
+    Picture picture;
+    picture.texture = texture.id;
+    picture.width = texture.width;
+    picture.height = texture.height;
+    picture.opaque = opaque;
+    return picture;
+}
+
+std::optional<UiRenderer::Picture> UiRenderer::SpritePicture(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    auto it = pictures.find(path);
+    if (it == pictures.end()) {
+        PictureEntry& entry = pictures[path];
+        if (const std::optional<DecodedImage> image = LoadImageAsset(path)) {
+            entry.opaque = EveryTexelOpaque(image->rgba);
+            // Bigger than a page: the texture cache's own texture of it.
+            if (!atlas.Store(entry.slot, image->rgba.data(), image->width, image->height))
+                entry.own = textures.Get(path);
+        }
+        it = pictures.find(path);
+    }
+    const PictureEntry& entry = it->second;
+    if (entry.slot.page >= 0) return AtlasPicture(entry.slot, entry.opaque);
+    if (entry.own) return OwnPicture(*entry.own, entry.opaque);
+    return std::nullopt;
+}
+
 void UiRenderer::Render(engine::World& world, int width, int height) {
     ++frame;
     frameStats = Stats{};
@@ -97,6 +153,7 @@ void UiRenderer::Render(engine::World& world, int width, int height) {
         ++frameStats.canvases;
     }
     Execute(width, height);
+    frameStats.atlasPages = atlas.pageCount();
     if (frame % kTextKeepFrames == 0) SweepTexts();
 }
 
@@ -112,7 +169,7 @@ void UiRenderer::DrawScreenBorder(int width, int height, const Color& color, flo
     for (const Rect& edge : edges) {
         points.clear();
         ui_geometry::Quad(edge, {}, points);
-        Emit(points, Matrix4(1.0f), color, textures.white().id, edge, 0, DrawState{});
+        Emit(points, Matrix4(1.0f), color, white, edge, 0, DrawState{});
     }
     Execute(width, height);
 }
@@ -173,7 +230,7 @@ void UiRenderer::DrawTree(engine::Node& node, const Matrix4& screenFromWorld, fl
             points.clear();
             const Rect area = node.GetComponent<engine::RectTransform>()->rect();
             ui_geometry::Quad(area, {}, points);
-            Emit(points, toScreen, Color::White(), textures.white().id, area, 0, cut);
+            Emit(points, toScreen, Color::White(), white, area, 0, cut);
         }
         ++frameStats.masks;
         // A reverse mask's children draw where the stencil kept the outer level: everywhere but the hole.
@@ -194,7 +251,7 @@ void UiRenderer::DrawTree(engine::Node& node, const Matrix4& screenFromWorld, fl
             points.clear();
             const Rect area = node.GetComponent<engine::RectTransform>()->rect();
             ui_geometry::Quad(area, {}, points);
-            Emit(points, toScreen, Color::White(), textures.white().id, area, 0, restore);
+            Emit(points, toScreen, Color::White(), white, area, 0, restore);
         }
     }
 }
@@ -252,7 +309,7 @@ void UiRenderer::DrawImage(const engine::Image& image, const Matrix4& toScreen, 
     if (color.a <= 0) return;
 
     const engine::Sprite* sprite = image.sprite.get();
-    const GlTexture* texture = sprite ? textures.Get(sprite->texture) : nullptr;
+    const std::optional<Picture> texture = sprite ? SpritePicture(sprite->texture) : std::nullopt;
     const bool missing = sprite && !texture;
     const UvRect uv = texture ? SpriteUv(*sprite, *texture) : UvRect{};
     const Rect area = image.DrawnRect();
@@ -284,7 +341,7 @@ void UiRenderer::DrawImage(const engine::Image& image, const Matrix4& toScreen, 
     }
     if (points.empty()) return;
     const float radius = missing ? kMissingCornerShare * std::min(area.size.x, area.size.y) : 0.0f;
-    Emit(points, toScreen, color, texture ? texture->id : textures.white().id, area, radius, state);
+    Emit(points, toScreen, color, texture ? *texture : white, area, radius, state);
     if (!shapeOnly) ++frameStats.images;
 }
 
@@ -295,7 +352,7 @@ const UiRenderer::TextEntry* UiRenderer::PrepareText(engine::Text& label, float 
     const bool baked = TextRasterizer::HasColorTags(label.text, label.supportRichText);
     TextEntry& entry = texts[&label];
     entry.lastUsed = frame;
-    const bool same = entry.texture.id != 0 && entry.content == label.text && entry.font == &font &&
+    const bool same = entry.rasterised && entry.content == label.text && entry.font == &font &&
                       entry.pixelSize == pixelSize && entry.style == static_cast<int>(label.fontStyle) &&
                       entry.lineSpacing == label.lineSpacing && entry.alignment == static_cast<int>(label.alignment) &&
                       entry.richText == label.supportRichText && entry.baked == baked &&
@@ -321,16 +378,22 @@ const UiRenderer::TextEntry* UiRenderer::PrepareText(engine::Text& label, float 
     entry.richText = label.supportRichText;
     entry.baked = baked;
     entry.bakedColor = label.color;
+    entry.rasterised = true;
     entry.width = bitmap.width;
     entry.height = bitmap.height;
-    if (bitmap.width > 0 && bitmap.height > 0) {
-        UploadTexture(entry.texture, bitmap.rgba.data(), bitmap.width, bitmap.height, false);
-    } else if (!entry.texture.id) {
-        // An empty text keeps a texture anyway, so that it is not drawn again every frame.
-        const std::uint8_t clear[4] = {0, 0, 0, 0};
-        UploadTexture(entry.texture, clear, 1, 1, false);
-    }
+    StoreTextPicture(entry);
     return &entry;
+}
+
+void UiRenderer::StoreTextPicture(TextEntry& entry) {
+    if (entry.width <= 0 || entry.height <= 0) {
+        atlas.Release(entry.slot);
+        ReleaseTexture(entry.texture);
+    } else if (atlas.Store(entry.slot, bitmap.rgba.data(), entry.width, entry.height)) {
+        ReleaseTexture(entry.texture);
+    } else {
+        UploadTexture(entry.texture, bitmap.rgba.data(), entry.width, entry.height, false);
+    }
 }
 
 void UiRenderer::DrawText(engine::Text& label, const Matrix4& toScreen, float rasterScale, DrawState state,
@@ -341,7 +404,7 @@ void UiRenderer::DrawText(engine::Text& label, const Matrix4& toScreen, float ra
     if (shapeOnly) {
         points.clear();
         ui_geometry::Quad(area, {}, points);
-        Emit(points, toScreen, Color::White(), textures.white().id, area, 0, state);
+        Emit(points, toScreen, Color::White(), white, area, 0, state);
         return;
     }
     if (label.color.a <= 0 || label.text.empty() || rasterScale <= 0) return;
@@ -358,12 +421,14 @@ void UiRenderer::DrawText(engine::Text& label, const Matrix4& toScreen, float ra
     points.clear();
     ui_geometry::Quad(placed, {}, points);
     const Color tint = entry->baked ? Color{1, 1, 1, label.color.a} : label.color;
-    Emit(points, toScreen, tint, entry->texture.id, placed, 0, state);
+    const Picture picture =
+        entry->slot.page >= 0 ? AtlasPicture(entry->slot, false) : OwnPicture(entry->texture, false);
+    Emit(points, toScreen, tint, picture, placed, 0, state);
     ++frameStats.texts;
 }
 
-void UiRenderer::Emit(const std::vector<UiPoint>& corners, const Matrix4& toScreen, const Color& color, GLuint texture,
-                      const Rect& shape, float radius, DrawState state) {
+void UiRenderer::Emit(const std::vector<UiPoint>& corners, const Matrix4& toScreen, const Color& color,
+                      const Picture& picture, const Rect& shape, float radius, DrawState state) {
     if (corners.empty()) return;
     const float scale = PixelsPerUnit(toScreen);
     const Vector2 center = shape.center();
@@ -373,21 +438,27 @@ void UiRenderer::Emit(const std::vector<UiPoint>& corners, const Matrix4& toScre
     for (const UiPoint& p : corners) {
         const Vector4 screen = toScreen * Vector4(p.position, 0.0f, 1.0f);
         const Vector2 local = (p.position - center) * scale;
-        vertices.push_back({screen.x, screen.y, p.uv.x, p.uv.y, color.r, color.g, color.b, color.a, local.x, local.y,
+        const Vector2 uv = picture.origin + p.uv * picture.scale;
+        vertices.push_back({screen.x, screen.y, uv.x, uv.y, color.r, color.g, color.b, color.a, local.x, local.y,
                             half.x, half.y, radiusPixels});
     }
     const auto count = static_cast<GLsizei>(corners.size());
     const bool rounded = radiusPixels > 0;
+    // At full alpha over an opaque picture, blending would give the quad's own colour: the scene under it is
+    // not read.
+    const bool blend = !(picture.opaque && color.a >= 1 && !rounded);
+    const GLuint texture = picture.texture;
     if (!commands.empty()) {
         Command& last = commands.back();
         if (last.texture == texture && last.stencil == state.stencil && last.reference == state.reference &&
             last.colorWrite == state.colorWrite && last.rounded == rounded && last.alphaClip == state.alphaClip &&
             last.clip == state.clip && last.first + last.count == first) {
             last.count += count;
+            last.blend = last.blend || blend;
             return;
         }
     }
-    commands.push_back({first, count, texture, state.stencil, state.reference, state.colorWrite, rounded,
+    commands.push_back({first, count, texture, blend, state.stencil, state.reference, state.colorWrite, rounded,
                         state.alphaClip, state.clip});
 }
 
@@ -401,9 +472,10 @@ void UiRenderer::Execute(int width, int height) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     // Colour blends over the scene; the surface's alpha stays opaque for screenshots.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    bool blending = false;
+    glDisable(GL_BLEND);
     if (stencilCut) {
         glEnable(GL_STENCIL_TEST);
         glStencilMask(0xFF);
@@ -442,6 +514,13 @@ void UiRenderer::Execute(int width, int height) {
                 glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
                 break;
         }
+        const bool blend = c.blend && c.colorWrite;
+        if (blend != blending) {
+            if (blend) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+            blending = blend;
+        }
+        if (blend) ++frameStats.blendedDraws;
         const GLboolean write = c.colorWrite ? GL_TRUE : GL_FALSE;
         glColorMask(write, write, write, write);
         const InterfaceShader& shader = c.rounded ? roundedShader : plainShader;
@@ -464,6 +543,7 @@ void UiRenderer::Execute(int width, int height) {
 void UiRenderer::SweepTexts() {
     for (auto it = texts.begin(); it != texts.end();) {
         if (frame - it->second.lastUsed >= kTextKeepFrames) {
+            atlas.Release(it->second.slot);
             ReleaseTexture(it->second.texture);
             it = texts.erase(it);
         } else {

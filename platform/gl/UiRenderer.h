@@ -7,6 +7,7 @@
 #include "platform/gl/GlStreamBuffer.h"
 #include "platform/gl/GlTextures.h"
 #include "platform/gl/TextRasterizer.h"
+#include "platform/gl/UiAtlas.h"
 #include "platform/gl/UiGeometry.h"
 
 #include <cstdint>
@@ -45,11 +46,18 @@ namespace platform {
 // Particle systems inside the interface draw their living particles over their element's graphic and under its
 // children: squares turned as they spin, of their material's picture, or soft round dots without one.
 //
+// The pictures of sprites and texts share atlas pages (a picture too big for a page has a texture of its own), so
+// that quads drawn one after the other in tree order join one draw call as long as their page, program, masks
+// and clip stay the same; a counter's text is written again in place. Quads that cover what lies under them
+// (an opaque picture or plain colour at full alpha) are drawn without blending when their whole call is such.
+//
 // Needs a current GL context for its whole life. Vertex and command lists keep their storage between frames.
 class UiRenderer {
 public:
+    static constexpr int kAtlasPageSize = 2048;
+
     // `text` draws the texts and must outlive the renderer.
-    UiRenderer(GlTextureCache& textures, TextRasterizer& text);
+    UiRenderer(GlTextureCache& textures, TextRasterizer& text, int atlasPageSize = kAtlasPageSize);
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
@@ -69,6 +77,8 @@ public:
         int particles = 0;
         int scissorMasks = 0;  // of the masks, those that clip with a scissor box instead of the stencil
         int draws = 0;
+        int blendedDraws = 0;  // of the draws, those that blend
+        int atlasPages = 0;
     };
     const Stats& stats() const { return frameStats; }
 
@@ -83,10 +93,27 @@ private:
     struct UiVertex {
         float x, y, u, v, r, g, b, a, localX, localY, halfWidth, halfHeight, radius;
     };
+    // A picture to draw from: picture coordinates (0..1 over the picture) map to `origin + uv * scale` in
+    // `texture`.
+    struct Picture {
+        GLuint texture = 0;
+        engine::Vector2 origin{0, 0};
+        engine::Vector2 scale{1, 1};
+        int width = 0;
+        int height = 0;
+        bool opaque = false;  // every texel at full alpha
+    };
+    // A sprite's picture: in the atlas, or a texture of its own, or neither (missing).
+    struct PictureEntry {
+        AtlasSlot slot;
+        const GlTexture* own = nullptr;
+        bool opaque = false;
+    };
     struct Command {
         GLint first;
         GLsizei count;
         GLuint texture;
+        bool blend;
         Stencil stencil;
         int reference;
         bool colorWrite;
@@ -110,8 +137,10 @@ private:
         int alignment = 0;
         bool richText = false;
         bool baked = false;
+        bool rasterised = false;
         engine::Color bakedColor;
-        GlTexture texture;
+        AtlasSlot slot;
+        GlTexture texture;  // for a picture bigger than an atlas page
         int width = 0;
         int height = 0;
         std::int64_t lastUsed = 0;
@@ -130,12 +159,17 @@ private:
     void DrawText(engine::Text& text, const engine::Matrix4& toScreen, float rasterScale, DrawState state,
                   bool shapeOnly);
     const TextEntry* PrepareText(engine::Text& text, float rasterScale);
+    void StoreTextPicture(TextEntry& entry);
+    // The picture of the image asset at `path`; nothing when it is missing (logged once).
+    std::optional<Picture> SpritePicture(const std::string& path);
+    Picture AtlasPicture(const AtlasSlot& slot, bool opaque) const;
+    static Picture OwnPicture(const GlTexture& texture, bool opaque);
     // In UiRenderer_Particles.cpp.
     void DrawParticles(const engine::ParticleSystem& system, const engine::Matrix4& screenFromWorld, DrawState state);
     // Appends the triangles of `points` (element space) placed by `toScreen`, with rounded-rectangle coverage
     // of `radius` (element units) about `shape`.
     void Emit(const std::vector<UiPoint>& points, const engine::Matrix4& toScreen, const engine::Color& color,
-              GLuint texture, const engine::Rect& shape, float radius, DrawState state);
+              const Picture& picture, const engine::Rect& shape, float radius, DrawState state);
     void Execute(int width, int height);
     void SweepTexts();
 
@@ -153,6 +187,9 @@ private:
     InterfaceShader plainShader;
     InterfaceShader roundedShader;
     GlStreamBuffer buffer;
+    UiAtlas atlas;
+    Picture white;
+    std::map<std::string, PictureEntry, std::less<>> pictures;
     std::int64_t frame = 0;
 
     std::vector<engine::Canvas*> canvases;

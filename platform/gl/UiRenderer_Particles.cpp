@@ -13,8 +13,7 @@ void UiRenderer::DrawParticles(const engine::ParticleSystem& system, const engin
     screenParticles.clear();
     engine::PlaceParticlesOnScreen(system, screenFromWorld, screenParticles);
     const engine::Material* material = system.material.get();
-    const GlTexture* texture = material ? textures.Get(material->texture) : nullptr;
-    const GLuint textureId = texture ? texture->id : textures.white().id;
+    const std::optional<Picture> texture = material ? SpritePicture(material->texture) : std::nullopt;
     for (const engine::ScreenParticle& particle : screenParticles) {
         // Each particle is a square of its own, centred on its place and turned about it.
         const engine::Matrix4 toScreen =
@@ -25,7 +24,7 @@ void UiRenderer::DrawParticles(const engine::ParticleSystem& system, const engin
         points.clear();
         ui_geometry::Quad(square, {}, points);
         // Without a picture the rounded shape's corners meet: a soft round dot.
-        Emit(points, toScreen, particle.color, textureId, square, texture ? 0.0f : half, state);
+        Emit(points, toScreen, particle.color, texture ? *texture : white, square, texture ? 0.0f : half, state);
     }
     frameStats.particles += static_cast<int>(screenParticles.size());
 }
