@@ -27,6 +27,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/TtfText.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,24 @@ constexpr Color kOrange{1, 0.5f, 0, 1};
 constexpr Color kMagenta{1, 0, 1, 1};
 constexpr Color kCyan{0, 1, 1, 1};
 constexpr Color kYellow{1, 1, 0, 1};
+
+// A picture file of one colour under `assets`, and a sprite of the whole of it.
+std::shared_ptr<const engine::Sprite> SolidPicture(const std::filesystem::path& assets, const std::string& name,
+                                                   int side, const Color& color) {
+    std::vector<std::uint8_t> texels;
+    for (int i = 0; i < side * side; ++i) {
+        texels.insert(texels.end(), {static_cast<std::uint8_t>(color.r * 255), static_cast<std::uint8_t>(color.g * 255),
+                                     static_cast<std::uint8_t>(color.b * 255), 255});
+    }
+    std::string problem;
+    EXPECT_TRUE(platform::screenshot::WritePng(assets / "textures" / (name + ".png"), side, side, texels, problem))
+        << problem;
+    engine::Sprite sprite;
+    sprite.name = name;
+    sprite.texture = "textures/" + name;
+    sprite.size = {static_cast<float>(side), static_cast<float>(side)};
+    return std::make_shared<const engine::Sprite>(sprite);
+}
 
 MaterialRef Unlit(const Color& color) {
     auto material = std::make_shared<engine::Material>("Test Unlit");
@@ -300,6 +319,109 @@ TEST_F(SdlRender, SpritesShowTheirCutOfAPictureFromTheAssets) {
     const Vector2 board2d = ScreenOf(*camera, {0, -2, 0});
     EXPECT_TRUE(Near(shot.Around(board2d.x, board2d.y), {0, 0, 1, 1}));
     EXPECT_EQ(app.renderer()->stats().sprites, 1);
+}
+
+// Pictures and texts share an atlas page, so that elements drawn one after the other in tree order, of any kind,
+// make one draw call; only a call of opaque quads at full alpha skips blending.
+TEST_F(SdlRender, PicturesTextsAndPlainColoursInTreeOrderDrawInOneCall) {
+    const std::filesystem::path before = engine::Resources::AssetRoot();
+    const std::filesystem::path assets = sdltest::ScreenshotFolder() / "assets";
+    AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    Node* canvas = AddCanvas();
+    auto* panel = AddElement<engine::Image>(canvas, {0, 500}, {800, 300});
+    panel->color = kCyan;
+    // The picture folder below has no fonts.
+    const auto font = engine::Font::FromFiles("Plain", {{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0}});
+    auto* title = AddElement<engine::Text>(panel->node(), {0, 0}, {600, 120});
+    title->font = font;
+    title->text = "Coins";
+    title->fontSize = 80;
+    title->color = Color::White();
+    auto* coin = AddElement<engine::Image>(canvas, {-200, -300}, {200, 200});
+    coin->sprite = SolidPicture(assets, "solid_red", 16, kRed);
+    auto* counter = AddElement<engine::Text>(canvas, {200, -300}, {300, 120});
+    counter->text = "x3";
+    counter->font = font;
+    counter->fontSize = 80;
+    counter->color = Color::White();
+    engine::Resources::SetAssetRoot(assets);
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    const Picture shot = Shoot(app, "sdl_one_call.png");
+    const platform::UiRenderer::Stats& drawn = app.interfaceRenderer()->stats();
+    EXPECT_EQ(drawn.images, 2);
+    EXPECT_EQ(drawn.texts, 2);
+    EXPECT_EQ(drawn.draws, 1);
+    EXPECT_EQ(drawn.blendedDraws, 1);
+    EXPECT_EQ(drawn.atlasPages, 1);
+    EXPECT_TRUE(Near(shot.Around(CenterOf(*coin).x, CenterOf(*coin).y), kRed));
+    EXPECT_TRUE(Near(shot.Around(CenterOf(*panel).x - 180, CenterOf(*panel).y - 60), kCyan));
+
+    // A counter that changes is written again into the same page.
+    counter->text = "x4";
+    app.RunFrame();
+    EXPECT_EQ(drawn.draws, 1);
+    EXPECT_EQ(drawn.atlasPages, 1);
+
+    // Without the texts, every quad covers what lies under it.
+    title->node()->SetActive(false);
+    counter->node()->SetActive(false);
+    app.RunFrame();
+    const Picture opaque = Shoot(app, "sdl_one_call_opaque.png");
+    engine::Resources::SetAssetRoot(before);
+    EXPECT_EQ(drawn.draws, 1);
+    EXPECT_EQ(drawn.blendedDraws, 0);
+    EXPECT_TRUE(Near(opaque.Around(CenterOf(*coin).x, CenterOf(*coin).y), kRed));
+    EXPECT_TRUE(Near(opaque.Around(CenterOf(*panel).x, CenterOf(*panel).y), kCyan));
+}
+
+// With pages too small for more than one picture, each picture opens a page of its own, and one bigger than a
+// page keeps a texture of its own: all of them still show where they belong.
+TEST_F(SdlRender, PicturesThatFillAnAtlasPageGoToTheNextOrToATextureOfTheirOwn) {
+    const std::filesystem::path before = engine::Resources::AssetRoot();
+    const std::filesystem::path assets = sdltest::ScreenshotFolder() / "assets";
+    AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    Node* canvas = AddCanvas();
+    const Color colours[4] = {kRed, kCyan, kMagenta, kYellow};
+    const int sides[4] = {20, 20, 20, 100};
+    std::vector<engine::Image*> images;
+    for (int i = 0; i < 4; ++i) {
+        auto* image = AddElement<engine::Image>(canvas, {-375.0f + 250.0f * static_cast<float>(i), 0}, {200, 200});
+        image->sprite = SolidPicture(assets, "solid_" + std::to_string(i), sides[i], colours[i]);
+        images.push_back(image);
+    }
+    engine::Resources::SetAssetRoot(assets);
+
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+    app.RunFrame();
+    platform::GlTextureCache textures;
+    platform::TtfText text;
+    // 64 texels: the plain colours' white texel, then no room for a 20-texel picture and its frame.
+    platform::UiRenderer small(textures, text, 64);
+    const int width = app.drawableWidth();
+    const int height = app.drawableHeight();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    small.Render(world, width, height);
+    Picture shot;
+    shot.image.width = width;
+    shot.image.height = height;
+    shot.image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shot.image.rgba.data());
+    engine::Resources::SetAssetRoot(before);
+
+    EXPECT_EQ(small.stats().atlasPages, 4);
+    EXPECT_EQ(small.stats().draws, 4);
+    for (int i = 0; i < 4; ++i) {
+        const Vector2 at = CenterOf(*images[static_cast<std::size_t>(i)]);
+        EXPECT_TRUE(Near(shot.Around(at.x, at.y), colours[i])) << "picture " << i;
+        EXPECT_TRUE(Near(shot.Around(at.x, at.y + 45), colours[i])) << "picture " << i << " by its edge";
+    }
 }
 
 TEST_F(SdlRender, MasksClipTheirChildrenAndReverseMasksCutAHole) {
