@@ -44,10 +44,20 @@ UvRect SpriteUv(const engine::Sprite& sprite, const Picture& picture) {
     return {sprite.offset / size, (sprite.offset + sprite.size) / size};
 }
 
-bool EveryTexelOpaque(const std::vector<std::uint8_t>& rgba) {
-    for (std::size_t i = 3; i < rgba.size(); i += 4)
-        if (rgba[i] != 255) return false;
-    return true;
+// Texels short of full alpha below and left of each corner, for OpaqueUnder's look-ups; empty when there are none.
+std::vector<std::uint32_t> CountClearTexels(const DecodedImage& image) {
+    const auto w = static_cast<std::size_t>(image.width);
+    const auto h = static_cast<std::size_t>(image.height);
+    std::vector<std::uint32_t> sums((w + 1) * (h + 1), 0);
+    for (std::size_t y = 0; y < h; ++y) {
+        std::uint32_t row = 0;
+        for (std::size_t x = 0; x < w; ++x) {
+            row += image.rgba[(y * w + x) * 4 + 3] != 255 ? 1 : 0;
+            sums[(y + 1) * (w + 1) + x + 1] = sums[y * (w + 1) + x + 1] + row;
+        }
+    }
+    if (sums.back() == 0) sums.clear();
+    return sums;
 }
 
 float PixelsPerUnit(const Matrix4& toScreen) { return glm::length(Vector2(toScreen[0])); }
@@ -121,7 +131,8 @@ std::optional<UiRenderer::Picture> UiRenderer::SpritePicture(const std::string& 
     if (it == pictures.end()) {
         PictureEntry& entry = pictures[path];
         if (const std::optional<DecodedImage> image = LoadImageAsset(path)) {
-            entry.opaque = EveryTexelOpaque(image->rgba);
+            entry.clearTexels = CountClearTexels(*image);
+            entry.opaque = entry.clearTexels.empty();
             // Bigger than a page: the texture cache's own texture of it.
             if (!atlas.Store(entry.slot, image->rgba.data(), image->width, image->height))
                 entry.own = textures.Get(path);
@@ -129,9 +140,11 @@ std::optional<UiRenderer::Picture> UiRenderer::SpritePicture(const std::string& 
         it = pictures.find(path);
     }
     const PictureEntry& entry = it->second;
-    if (entry.slot.page >= 0) return AtlasPicture(entry.slot, entry.opaque);
-    if (entry.own) return OwnPicture(*entry.own, entry.opaque);
-    return std::nullopt;
+    if (entry.slot.page < 0 && !entry.own) return std::nullopt;
+    Picture picture =
+        entry.slot.page >= 0 ? AtlasPicture(entry.slot, entry.opaque) : OwnPicture(*entry.own, entry.opaque);
+    picture.clearTexels = &entry.clearTexels;
+    return picture;
 }
 
 void UiRenderer::Render(engine::World& world, int width, int height) {
@@ -140,6 +153,8 @@ void UiRenderer::Render(engine::World& world, int width, int height) {
     canvases.clear();
     vertices.clear();
     commands.clear();
+    covers.clear();
+    underlays.clear();
     stencilCut = false;
     CollectCanvases(*world.root());
     for (engine::Canvas* canvas : canvases) {
@@ -160,6 +175,8 @@ void UiRenderer::Render(engine::World& world, int width, int height) {
 void UiRenderer::DrawScreenBorder(int width, int height, const Color& color, float thickness) {
     vertices.clear();
     commands.clear();
+    covers.clear();
+    underlays.clear();
     stencilCut = false;
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
@@ -341,8 +358,13 @@ void UiRenderer::DrawImage(const engine::Image& image, const Matrix4& toScreen, 
     }
     if (points.empty()) return;
     const float radius = missing ? kMissingCornerShare * std::min(area.size.x, area.size.y) : 0.0f;
+    const auto first = static_cast<GLint>(vertices.size());
     Emit(points, toScreen, color, texture ? *texture : white, area, radius, state);
-    if (!shapeOnly) ++frameStats.images;
+    if (shapeOnly) return;
+    ++frameStats.images;
+    if (missing || image.type == engine::ImageType::Filled) return;
+    NoteCover(texture ? *texture : white, color, toScreen, first, state);
+    if (!sprite) NoteUnderlay(toScreen, first);
 }
 
 const UiRenderer::TextEntry* UiRenderer::PrepareText(engine::Text& label, float rasterScale) {
@@ -464,6 +486,7 @@ void UiRenderer::Emit(const std::vector<UiPoint>& corners, const Matrix4& toScre
 
 void UiRenderer::Execute(int width, int height) {
     if (commands.empty() || !plainShader.program.valid() || !roundedShader.program.valid()) return;
+    CutCoveredUnderlays();
     buffer.Upload(vertices.data(), vertices.size() * sizeof(UiVertex));
     const Matrix4 projection =
         glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);

@@ -50,6 +50,8 @@ namespace platform {
 // that quads drawn one after the other in tree order join one draw call as long as their page, program, masks
 // and clip stay the same; a counter's text is written again in place. Quads that cover what lies under them
 // (an opaque picture or plain colour at full alpha) are drawn without blending when their whole call is such.
+// A large plain rectangle (a screen's dimming backdrop) is not drawn where a later opaque element covers it
+// wholly (a card over it): it is cut into the bands around that element.
 //
 // Needs a current GL context for its whole life. Vertex and command lists keep their storage between frames.
 class UiRenderer {
@@ -79,6 +81,7 @@ public:
         int draws = 0;
         int blendedDraws = 0;  // of the draws, those that blend
         int atlasPages = 0;
+        int coveredCuts = 0;  // large plain rectangles left out under a later opaque element
     };
     const Stats& stats() const { return frameStats; }
 
@@ -102,12 +105,20 @@ private:
         int width = 0;
         int height = 0;
         bool opaque = false;  // every texel at full alpha
+        // Texels short of full alpha in [0, x) x [0, y), at x + y * (width + 1); empty for an opaque picture.
+        const std::vector<std::uint32_t>* clearTexels = nullptr;
     };
     // A sprite's picture: in the atlas, or a texture of its own, or neither (missing).
     struct PictureEntry {
         AtlasSlot slot;
         const GlTexture* own = nullptr;
         bool opaque = false;
+        std::vector<std::uint32_t> clearTexels;
+    };
+    // Screen pixels [x0, x1) x [y0, y1) of an axis-aligned quad; `first` is its first vertex.
+    struct ScreenBox {
+        GLint first = 0;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
     struct Command {
         GLint first;
@@ -164,6 +175,15 @@ private:
     std::optional<Picture> SpritePicture(const std::string& path);
     Picture AtlasPicture(const AtlasSlot& slot, bool opaque) const;
     static Picture OwnPicture(const GlTexture& texture, bool opaque);
+    // In UiRenderer_Covers.cpp. Whether the picture's texels under `uv` (picture coordinates), and those its
+    // filtering reads at `texelsPerPixel`, are all at full alpha.
+    static bool OpaqueUnder(const Picture& picture, const UvRect& uv, float texelsPerPixel);
+    // Notes the largest quad of the points just emitted from `first` that covers what lies under it.
+    void NoteCover(const Picture& picture, const engine::Color& color, const engine::Matrix4& toScreen, GLint first,
+                   const DrawState& state);
+    // Makes room after a large plain rectangle emitted at `first` for the bands it is cut into when covered.
+    void NoteUnderlay(const engine::Matrix4& toScreen, GLint first);
+    void CutCoveredUnderlays();
     // In UiRenderer_Particles.cpp.
     void DrawParticles(const engine::ParticleSystem& system, const engine::Matrix4& screenFromWorld, DrawState state);
     // Appends the triangles of `points` (element space) placed by `toScreen`, with rounded-rectangle coverage
@@ -196,6 +216,8 @@ private:
     std::vector<UiPoint> points;
     std::vector<UiVertex> vertices;
     std::vector<Command> commands;
+    std::vector<ScreenBox> covers;
+    std::vector<ScreenBox> underlays;
     std::vector<engine::ScreenParticle> screenParticles;
     bool stencilCut = false;  // a mask of this frame cuts the stencil
     std::map<const engine::Text*, TextEntry> texts;

@@ -424,6 +424,38 @@ TEST_F(SdlRender, PicturesThatFillAnAtlasPageGoToTheNextOrToATextureOfTheirOwn) 
     }
 }
 
+// A screen's dimming backdrop is left out under an opaque card over it, and the picture stays the same: dimmed
+// around the card, the card's own colour on it. A card that lets the backdrop through leaves it whole.
+TEST_F(SdlRender, ADimmingBackdropIsLeftOutOnlyUnderAnOpaqueCardOverIt) {
+    AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
+    Node* canvas = AddCanvas();
+    auto* backdrop = AddElement<engine::Image>(canvas, {0, 0}, {1080, 1920});
+    backdrop->color = {0, 0, 0, 0.5f};
+    auto* card = AddElement<engine::Image>(canvas, {0, 0}, {600, 800});
+    platform::SdlApp app(world, options);
+    ASSERT_EQ(app.Open(), platform::SdlApp::OpenResult::Ok);
+
+    struct Case {
+        float cardAlpha;
+        int cuts;
+    };
+    for (const Case& c : {Case{1, 1}, Case{0.5f, 0}}) {
+        card->color = {kYellow.r, kYellow.g, kYellow.b, c.cardAlpha};
+        app.RunFrame();
+        const Picture shot = Shoot(app, "sdl_backdrop.png");
+        EXPECT_EQ(app.interfaceRenderer()->stats().coveredCuts, c.cuts) << "card alpha " << c.cardAlpha;
+        // The backdrop halves the background; the card goes over that by its alpha.
+        const Color dimmed{kBackground.r / 2, kBackground.g / 2, kBackground.b / 2, 1};
+        const auto over = [&c](float top, float below) { return top * c.cardAlpha + below * (1 - c.cardAlpha); };
+        const Color onCard{over(kYellow.r, dimmed.r), over(kYellow.g, dimmed.g), over(kYellow.b, dimmed.b), 1};
+        const engine::Rect box = card->rectTransform()->ScreenRect();
+        for (const Vector2& at : {box.center(), box.min + Vector2(3), box.max() - Vector2(3)})
+            EXPECT_TRUE(Near(shot.Around(at.x, at.y, 1), onCard, 8)) << "card alpha " << c.cardAlpha;
+        for (const Vector2& at : {box.min - Vector2(3), box.max() + Vector2(3), Vector2(10, 10)})
+            EXPECT_TRUE(Near(shot.Around(at.x, at.y, 1), dimmed, 8)) << "card alpha " << c.cardAlpha;
+    }
+}
+
 TEST_F(SdlRender, MasksClipTheirChildrenAndReverseMasksCutAHole) {
     AddCamera({0, 0, -10}, {0, 0, 0}, engine::CameraClearFlags::SolidColor);
     Node* canvas = AddCanvas();
