@@ -491,6 +491,11 @@ void UiRenderer::Execute(int width, int height) {
     const Matrix4 projection =
         glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     const InterfaceShader* bound = nullptr;
+    // What each program's alpha clip and the texture unit hold: a uniform set, even to the value it has, makes
+    // the driver copy the program's constants again for the next draw.
+    float plainClip = -1;
+    float roundedClip = -1;
+    GLuint boundTexture = 0;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -509,6 +514,11 @@ void UiRenderer::Execute(int width, int height) {
     }
     glActiveTexture(GL_TEXTURE0);
     ScissorBox applied;
+    // Nothing is applied before the first command.
+    bool fresh = true;
+    Stencil appliedStencil = Stencil::Ignore;
+    int appliedReference = 0;
+    bool appliedWrite = true;
     for (const Command& c : commands) {
         if (c.clip != applied) {
             if (c.clip.on) {
@@ -519,23 +529,11 @@ void UiRenderer::Execute(int width, int height) {
             }
             applied = c.clip;
         }
-        switch (stencilCut ? c.stencil : Stencil::Ignore) {
-            case Stencil::Ignore:
-                glStencilFunc(GL_ALWAYS, 0, 0xFF);
-                glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-                break;
-            case Stencil::Test:
-                glStencilFunc(GL_EQUAL, c.reference, 0xFF);
-                glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-                break;
-            case Stencil::Increment:
-                glStencilFunc(GL_EQUAL, c.reference, 0xFF);
-                glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-                break;
-            case Stencil::Decrement:
-                glStencilFunc(GL_EQUAL, c.reference, 0xFF);
-                glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-                break;
+        const Stencil stencil = stencilCut ? c.stencil : Stencil::Ignore;
+        if (fresh || stencil != appliedStencil || c.reference != appliedReference) {
+            ApplyStencil(stencil, c.reference);
+            appliedStencil = stencil;
+            appliedReference = c.reference;
         }
         const bool blend = c.blend && c.colorWrite;
         if (blend != blending) {
@@ -544,15 +542,26 @@ void UiRenderer::Execute(int width, int height) {
             blending = blend;
         }
         if (blend) ++frameStats.blendedDraws;
-        const GLboolean write = c.colorWrite ? GL_TRUE : GL_FALSE;
-        glColorMask(write, write, write, write);
+        if (fresh || c.colorWrite != appliedWrite) {
+            const GLboolean write = c.colorWrite ? GL_TRUE : GL_FALSE;
+            glColorMask(write, write, write, write);
+            appliedWrite = c.colorWrite;
+        }
+        fresh = false;
         const InterfaceShader& shader = c.rounded ? roundedShader : plainShader;
         if (&shader != bound) {
             UseShader(shader, projection);
             bound = &shader;
         }
-        glUniform1f(shader.alphaClip, c.alphaClip);
-        glBindTexture(GL_TEXTURE_2D, c.texture);
+        float& clip = c.rounded ? roundedClip : plainClip;
+        if (clip != c.alphaClip) {
+            glUniform1f(shader.alphaClip, c.alphaClip);
+            clip = c.alphaClip;
+        }
+        if (c.texture != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, c.texture);
+            boundTexture = c.texture;
+        }
         glDrawArrays(GL_TRIANGLES, c.first, c.count);
         ++frameStats.draws;
     }
@@ -561,6 +570,27 @@ void UiRenderer::Execute(int width, int height) {
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+}
+
+void UiRenderer::ApplyStencil(Stencil stencil, int reference) {
+    switch (stencil) {
+        case Stencil::Ignore:
+            glStencilFunc(GL_ALWAYS, 0, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            break;
+        case Stencil::Test:
+            glStencilFunc(GL_EQUAL, reference, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            break;
+        case Stencil::Increment:
+            glStencilFunc(GL_EQUAL, reference, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            break;
+        case Stencil::Decrement:
+            glStencilFunc(GL_EQUAL, reference, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+            break;
+    }
 }
 
 void UiRenderer::SweepTexts() {

@@ -191,6 +191,7 @@ private:
     void Emit(const std::vector<UiPoint>& points, const engine::Matrix4& toScreen, const engine::Color& color,
               const Picture& picture, const engine::Rect& shape, float radius, DrawState state);
     void Execute(int width, int height);
+    static void ApplyStencil(Stencil stencil, int reference);
     void SweepTexts();
 
     GlTextureCache& textures;
