@@ -91,7 +91,7 @@ bool UiAtlas::ReserveIn(Page& page, int pageSize, int width, int height, AtlasSl
             return true;
         }
     }
-    auto take = [&out, width, height](Shelf& shelf) {
+    auto take = [&out, width](Shelf& shelf) {
         out.slotX = shelf.nextX;
         out.slotY = shelf.y;
         out.slotWidth = width;
