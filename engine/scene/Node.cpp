@@ -195,13 +195,23 @@ void Node::TransformChanged() {
 }
 
 void Node::RefreshWorldPlacement() const {
-    const Matrix4 local =
-        glm::translate(Matrix4(1.0f), localPos) * glm::toMat4(localRot) * glm::scale(Matrix4(1.0f), localScl);
+    // The local matrix (translation × rotation × scale) has the turn's columns, each scaled, and the position:
+    // built so, and put under the parent's matrix column by column, it takes the same products and sums as
+    // the full matrix products without the ones that only add zeros.
+    const glm::mat3 turn = glm::mat3_cast(localRot);
+    const Vector3 axes[3] = {turn[0] * localScl.x, turn[1] * localScl.y, turn[2] * localScl.z};
     if (parentNode) {
-        worldMatrix = parentNode->localToWorldMatrix() * local;
+        if (!parentNode->worldMatrixValid) parentNode->RefreshWorldPlacement();
+        const Matrix4& parent = parentNode->worldMatrix;
+        for (int axis = 0; axis < 3; ++axis) {
+            worldMatrix[axis] = parent[0] * axes[axis].x + parent[1] * axes[axis].y + parent[2] * axes[axis].z;
+            worldMatrix[axis].w = 0;
+        }
+        worldMatrix[3] = parent[0] * localPos.x + parent[1] * localPos.y + parent[2] * localPos.z + parent[3];
         placedRotation = parentNode->placedRotation * localRot;
     } else {
-        worldMatrix = local;
+        for (int axis = 0; axis < 3; ++axis) worldMatrix[axis] = Vector4(axes[axis], 0.0f);
+        worldMatrix[3] = Vector4(localPos, 1.0f);
         placedRotation = localRot;
     }
     worldMatrixValid = true;
