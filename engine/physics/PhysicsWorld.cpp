@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -44,6 +45,17 @@ bool ReachesOverlap(const Entry& one, const Entry& two) {
     const float gapY = std::abs(one.center.y - two.center.y) - (one.extents.y + two.extents.y);
     const float gapZ = std::abs(one.center.z - two.center.z) - (one.extents.z + two.extents.z);
     return static_cast<int>(gapX < 0) & static_cast<int>(gapY < 0) & static_cast<int>(gapZ < 0);
+}
+
+// Equal to the bit: a pair search fed the same numbers finds the same pairs.
+template <class T>
+bool SameBits(const T& one, const T& two) {
+    return std::memcmp(&one, &two, sizeof(T)) == 0;
+}
+
+bool SameVolume(const ColliderVolume& one, const ColliderVolume& two) {
+    return one.sphere == two.sphere && SameBits(one.center, two.center) && SameBits(one.halfAxes, two.halfAxes) &&
+           SameBits(one.radius, two.radius);
 }
 
 std::uint64_t PairKey(std::uint32_t lowerSerial, std::uint32_t higherSerial) {
@@ -250,9 +262,13 @@ void PhysicsWorld::Advance(float deltaTime) {
 
 void PhysicsWorld::FixedStep() {
     ++steps;
-    Gather();
+    const bool stillAsLastSearch = Gather();
     IntegrateVelocities();
-    FindPairs();
+    if (stillAsLastSearch) {
+        RepeatPairs();
+    } else {
+        FindPairs();
+    }
     AddGroundContacts();
     SolveVelocities();
     IntegratePositions();
@@ -264,40 +280,56 @@ void PhysicsWorld::FixedStep() {
     Dispatch();
 }
 
-void PhysicsWorld::Gather() {
+bool PhysicsWorld::Gather() {
     // States are filled where they lie: a state built aside and copied in stalls on every field. The last
     // step's states are reused, so every field that a step reads before it writes it is set here; the
-    // placement of a body is read only while it moves, and is read in when it starts to.
+    // placement of a body is read only while it moves, and is read in when it starts to. After a still pair
+    // search, what the search reads is compared on the way with what it read.
+    bool same = lastSearchStill && SameBits(searchedStep, fixedStep);
+    movingBodies = 0;
     bodyStates.resize(bodies.size());
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         RigidBody* body = bodies[i];
         BodyState& state = bodyStates[i];
+        const bool movable = !body->kinematic;
+        const bool dynamic = movable && !body->sleeping;
+        // A body that does not move has no velocity: the search reads only whether it can be pushed.
+        same = same && !dynamic && state.movable == movable;
         body->stepIndex = static_cast<int>(i);
         state.body = body;
         state.velocity = body->linearVelocity;
         state.angularVelocity = body->turnVelocity;
         state.displacement = Vector3(0);
-        state.movable = !body->kinematic;
-        state.dynamic = state.movable && !body->sleeping;
+        state.movable = movable;
+        state.dynamic = dynamic;
         state.supported = false;
         state.tilt = 0;
         // Only what moves in this step needs its placement; a sleeper reads its own if it wakes.
-        if (state.dynamic) ReadPlacement(state);
+        if (dynamic) {
+            ReadPlacement(state);
+            ++movingBodies;
+        }
         state.inverseMass = state.dynamic ? body->inverseMass() : 0;
     }
     colliderStates.resize(colliders.size());
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         Collider* collider = colliders[i];
         ColliderState& state = colliderStates[i];
+        RigidBody* attached = collider->attachedRigidbody();
+        const int body = attached && attached->physics == this ? attached->stepIndex : -1;
+        const ColliderVolume& volume = collider->Volume();
+        // Serials are never reused: the same serial in the same slot is the same collider, enabled since.
+        same = same && state.serial == collider->serial && state.trigger == collider->trigger && state.body == body &&
+               SameVolume(state.volume, volume);
         state.collider = collider;
         state.node = collider->node();
         state.serial = collider->serial;
         state.trigger = collider->trigger;
-        RigidBody* attached = collider->attachedRigidbody();
-        state.body = attached && attached->physics == this ? attached->stepIndex : -1;
-        state.volume = collider->Volume();
+        state.body = body;
+        state.volume = volume;
         state.bounds = collider->bounds();
     }
+    return same;
 }
 
 void PhysicsWorld::ReadPlacement(BodyState& state) {
@@ -363,6 +395,15 @@ void PhysicsWorld::FindPairs() {
     auto byKey = [](const Pair& left, const Pair& right) { return left.key < right.key; };
     std::sort(currentTriggerPairs.begin(), currentTriggerPairs.end(), byKey);
     std::sort(currentCollisionPairs.begin(), currentCollisionPairs.end(), byKey);
+    searchedStep = fixedStep;
+    lastSearchStill = movingBodies == 0;
+}
+
+void PhysicsWorld::RepeatPairs() {
+    // The search would meet only bodies that cannot be pushed: its contacts would all be dropped unsolved.
+    contacts.clear();
+    currentTriggerPairs = triggerPairs;
+    currentCollisionPairs = collisionPairs;
 }
 
 void PhysicsWorld::SortSweep() {
@@ -444,6 +485,7 @@ void PhysicsWorld::AddPairContact(const ColliderState& a, const ColliderState& b
         if (!pushed) return;
         sleeper->body->WakeUp();
         sleeper->dynamic = true;
+        ++movingBodies;
         ReadPlacement(*sleeper);
         sleeper->inverseMass = sleeper->body->inverseMass();
     };

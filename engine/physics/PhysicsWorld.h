@@ -74,10 +74,14 @@ private:
 
     void Advance(float deltaTime);
     void FixedStep();
-    void Gather();
+    // Returns whether nothing moves and the last pair search was as still and read the same: nothing moves in
+    // a still world, so that search's pairs are this step's.
+    bool Gather();
     void ReadPlacement(BodyState& state);
     void IntegrateVelocities();
     void FindPairs();
+    // The last pair search's pairs again, without its contacts: none of them could push anything.
+    void RepeatPairs();
     void SortSweep();
     void AddPairContact(const ColliderState& a, const ColliderState& b, bool& touching);
     void AddGroundContacts();
@@ -115,6 +119,9 @@ private:
     std::vector<Pair> triggerPairs, currentTriggerPairs;
     std::vector<Pair> collisionPairs, currentCollisionPairs;
     std::vector<Event> events;
+    int movingBodies = 0;          // bodies simulated in this step, those woken by a push included
+    bool lastSearchStill = false;  // the last pair search met no moving body and woke none
+    float searchedStep = 0;        // the fixed step of the last pair search
 };
 
 }  // namespace engine

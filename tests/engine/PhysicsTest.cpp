@@ -570,6 +570,115 @@ TEST_F(PhysicsTest, CollisionEnterIsReportedOnceToBothSides) {
     EXPECT_EQ(pieceLog->log, (std::vector<std::string>{"hit floor"}));
 }
 
+// A world where nothing moves repeats its last pair search instead of searching again; every change that the
+// search would see must show in the very next callbacks.
+TEST(PhysicsStillWorld, EveryChangeASearchWouldSeeShowsInTheNextCallbacks) {
+    struct Scene : Sandbox {
+        Scene() {
+            zone = Box("zone", {0, 1, 0}, {2, 2, 2});
+            zone->SetTrigger(true);
+            zoneLog = zone->node()->AddComponent<Recorder>();
+            sleeper = Body("sleeper", {0.7f, 0.25f, 0}, Vector3(0.5f));
+            sleeperLog = sleeper->node()->AddComponent<Recorder>();
+            spare = Box("spare", {0, 1.5f, 0}, Vector3(0.3f));
+            spare->SetEnabled(false);
+            wall = Box("wall", {-3, 0.25f, 3}, Vector3(0.5f));
+            visitor = Box("visitor", {-0.5f, 1, 0}, Vector3(0.5f));  // last, so that it may come back in its slot
+        }
+        BoxCollider* zone;
+        Recorder* zoneLog;
+        BoxCollider* visitor;
+        RigidBody* sleeper;
+        Recorder* sleeperLog;
+        BoxCollider* spare;
+        BoxCollider* wall;
+    };
+    using Log = std::vector<std::string>;
+    struct Case {
+        const char* change;
+        std::function<void(Scene&)> act;
+        int frames;  // the logs are those of the last frame
+        Log zoneHears;
+        Log sleeperHears;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Scene&) {}, 1, {"stay sleeper", "stay visitor"}, {"stay zone"}},
+        {"a static collider moves out",
+         [](Scene& s) {
+             s.visitor->node()->SetPosition({-3, 1, 0});
+         },
+         1,
+         {"stay sleeper", "exit visitor"},
+         {"stay zone"}},
+        {"a static collider moves against the sleeper",
+         [](Scene& s) {
+             s.wall->node()->SetPosition({1.2f, 0.25f, 0});
+         },
+         1,
+         {"stay sleeper", "enter wall", "stay wall", "stay visitor"},
+         {"stay zone", "hit wall"}},
+        {"a collider is added",
+         [](Scene& s) {
+             s.Box("newcomer", {0, 1.5f, -0.5f}, Vector3(0.3f));
+         },
+         1,
+         {"stay sleeper", "stay visitor", "enter newcomer", "stay newcomer"},
+         {"stay zone"}},
+        {"a collider is enabled",
+         [](Scene& s) { s.spare->SetEnabled(true); },
+         1,
+         {"stay sleeper", "stay visitor", "enter spare", "stay spare"},
+         {"stay zone"}},
+        {"a collider is switched off and on again",
+         [](Scene& s) {
+             s.visitor->SetEnabled(false);
+             s.visitor->SetEnabled(true);
+         },
+         1,
+         {"stay sleeper", "enter visitor", "stay visitor"},
+         {"stay zone"}},
+        {"a collider is disabled", [](Scene& s) { s.visitor->SetEnabled(false); }, 1, {"stay sleeper"}, {"stay zone"}},
+        {"the trigger turns solid",
+         [](Scene& s) { s.zone->SetTrigger(false); },
+         1,
+         {"exit sleeper", "exit visitor", "hit sleeper"},
+         {"exit zone", "hit zone"}},
+        {"the sleeper is woken and slides out",
+         [](Scene& s) {
+             s.sleeper->SetVelocity({5, 0, 0});
+         },
+         20,
+         {"stay visitor"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Scene scene;
+        scene.scene.StepSeconds(1);
+        ASSERT_TRUE(scene.sleeper->IsSleeping());
+        scene.scene.Step(3);
+        c.act(scene);
+        scene.scene.Step(c.frames - 1);
+        scene.zoneLog->TakeLog();
+        scene.sleeperLog->TakeLog();
+        scene.scene.Step();
+        EXPECT_EQ(scene.zoneLog->TakeLog(), c.zoneHears);
+        EXPECT_EQ(scene.sleeperLog->TakeLog(), c.sleeperHears);
+    }
+}
+
+TEST_F(PhysicsTest, ASleeperWokenInAStillWorldIsHeldByWhatItLiesOn) {
+    Box("platform", Vector3(0, 2, 0), Vector3(4, 1, 4));
+    RigidBody* body = Body("piece", Vector3(0, 3, 0));
+    scene.StepSeconds(1);
+    ASSERT_TRUE(body->IsSleeping());
+    scene.Step(3);
+    body->WakeUp();
+    scene.Step();
+    // Unheld, one step of gravity would give it −0.196 m/s.
+    EXPECT_NEAR(body->velocity().y, 0, 0.01f);
+}
+
 // Determinism.
 
 std::vector<float> RunScenario() {
