@@ -237,10 +237,11 @@ void PhysicsWorld::Remove(Collider& collider) {
 
 void PhysicsWorld::WakeBodiesTouching(const Bounds& bounds) {
     const Bounds near = bounds.Expanded(kContactOffset);
+    // The bounds first: they are kept, while a body may have to be searched for again.
     for (Collider* collider : colliders) {
+        if (!collider->bounds().Overlaps(near)) continue;
         RigidBody* body = collider->attachedRigidbody();
-        if (!body || body->physics != this || !body->sleeping) continue;
-        if (collider->bounds().Overlaps(near)) body->WakeUp();
+        if (body && body->physics == this && body->sleeping) body->WakeUp();
     }
 }
 
