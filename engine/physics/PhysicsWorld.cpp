@@ -37,24 +37,38 @@ enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
 
 const Vector3 kUp(0, 1, 0);
 
-// Bounds::Overlaps on the packed reaches, without branches: the outcome of each test is a coin toss for the
-// branch predictor.
+// Four floats worked as one, so that the three axes of an overlap test share their instructions; the fourth
+// lane always overlaps.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMasks = std::int32_t __attribute__((vector_size(16)));
+
+Lanes ToLanes(const Vector3& value, float fourth) { return Lanes{value.x, value.y, value.z, fourth}; }
+
+// Bounds::Overlaps on the packed reaches, lane by lane and without branches: the outcome of each axis is a coin
+// toss for the branch predictor, while that of the whole test is mostly "apart".
 template <class Entry>
 bool ReachesOverlap(const Entry& one, const Entry& two) {
-    const float gapX = std::abs(one.center.x - two.center.x) - (one.extents.x + two.extents.x);
-    const float gapY = std::abs(one.center.y - two.center.y) - (one.extents.y + two.extents.y);
-    const float gapZ = std::abs(one.center.z - two.center.z) - (one.extents.z + two.extents.z);
-    return static_cast<int>(gapX < 0) & static_cast<int>(gapY < 0) & static_cast<int>(gapZ < 0);
+    const LaneMasks magnitude = LaneMasks{} + 0x7fffffff;
+    const Lanes distance = reinterpret_cast<Lanes>(reinterpret_cast<LaneMasks>(one.center - two.center) & magnitude);
+    const LaneMasks overlapping = distance - (one.extents + two.extents) < 0;
+    return (overlapping[0] & overlapping[1] & overlapping[2] & overlapping[3]) != 0;
 }
 
-// Equal to the bit: a pair search fed the same numbers finds the same pairs.
-template <class T>
-bool SameBits(const T& one, const T& two) {
-    return std::memcmp(&one, &two, sizeof(T)) == 0;
+// Equal to the bit (0 and −0 differ): a pair search fed the same numbers finds the same pairs.
+bool SameBits(float one, float two) {
+    std::uint32_t oneBits = 0, twoBits = 0;
+    std::memcpy(&oneBits, &one, sizeof oneBits);
+    std::memcpy(&twoBits, &two, sizeof twoBits);
+    return oneBits == twoBits;
+}
+
+bool SameBits(const Vector3& one, const Vector3& two) {
+    return SameBits(one.x, two.x) && SameBits(one.y, two.y) && SameBits(one.z, two.z);
 }
 
 bool SameVolume(const ColliderVolume& one, const ColliderVolume& two) {
-    return one.sphere == two.sphere && SameBits(one.center, two.center) && SameBits(one.halfAxes, two.halfAxes) &&
+    return one.sphere == two.sphere && SameBits(one.center, two.center) && SameBits(one.halfAxes[0], two.halfAxes[0]) &&
+           SameBits(one.halfAxes[1], two.halfAxes[1]) && SameBits(one.halfAxes[2], two.halfAxes[2]) &&
            SameBits(one.radius, two.radius);
 }
 
@@ -115,8 +129,8 @@ struct PhysicsWorld::ColliderState {
 };
 
 struct PhysicsWorld::SweepEntry {
-    Vector3 center{0};  // of the reach
-    Vector3 extents{0};
+    Lanes center{};  // of the reach
+    Lanes extents{};
     float lowX = 0, highX = 0;
     bool fixed = false;  // solid and never pushed: two of these make no contact
 };
@@ -438,8 +452,8 @@ void PhysicsWorld::SortSweep() {
         const ColliderState& state = colliderStates[sweepOrder[i]];
         const bool movable = state.body >= 0 && bodyStates[state.body].movable;
         SweepEntry& entry = sweep[i];
-        entry.center = state.reach.center;
-        entry.extents = state.reach.extents;
+        entry.center = ToLanes(state.reach.center, 0);
+        entry.extents = ToLanes(state.reach.extents, 1);
         entry.lowX = state.reach.min().x;
         entry.highX = state.reach.max().x;
         entry.fixed = !movable && !state.trigger;
@@ -562,9 +576,14 @@ void PhysicsWorld::SolveVelocities() {
             relative = velocityOf(contact.b) - velocityOf(contact.a);
             const Vector3 slide = relative - contact.normal * glm::dot(relative, contact.normal);
             Vector3 friction = contact.tangentImpulse - slide * contact.effectiveMass;
+            // Inside the cone, as most resting contacts are, no length is needed: a square at most the limit's
+            // (exact in double) has a root at most the limit, rounded or not.
             const float limit = contact.friction * contact.normalImpulse;
-            const float length = glm::length(friction);
-            if (length > limit) friction *= length > 0 ? limit / length : 0.0f;
+            const float squared = glm::dot(friction, friction);
+            if (static_cast<double>(squared) > static_cast<double>(limit) * limit) {
+                const float length = std::sqrt(squared);
+                if (length > limit) friction *= length > 0 ? limit / length : 0.0f;
+            }
             apply(contact, friction - contact.tangentImpulse);
             contact.tangentImpulse = friction;
         }
