@@ -145,6 +145,8 @@ struct PhysicsWorld::Contact {
     float targetSpeed = 0;    // normal speed the solver drives toward
     float normalImpulse = 0;
     Vector3 tangentImpulse{0};
+    BodyState* bodyA = nullptr;  // the states of a and b for the solver's passes; nullptr: cannot move
+    BodyState* bodyB = nullptr;
 };
 
 struct PhysicsWorld::Pair {
@@ -542,10 +544,6 @@ void PhysicsWorld::AddGroundContacts() {
 void PhysicsWorld::SolveVelocities() {
     const float dt = fixedStep;
     auto velocityOf = [this](int slot) { return slot >= 0 ? bodyStates[slot].velocity : Vector3(0); };
-    auto apply = [this](const Contact& contact, const Vector3& impulse) {
-        if (contact.a >= 0) bodyStates[contact.a].velocity -= impulse * bodyStates[contact.a].inverseMass;
-        if (contact.b >= 0) bodyStates[contact.b].velocity += impulse * bodyStates[contact.b].inverseMass;
-    };
 
     // Targets: a fast impact bounces; anything else may close the gap but not move into the other side.
     for (Contact& contact : contacts) {
@@ -562,18 +560,27 @@ void PhysicsWorld::SolveVelocities() {
     contacts.erase(std::remove_if(contacts.begin(), contacts.end(),
                                   [](const Contact& contact) { return contact.effectiveMass == 0; }),
                    contacts.end());
+    for (Contact& contact : contacts) {
+        contact.bodyA = contact.a >= 0 ? &bodyStates[contact.a] : nullptr;
+        contact.bodyB = contact.b >= 0 ? &bodyStates[contact.b] : nullptr;
+    }
 
     // Sequential impulses with clamped totals: contacts only push, friction stays inside its cone.
+    auto velocityIn = [](const BodyState* state) { return state ? state->velocity : Vector3(0); };
+    auto apply = [](const Contact& contact, const Vector3& impulse) {
+        if (contact.bodyA) contact.bodyA->velocity -= impulse * contact.bodyA->inverseMass;
+        if (contact.bodyB) contact.bodyB->velocity += impulse * contact.bodyB->inverseMass;
+    };
     for (int iteration = 0; iteration < kVelocityIterations; ++iteration) {
         for (Contact& contact : contacts) {
-            Vector3 relative = velocityOf(contact.b) - velocityOf(contact.a);
+            Vector3 relative = velocityIn(contact.bodyB) - velocityIn(contact.bodyA);
             const float normalSpeed = glm::dot(relative, contact.normal);
             const float total =
                 std::max(contact.normalImpulse + (contact.targetSpeed - normalSpeed) * contact.effectiveMass, 0.0f);
             apply(contact, contact.normal * (total - contact.normalImpulse));
             contact.normalImpulse = total;
 
-            relative = velocityOf(contact.b) - velocityOf(contact.a);
+            relative = velocityIn(contact.bodyB) - velocityIn(contact.bodyA);
             const Vector3 slide = relative - contact.normal * glm::dot(relative, contact.normal);
             Vector3 friction = contact.tangentImpulse - slide * contact.effectiveMass;
             // Inside the cone, as most resting contacts are, no length is needed: a square at most the limit's
@@ -610,22 +617,22 @@ void PhysicsWorld::IntegratePositions() {
 }
 
 void PhysicsWorld::CorrectPositions() {
-    auto moved = [this](int slot) { return slot >= 0 ? bodyStates[slot].displacement : Vector3(0); };
+    // The contacts left are those the solver kept, with their states.
+    auto moved = [](const BodyState* state) { return state ? state->displacement : Vector3(0); };
     for (int iteration = 0; iteration < kPositionIterations; ++iteration) {
         for (const Contact& contact : contacts) {
-            const float separation = contact.separation + glm::dot(moved(contact.b) - moved(contact.a), contact.normal);
+            const float separation =
+                contact.separation + glm::dot(moved(contact.bodyB) - moved(contact.bodyA), contact.normal);
             if (separation >= -kPenetrationSlop) continue;
             const Vector3 push =
                 contact.normal * ((-separation - kPenetrationSlop) * kCorrectionRate * contact.effectiveMass);
-            if (contact.a >= 0) {
-                BodyState& a = bodyStates[contact.a];
-                a.position -= push * a.inverseMass;
-                a.displacement -= push * a.inverseMass;
+            if (BodyState* a = contact.bodyA) {
+                a->position -= push * a->inverseMass;
+                a->displacement -= push * a->inverseMass;
             }
-            if (contact.b >= 0) {
-                BodyState& b = bodyStates[contact.b];
-                b.position += push * b.inverseMass;
-                b.displacement += push * b.inverseMass;
+            if (BodyState* b = contact.bodyB) {
+                b->position += push * b->inverseMass;
+                b->displacement += push * b->inverseMass;
             }
         }
     }
