@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Lanes.h"
 #include "engine/physics/ContactListener.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Node.h"
@@ -37,15 +38,9 @@ enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
 
 const Vector3 kUp(0, 1, 0);
 
-// Four floats worked as one, so that the three axes of an overlap test share their instructions; the fourth
-// lane always overlaps.
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMasks = std::int32_t __attribute__((vector_size(16)));
-
-Lanes ToLanes(const Vector3& value, float fourth) { return Lanes{value.x, value.y, value.z, fourth}; }
-
-// Bounds::Overlaps on the packed reaches, lane by lane and without branches: the outcome of each axis is a coin
-// toss for the branch predictor, while that of the whole test is mostly "apart".
+// Bounds::Overlaps on the packed reaches, the three axes in lanes (the fourth always overlaps) and without
+// branches: the outcome of each axis is a coin toss for the branch predictor, that of the whole test mostly
+// "apart".
 template <class Entry>
 bool ReachesOverlap(const Entry& one, const Entry& two) {
     const LaneMasks magnitude = LaneMasks{} + 0x7fffffff;

@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Lanes.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/World.h"
 
@@ -203,11 +204,15 @@ void Node::RefreshWorldPlacement() const {
     if (parentNode) {
         if (!parentNode->worldMatrixValid) parentNode->RefreshWorldPlacement();
         const Matrix4& parent = parentNode->worldMatrix;
+        const Lanes parentColumns[4] = {ToLanes(parent[0]), ToLanes(parent[1]), ToLanes(parent[2]), ToLanes(parent[3])};
         for (int axis = 0; axis < 3; ++axis) {
-            worldMatrix[axis] = parent[0] * axes[axis].x + parent[1] * axes[axis].y + parent[2] * axes[axis].z;
+            const Lanes column =
+                parentColumns[0] * axes[axis].x + parentColumns[1] * axes[axis].y + parentColumns[2] * axes[axis].z;
+            worldMatrix[axis] = ToVector4(column);
             worldMatrix[axis].w = 0;
         }
-        worldMatrix[3] = parent[0] * localPos.x + parent[1] * localPos.y + parent[2] * localPos.z + parent[3];
+        worldMatrix[3] = ToVector4(parentColumns[0] * localPos.x + parentColumns[1] * localPos.y +
+                                   parentColumns[2] * localPos.z + parentColumns[3]);
         placedRotation = parentNode->placedRotation * localRot;
     } else {
         for (int axis = 0; axis < 3; ++axis) worldMatrix[axis] = Vector4(axes[axis], 0.0f);
