@@ -339,7 +339,7 @@ bool PhysicsWorld::Gather() {
         state.trigger = collider->trigger;
         state.body = body;
         state.volume = volume;
-        state.bounds = collider->bounds();
+        state.bounds = collider->measuredBounds;  // measured with the volume just read
     }
     return same;
 }
