@@ -27,4 +27,11 @@ inline Vector4 ToVector4(Lanes lanes) {
     return value;
 }
 
+// `matrix` × (`point`, 1), summed as the matrix product sums it: (c0 x + c1 y) + (c2 z + c3).
+inline Vector3 TransformPoint(const Matrix4& matrix, const Vector3& point) {
+    const Lanes sum = (ToLanes(matrix[0]) * point.x + ToLanes(matrix[1]) * point.y) +
+                      (ToLanes(matrix[2]) * point.z + ToLanes(matrix[3]));
+    return Vector3(sum[0], sum[1], sum[2]);
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/physics/Collider.h"
 
+#include "engine/core/Lanes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Node.h"
@@ -70,7 +71,7 @@ const Bounds& Collider::bounds() const {
 ColliderVolume Collider::BoxVolume(const Vector3& size) const {
     const Matrix4 toWorld = node()->localToWorldMatrix();
     ColliderVolume volume;
-    volume.center = Vector3(toWorld * Vector4(localCenter, 1.0f));
+    volume.center = TransformPoint(toWorld, localCenter);
     for (int axis = 0; axis < 3; ++axis) volume.halfAxes[axis] = Vector3(toWorld[axis]) * (size[axis] * 0.5f);
     return volume;
 }

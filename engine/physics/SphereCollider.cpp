@@ -1,5 +1,6 @@
 #include "engine/physics/SphereCollider.h"
 
+#include "engine/core/Lanes.h"
 #include "engine/scene/Node.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ ColliderVolume SphereCollider::MeasureVolume() const {
         {glm::length(Vector3(toWorld[0])), glm::length(Vector3(toWorld[1])), glm::length(Vector3(toWorld[2]))});
     ColliderVolume volume;
     volume.sphere = true;
-    volume.center = Vector3(toWorld * Vector4(center(), 1.0f));
+    volume.center = TransformPoint(toWorld, center());
     volume.radius = std::abs(sphereRadius) * scale;
     return volume;
 }

@@ -257,11 +257,12 @@ void Node::SetEulerAngles(const Vector3& degrees) { SetRotation(QuaternionFromEu
 Vector3 Node::lossyScale() const { return parentNode ? parentNode->lossyScale() * localScl : localScl; }
 
 Vector3 Node::TransformPoint(const Vector3& local) const {
-    return Vector3(localToWorldMatrix() * Vector4(local, 1.0f));
+    if (!worldMatrixValid) RefreshWorldPlacement();
+    return engine::TransformPoint(worldMatrix, local);
 }
 
 Vector3 Node::InverseTransformPoint(const Vector3& world) const {
-    return Vector3(worldToLocalMatrix() * Vector4(world, 1.0f));
+    return engine::TransformPoint(worldToLocalMatrix(), world);
 }
 
 Vector3 Node::TransformDirection(const Vector3& local) const { return rotation() * local; }
