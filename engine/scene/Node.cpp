@@ -191,6 +191,7 @@ void Node::TransformChanged() {
     if (!worldMatrixValid) return;
     worldMatrixValid = false;
     inverseWorldMatrixValid = false;
+    inversePlacedRotationValid = false;
     ++placementChanges;
     for (const auto& child : childNodes) child->TransformChanged();
 }
@@ -247,7 +248,16 @@ Quaternion Node::rotation() const {
 }
 
 void Node::SetRotation(const Quaternion& worldRotation) {
-    SetLocalRotation(parentNode ? glm::inverse(parentNode->rotation()) * worldRotation : worldRotation);
+    SetLocalRotation(parentNode ? parentNode->inverseRotation() * worldRotation : worldRotation);
+}
+
+const Quaternion& Node::inverseRotation() const {
+    if (!worldMatrixValid) RefreshWorldPlacement();
+    if (!inversePlacedRotationValid) {
+        inversePlacedRotation = glm::inverse(placedRotation);
+        inversePlacedRotationValid = true;
+    }
+    return inversePlacedRotation;
 }
 
 Vector3 Node::eulerAngles() const { return EulerFromQuaternion(rotation()); }

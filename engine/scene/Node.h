@@ -135,6 +135,7 @@ private:
     void TransformChanged();
     // Computes the world matrix and rotation from the parent's (computing those first when they are stale).
     void RefreshWorldPlacement() const;
+    const Quaternion& inverseRotation() const;
 
     World* owningWorld;
     std::string nodeName;
@@ -160,8 +161,11 @@ private:
     mutable Matrix4 worldMatrix{1.0f};
     mutable Matrix4 inverseWorldMatrix{1.0f};
     mutable Quaternion placedRotation{1, 0, 0, 0};
+    // The inverse of the world rotation, which turns a child's world rotation into its local one.
+    mutable Quaternion inversePlacedRotation{1, 0, 0, 0};
     mutable bool worldMatrixValid = false;
     mutable bool inverseWorldMatrixValid = false;
+    mutable bool inversePlacedRotationValid = false;
     // Counted when the matrix goes stale: a change while it is stale needs no count, since whatever was worked
     // out from the placement was worked out while the matrix was valid.
     std::uint64_t placementChanges = 1;

@@ -206,6 +206,26 @@ TEST(NodeTransform, WorldPlacementFollowsEveryChangeAfterItWasRead) {
            {1, 10, 0});
 }
 
+// A world rotation is set through the parent's inverse rotation, which is kept between changes: every turn of
+// the parent or of a node above it, and a new parent above, shows in the next setting.
+TEST(NodeTransform, TheWorldRotationSetterFollowsEveryTurnAbove) {
+    World world;
+    Node* top = world.CreateNode("top");
+    Node* parent = top->CreateChild("parent");
+    Node* child = parent->CreateChild("child");
+    const auto change = [&](const char* what, const std::function<void()>& act) {
+        child->SetEulerAngles({0, 0, 45});  // the parent's inverse is kept from here
+        act();
+        child->SetEulerAngles({0, 0, 45});
+        SCOPED_TRACE(what);
+        ExpectNear(child->eulerAngles(), {0, 0, 45});
+    };
+    change("nothing", [] {});
+    change("the parent turns", [&] { parent->SetLocalEulerAngles({0, 90, 0}); });
+    change("the top turns", [&] { top->SetLocalEulerAngles({30, 0, 0}); });
+    change("the parent leaves the top, keeping its local turn", [&] { parent->SetParent(nullptr, false); });
+}
+
 TEST(NodeIdentity, InstanceIdsAreUniqueAndStable) {
     World world;
     Node* a = world.CreateNode("a");
