@@ -24,6 +24,8 @@ namespace {
 
 // Starts at 1, so that a collider that never looked has a stale cache.
 std::atomic<std::uint64_t> bodyChanges{1};
+// Measurements so far, of all colliders; 0 is no measurement.
+std::atomic<std::uint64_t> measurements{0};
 
 }  // namespace
 
@@ -59,6 +61,7 @@ const ColliderVolume& Collider::Volume() const {
         measuredVolume = MeasureVolume();
         measuredBounds = measuredVolume.AxisAligned();
         measuredAt = placement;
+        measurement = measurements.fetch_add(1, std::memory_order_relaxed) + 1;
     }
     return measuredVolume;
 }

@@ -88,6 +88,8 @@ private:
     mutable Bounds measuredBounds;
     // The node's placement count the volume was measured at; 0: not measured for the current shape.
     mutable std::uint64_t measuredAt = 0;
+    // Numbers every measurement of every collider apart, so that a copy of the volume can tell it is current.
+    mutable std::uint64_t measurement = 0;
 };
 
 }  // namespace engine

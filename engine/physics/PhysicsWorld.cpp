@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace engine {
 
@@ -47,24 +46,6 @@ bool ReachesOverlap(const Entry& one, const Entry& two) {
     const Lanes distance = reinterpret_cast<Lanes>(reinterpret_cast<LaneMasks>(one.center - two.center) & magnitude);
     const LaneMasks overlapping = distance - (one.extents + two.extents) < 0;
     return (overlapping[0] & overlapping[1] & overlapping[2] & overlapping[3]) != 0;
-}
-
-// Equal to the bit (0 and −0 differ): a pair search fed the same numbers finds the same pairs.
-bool SameBits(float one, float two) {
-    std::uint32_t oneBits = 0, twoBits = 0;
-    std::memcpy(&oneBits, &one, sizeof oneBits);
-    std::memcpy(&twoBits, &two, sizeof twoBits);
-    return oneBits == twoBits;
-}
-
-bool SameBits(const Vector3& one, const Vector3& two) {
-    return SameBits(one.x, two.x) && SameBits(one.y, two.y) && SameBits(one.z, two.z);
-}
-
-bool SameVolume(const ColliderVolume& one, const ColliderVolume& two) {
-    return one.sphere == two.sphere && SameBits(one.center, two.center) && SameBits(one.halfAxes[0], two.halfAxes[0]) &&
-           SameBits(one.halfAxes[1], two.halfAxes[1]) && SameBits(one.halfAxes[2], two.halfAxes[2]) &&
-           SameBits(one.radius, two.radius);
 }
 
 std::uint64_t PairKey(std::uint32_t lowerSerial, std::uint32_t higherSerial) {
@@ -117,7 +98,8 @@ struct PhysicsWorld::ColliderState {
     Node* node = nullptr;
     std::uint32_t serial = 0;
     bool trigger = false;
-    int body = -1;  // slot in bodyStates; -1: static
+    int body = -1;                  // slot in bodyStates; -1: static
+    std::uint64_t measurement = 0;  // the collider's measurement that volume and bounds are copies of
     ColliderVolume volume;
     Bounds bounds;
     Bounds reach;  // bounds grown by how far the collider may travel in the step
@@ -297,7 +279,7 @@ bool PhysicsWorld::Gather() {
     // step's states are reused, so every field that a step reads before it writes it is set here; the
     // placement of a body is read only while it moves, and is read in when it starts to. After a still pair
     // search, what the search reads is compared on the way with what it read.
-    bool same = lastSearchStill && SameBits(searchedStep, fixedStep);
+    bool same = lastSearchStill && searchedStep == fixedStep;
     movingBodies = 0;
     bodyStates.resize(bodies.size());
     for (std::size_t i = 0; i < bodies.size(); ++i) {
@@ -329,17 +311,22 @@ bool PhysicsWorld::Gather() {
         ColliderState& state = colliderStates[i];
         RigidBody* attached = collider->attachedRigidbody();
         const int body = attached && attached->physics == this ? attached->stepIndex : -1;
+        // The volume is copied when it was measured since; a slot that held another collider holds another
+        // measurement. Serials are never reused: the same serial in the same slot is the same collider.
         const ColliderVolume& volume = collider->Volume();
-        // Serials are never reused: the same serial in the same slot is the same collider, enabled since.
-        same = same && state.serial == collider->serial && state.trigger == collider->trigger && state.body == body &&
-               SameVolume(state.volume, volume);
+        const bool measured = state.measurement != collider->measurement;
+        same = same && !measured && state.serial == collider->serial && state.trigger == collider->trigger &&
+               state.body == body;
         state.collider = collider;
         state.node = collider->node();
         state.serial = collider->serial;
         state.trigger = collider->trigger;
         state.body = body;
-        state.volume = volume;
-        state.bounds = collider->measuredBounds;  // measured with the volume just read
+        if (measured) {
+            state.volume = volume;
+            state.bounds = collider->measuredBounds;
+            state.measurement = collider->measurement;
+        }
     }
     return same;
 }
