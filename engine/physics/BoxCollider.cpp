@@ -2,6 +2,6 @@
 
 namespace engine {
 
-ColliderVolume BoxCollider::MeasureVolume() const { return BoxVolume(boxSize); }
+void BoxCollider::MeasureVolume(ColliderVolume& volume) const { MeasureBox(boxSize, volume); }
 
 }  // namespace engine

@@ -23,7 +23,7 @@ public:
     }
 
 private:
-    ColliderVolume MeasureVolume() const override;
+    void MeasureVolume(ColliderVolume& volume) const override;
 
     Vector3 boxSize{1, 1, 1};
 };

@@ -24,8 +24,6 @@ namespace {
 
 // Starts at 1, so that a collider that never looked has a stale cache.
 std::atomic<std::uint64_t> bodyChanges{1};
-// Measurements so far, of all colliders; 0 is no measurement.
-std::atomic<std::uint64_t> measurements{0};
 
 }  // namespace
 
@@ -58,10 +56,10 @@ void Collider::OnDisable() {
 const ColliderVolume& Collider::Volume() const {
     const std::uint64_t placement = node()->placementCount();
     if (measuredAt != placement) {
-        measuredVolume = MeasureVolume();
+        MeasureVolume(measuredVolume);
         measuredBounds = measuredVolume.AxisAligned();
         measuredAt = placement;
-        measurement = measurements.fetch_add(1, std::memory_order_relaxed) + 1;
+        ++measurements;
     }
     return measuredVolume;
 }
@@ -71,12 +69,12 @@ const Bounds& Collider::bounds() const {
     return measuredBounds;
 }
 
-ColliderVolume Collider::BoxVolume(const Vector3& size) const {
+void Collider::MeasureBox(const Vector3& size, ColliderVolume& volume) const {
     const Matrix4 toWorld = node()->localToWorldMatrix();
-    ColliderVolume volume;
+    volume.sphere = false;
+    volume.radius = 0;
     volume.center = TransformPoint(toWorld, localCenter);
     for (int axis = 0; axis < 3; ++axis) volume.halfAxes[axis] = Vector3(toWorld[axis]) * (size[axis] * 0.5f);
-    return volume;
 }
 
 }  // namespace engine

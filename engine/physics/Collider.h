@@ -66,10 +66,11 @@ protected:
     // A copy keeps the authored shape and starts outside any physics world.
     Collider(const Collider& other) : Component(other), trigger(other.trigger), localCenter(other.localCenter) {}
 
-    // Works the volume out from the node's world matrix.
-    virtual ColliderVolume MeasureVolume() const = 0;
+    // Works the volume out from the node's world matrix, into `volume` (a volume built aside and copied in
+    // stalls on every field).
+    virtual void MeasureVolume(ColliderVolume& volume) const = 0;
     // A box of `size` (local units) around the local centre.
-    ColliderVolume BoxVolume(const Vector3& size) const;
+    void MeasureBox(const Vector3& size, ColliderVolume& volume) const;
     // The kept volume no longer fits the shape.
     void ShapeChanged() { measuredAt = 0; }
 
@@ -88,8 +89,8 @@ private:
     mutable Bounds measuredBounds;
     // The node's placement count the volume was measured at; 0: not measured for the current shape.
     mutable std::uint64_t measuredAt = 0;
-    // Numbers every measurement of every collider apart, so that a copy of the volume can tell it is current.
-    mutable std::uint64_t measurement = 0;
+    // Counts the measurements, so that a copy of the volume (with the serial) can tell it is current.
+    mutable std::uint64_t measurements = 0;
 };
 
 }  // namespace engine

@@ -2,6 +2,6 @@
 
 namespace engine {
 
-ColliderVolume MeshCollider::MeasureVolume() const { return BoxVolume(boxSize); }
+void MeshCollider::MeasureVolume(ColliderVolume& volume) const { MeasureBox(boxSize, volume); }
 
 }  // namespace engine

@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    ColliderVolume MeasureVolume() const override;
+    void MeasureVolume(ColliderVolume& volume) const override;
 
     bool isConvex = false;
     Vector3 boxSize{1, 1, 1};

@@ -99,7 +99,7 @@ struct PhysicsWorld::ColliderState {
     std::uint32_t serial = 0;
     bool trigger = false;
     int body = -1;                  // slot in bodyStates; -1: static
-    std::uint64_t measurement = 0;  // the collider's measurement that volume and bounds are copies of
+    std::uint64_t measurement = 0;  // the collider's measurement count when volume and bounds were copied
     ColliderVolume volume;
     Bounds bounds;
     Bounds reach;  // bounds grown by how far the collider may travel in the step
@@ -311,12 +311,11 @@ bool PhysicsWorld::Gather() {
         ColliderState& state = colliderStates[i];
         RigidBody* attached = collider->attachedRigidbody();
         const int body = attached && attached->physics == this ? attached->stepIndex : -1;
-        // The volume is copied when it was measured since; a slot that held another collider holds another
-        // measurement. Serials are never reused: the same serial in the same slot is the same collider.
+        // Serials are never reused: the same serial in the same slot is the same collider, and the volume is
+        // copied when that collider measured it again since.
         const ColliderVolume& volume = collider->Volume();
-        const bool measured = state.measurement != collider->measurement;
-        same = same && !measured && state.serial == collider->serial && state.trigger == collider->trigger &&
-               state.body == body;
+        const bool measured = state.serial != collider->serial || state.measurement != collider->measurements;
+        same = same && !measured && state.trigger == collider->trigger && state.body == body;
         state.collider = collider;
         state.node = collider->node();
         state.serial = collider->serial;
@@ -325,7 +324,7 @@ bool PhysicsWorld::Gather() {
         if (measured) {
             state.volume = volume;
             state.bounds = collider->measuredBounds;
-            state.measurement = collider->measurement;
+            state.measurement = collider->measurements;
         }
     }
     return same;

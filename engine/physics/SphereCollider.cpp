@@ -8,15 +8,14 @@
 
 namespace engine {
 
-ColliderVolume SphereCollider::MeasureVolume() const {
+void SphereCollider::MeasureVolume(ColliderVolume& volume) const {
     const Matrix4 toWorld = node()->localToWorldMatrix();
     const float scale = std::max(
         {glm::length(Vector3(toWorld[0])), glm::length(Vector3(toWorld[1])), glm::length(Vector3(toWorld[2]))});
-    ColliderVolume volume;
     volume.sphere = true;
     volume.center = TransformPoint(toWorld, center());
+    for (Vector3& halfAxis : volume.halfAxes) halfAxis = Vector3(0);
     volume.radius = std::abs(sphereRadius) * scale;
-    return volume;
 }
 
 }  // namespace engine

@@ -23,7 +23,7 @@ public:
     }
 
 private:
-    ColliderVolume MeasureVolume() const override;
+    void MeasureVolume(ColliderVolume& volume) const override;
 
     float sphereRadius = 0.5f;
 };
