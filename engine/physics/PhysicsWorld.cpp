@@ -331,8 +331,14 @@ bool PhysicsWorld::Gather() {
 }
 
 void PhysicsWorld::ReadPlacement(BodyState& state) {
-    state.position = state.startPosition = state.body->node()->position();
-    state.rotation = state.startRotation = state.body->node()->rotation();
+    // Each field from the value read, not from the other field: reading back what was just written stalls.
+    const Node& node = *state.body->node();
+    const Vector3 position = node.position();
+    const Quaternion rotation = node.rotation();
+    state.position = position;
+    state.startPosition = position;
+    state.rotation = rotation;
+    state.startRotation = rotation;
 }
 
 void PhysicsWorld::IntegrateVelocities() {
