@@ -499,14 +499,14 @@ void PhysicsWorld::AddPairContact(const ColliderState& a, const ColliderState& b
     if (touching && bodyB && bodyB->dynamic && normal.y > kSupportNormal) bodyB->supported = true;
     if (touching && bodyA && bodyA->dynamic && normal.y < -kSupportNormal) bodyA->supported = true;
 
-    Contact contact;
+    // Filled where it lies, like the step states.
+    Contact& contact = contacts.emplace_back();
     contact.a = a.body;
     contact.b = b.body;
     contact.normal = normal;
     contact.separation = separation;
     contact.friction = kContactFriction;
     contact.restitution = kContactRestitution;
-    contacts.push_back(contact);
 }
 
 void PhysicsWorld::AddGroundContacts() {
@@ -518,13 +518,12 @@ void PhysicsWorld::AddGroundContacts() {
         const float approach = body.velocity.y < 0 ? -body.velocity.y * fixedStep : 0;
         if (separation > kContactOffset + approach) continue;
         if (separation < kContactOffset) body.supported = true;
-        Contact contact;
+        Contact& contact = contacts.emplace_back();
         contact.b = state.body;
         contact.normal = kUp;
         contact.separation = separation;
         contact.friction = groundGrip;
         contact.restitution = groundBounce;
-        contacts.push_back(contact);
     }
 }
 
