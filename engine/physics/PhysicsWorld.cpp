@@ -529,14 +529,16 @@ void PhysicsWorld::AddGroundContacts() {
 
 void PhysicsWorld::SolveVelocities() {
     const float dt = fixedStep;
-    auto velocityOf = [this](int slot) { return slot >= 0 ? bodyStates[slot].velocity : Vector3(0); };
+    auto velocityIn = [](const BodyState* state) { return state ? state->velocity : Vector3(0); };
 
     // Targets: a fast impact bounces; anything else may close the gap but not move into the other side.
     for (Contact& contact : contacts) {
-        const float inverseA = contact.a >= 0 ? bodyStates[contact.a].inverseMass : 0;
-        const float inverseB = contact.b >= 0 ? bodyStates[contact.b].inverseMass : 0;
+        contact.bodyA = contact.a >= 0 ? &bodyStates[contact.a] : nullptr;
+        contact.bodyB = contact.b >= 0 ? &bodyStates[contact.b] : nullptr;
+        const float inverseA = contact.bodyA ? contact.bodyA->inverseMass : 0;
+        const float inverseB = contact.bodyB ? contact.bodyB->inverseMass : 0;
         contact.effectiveMass = inverseA + inverseB > 0 ? 1 / (inverseA + inverseB) : 0;
-        const float normalSpeed = glm::dot(velocityOf(contact.b) - velocityOf(contact.a), contact.normal);
+        const float normalSpeed = glm::dot(velocityIn(contact.bodyB) - velocityIn(contact.bodyA), contact.normal);
         const bool meets = contact.separation <= 0 || contact.separation + normalSpeed * dt < 0;
         contact.targetSpeed = meets && normalSpeed < -kBounceThreshold ? -contact.restitution * normalSpeed
                                                                        : -std::max(contact.separation, 0.0f) / dt;
@@ -546,13 +548,8 @@ void PhysicsWorld::SolveVelocities() {
     contacts.erase(std::remove_if(contacts.begin(), contacts.end(),
                                   [](const Contact& contact) { return contact.effectiveMass == 0; }),
                    contacts.end());
-    for (Contact& contact : contacts) {
-        contact.bodyA = contact.a >= 0 ? &bodyStates[contact.a] : nullptr;
-        contact.bodyB = contact.b >= 0 ? &bodyStates[contact.b] : nullptr;
-    }
 
     // Sequential impulses with clamped totals: contacts only push, friction stays inside its cone.
-    auto velocityIn = [](const BodyState* state) { return state ? state->velocity : Vector3(0); };
     auto apply = [](const Contact& contact, const Vector3& impulse) {
         if (contact.bodyA) contact.bodyA->velocity -= impulse * contact.bodyA->inverseMass;
         if (contact.bodyB) contact.bodyB->velocity += impulse * contact.bodyB->inverseMass;

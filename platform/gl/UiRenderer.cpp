@@ -127,9 +127,9 @@ UiRenderer::Picture UiRenderer::OwnPicture(const GlTexture& texture, bool opaque
 
 std::optional<UiRenderer::Picture> UiRenderer::SpritePicture(const std::string& path) {
     if (path.empty()) return std::nullopt;
-    auto it = pictures.find(path);
-    if (it == pictures.end()) {
-        PictureEntry& entry = pictures[path];
+    const auto [it, added] = pictures.try_emplace(path);
+    PictureEntry& entry = it->second;
+    if (added) {
         if (const std::optional<DecodedImage> image = LoadImageAsset(path)) {
             entry.clearTexels = CountClearTexels(*image);
             entry.opaque = entry.clearTexels.empty();
@@ -137,9 +137,7 @@ std::optional<UiRenderer::Picture> UiRenderer::SpritePicture(const std::string& 
             if (!atlas.Store(entry.slot, image->rgba.data(), image->width, image->height))
                 entry.own = textures.Get(path);
         }
-        it = pictures.find(path);
     }
-    const PictureEntry& entry = it->second;
     if (entry.slot.page < 0 && !entry.own) return std::nullopt;
     Picture picture =
         entry.slot.page >= 0 ? AtlasPicture(entry.slot, entry.opaque) : OwnPicture(*entry.own, entry.opaque);
