@@ -9,6 +9,10 @@ namespace {
 
 constexpr int RoundUp(int value, int step) { return (value + step - 1) / step * step; }
 
+// A picture's block across one side: the picture, its edge texels repeated outwards to the padding, rounded up
+// to whole texels of the smallest mip level.
+constexpr int PaddedBlock(int texels) { return RoundUp(texels, UiAtlas::kPadding) + 2 * UiAtlas::kPadding; }
+
 // Slots are a little wider than their first picture, so that a counter's text can grow by a digit in place.
 constexpr int kSlotWidthStep = 4 * UiAtlas::kPadding;
 constexpr int kSlotHeightStep = 2 * UiAtlas::kPadding;
@@ -43,8 +47,8 @@ UiAtlas::~UiAtlas() {
 }
 
 bool UiAtlas::Store(AtlasSlot& slot, const std::uint8_t* rgba, int width, int height) {
-    const int blockWidth = RoundUp(width, kPadding) + 2 * kPadding;
-    const int blockHeight = RoundUp(height, kPadding) + 2 * kPadding;
+    const int blockWidth = PaddedBlock(width);
+    const int blockHeight = PaddedBlock(height);
     if (width <= 0 || height <= 0 || blockWidth > size || blockHeight > size) {
         Release(slot);
         return false;
@@ -129,9 +133,8 @@ void UiAtlas::OpenPage() {
 }
 
 void UiAtlas::Upload(const AtlasSlot& slot, const std::uint8_t* rgba, int width, int height) {
-    // The block: the picture, its edge texels repeated outwards to the padding, rounded up to whole mip texels.
-    const int blockWidth = RoundUp(width, kPadding) + 2 * kPadding;
-    const int blockHeight = RoundUp(height, kPadding) + 2 * kPadding;
+    const int blockWidth = PaddedBlock(width);
+    const int blockHeight = PaddedBlock(height);
     std::vector<std::uint8_t>& base = levels[0];
     base.resize(static_cast<std::size_t>(blockWidth) * static_cast<std::size_t>(blockHeight) * 4);
     for (int y = 0; y < blockHeight; ++y) {
